@@ -1,0 +1,44 @@
+// Keys as the program tests them: by PC-9801 scan code, with the SHIFT and CTRL bits of the shift
+// state taken with the key.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace fmwiden {
+
+namespace scan {
+inline constexpr uint8_t kEsc = 0x00;
+inline constexpr uint8_t kY = 0x15;
+inline constexpr uint8_t kReturn = 0x1C;
+inline constexpr uint8_t kN = 0x2E;
+inline constexpr uint8_t kUp = 0x3A;
+inline constexpr uint8_t kLeft = 0x3B;
+inline constexpr uint8_t kRight = 0x3C;
+inline constexpr uint8_t kDown = 0x3D;
+inline constexpr uint8_t kOther = 0xFF;  // any key the program gives no meaning
+}  // namespace scan
+
+namespace shift {
+inline constexpr uint8_t kShift = 0x01;
+inline constexpr uint8_t kCtrl = 0x10;
+}  // namespace shift
+
+struct Key {
+  uint8_t scan = scan::kOther;
+  uint8_t character = 0;
+  uint8_t shiftState = 0;
+  bool operator==(const Key&) const = default;
+};
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Waits for the next key; nothing when the input has ended. Ctrl+C ends the program.
+  virtual std::optional<Key> ReadKey() = 0;
+};
+
+// Reads keys until Y, RETURN or N: true for Y or RETURN, false for N or the end of the input.
+bool ReadYesNoAnswer(Keyboard& keyboard);
+
+}  // namespace fmwiden

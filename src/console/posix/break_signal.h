@@ -1,0 +1,16 @@
+// Ctrl+C and the termination signals. A signal only raises a flag; the next console, keyboard or
+// file service that looks at it ends the program through ProgramExit, so that the stack unwinds,
+// temporary files go and the terminal is restored on the way out.
+#pragma once
+
+namespace fmwiden {
+
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT raise the flag (a second one while the flag is up ends the
+// process at once, after restoring the terminal from the handler). SIGPIPE is ignored.
+void InstallBreakHandlers();
+bool BreakRequested();
+// Ends the program when a break was requested: exit code 255 for SIGINT, 128 + the signal's number
+// for the others.
+void ThrowIfBreakRequested();
+
+}  // namespace fmwiden

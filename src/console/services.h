@@ -1,0 +1,22 @@
+// The edges of the program that every room reaches through: console, keyboard, files, the
+// diagnostic stream (standard error) and the encoding of names on this system.
+#pragma once
+
+#include <ostream>
+
+#include "console/charset.h"
+#include "console/console.h"
+#include "console/file_system.h"
+#include "console/keyboard.h"
+
+namespace fmwiden {
+
+struct Services {
+  Console& console;
+  Keyboard& keyboard;
+  FileSystem& files;
+  std::ostream& diagnostics;
+  Charset names;
+};
+
+}  // namespace fmwiden

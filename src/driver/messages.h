@@ -1,0 +1,32 @@
+// The banner, the usage text, the message area under the banner and the pause between files: the
+// routines every room uses to talk to the user on the console.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "settings/conversion_settings.h"
+
+namespace fmwiden {
+
+inline constexpr uint16_t kVersionNumber = 103;
+
+// The banner's title and version, which the editor also shows in its frame (Shift-JIS).
+Text BannerTitleAndVersion();
+
+// Row 0: title, version and by-line, then an empty line. On a console of plain lines the banner
+// is written once only.
+void ShowBanner(Console& console);
+// The usage text; ends the program with exit code 255.
+[[noreturn]] void ShowUsage(Console& console);
+// Rows 4 to 12 become white blanks.
+void ClearMessageArea(Console& console);
+// ClearMessageArea, ShowBanner and the cursor at column 0 of row 4, where every message starts.
+void ShowFreshMessageScreen(Console& console);
+// Between files of a batch: "Hit Any Key !" (with messages on) and one key; nothing without
+// keyWait.
+void PauseForKey(const ConversionSettings& settings, Console& console, Keyboard& keyboard);
+
+}  // namespace fmwiden

@@ -1,0 +1,17 @@
+// The program from start to end: the command line, the search for the song files, the loop over
+// them and the end of the run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/services.h"
+
+namespace fmwiden {
+
+// Runs the program with its arguments (without the program name) and its environment
+// (NAME=VALUE entries); returns the exit code. The exit handler has run when this returns.
+int RunProgram(const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment, Services& services);
+
+}  // namespace fmwiden

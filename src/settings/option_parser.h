@@ -1,0 +1,22 @@
+// The option grammar: one token of the command line or of a response file becomes changes of the
+// settings.
+#pragma once
+
+#include <string_view>
+
+#include "console/services.h"
+#include "settings/conversion_settings.h"
+
+namespace fmwiden {
+
+// A token beginning with "-" is an option; one beginning with "/" is an option too, unless its
+// directory part (up to its last "/", the root excluded) exists as a directory: then it is an
+// absolute path.
+bool IsOptionToken(std::string_view token, FileSystem& files);
+
+// Applies one option token. /O naming no directory ends the program with 7, /! with 103, /? with
+// 255. `nesting` counts the response files that led to this token.
+void ParseOption(std::string_view token, ConversionSettings& settings, Services& services,
+                 int nesting = 0);
+
+}  // namespace fmwiden

@@ -1,0 +1,26 @@
+// Response files: text files of option tokens, read with /@ and written with /R.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/services.h"
+#include "settings/conversion_settings.h"
+
+namespace fmwiden {
+
+// Finds the response file that the argument of /@ names and applies its tokens in order.
+void ReadResponseFile(std::string_view argument, ConversionSettings& settings, Services& services,
+                      int nesting);
+
+// The bytes of the response file that records the settings, named after a song.
+std::string ResponseFileText(std::string_view songName, std::string_view songExt,
+                             const ConversionSettings& settings);
+
+// Writes directory + songName + ".RES", keeping a former file of that name as ".R$$". A failure
+// is reported and ends the program with exit code 8.
+void WriteResponseFile(std::string_view directory, std::string_view songName,
+                       std::string_view songExt, const ConversionSettings& settings,
+                       Services& services);
+
+}  // namespace fmwiden

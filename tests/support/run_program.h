@@ -1,0 +1,33 @@
+// Runs the built program as a user's shell would, with pipes for its standard streams.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fmwiden::testing {
+
+struct ProgramRun {
+  std::vector<std::string> arguments;
+  std::filesystem::path directory;  // the working directory; the test's own when empty
+  std::string input;                // standard input; it ends after these bytes
+  // Changes to the environment: a value sets the variable, nothing removes it. TERM, NO_COLOR
+  // and RES are removed unless given here.
+  std::map<std::string, std::optional<std::string>> environment;
+  std::string program = FMWIDEN_BINARY;
+};
+
+struct ProgramResult {
+  int exitCode = -1;  // 128 + the signal when it was killed by one
+  std::string out;
+  std::string err;
+};
+
+ProgramResult Run(const ProgramRun& run);
+
+// Convenience: the program with these arguments in directory, no input.
+ProgramResult RunIn(const std::filesystem::path& directory, std::vector<std::string> arguments);
+
+}  // namespace fmwiden::testing
