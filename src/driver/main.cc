@@ -1,6 +1,48 @@
-#include <cstdio>
+// The program's entry: the real terminal, keyboard and file system of this system around the run.
+#include <langinfo.h>
+#include <unistd.h>
 
-int main() {
-  std::fputs("fmwiden: not assembled yet\n", stderr);
-  return 1;
+#include <clocale>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "console/posix/break_signal.h"
+#include "console/posix/posix_file_system.h"
+#include "console/posix/terminal.h"
+#include "driver/program.h"
+
+extern char** environ;
+
+namespace {
+
+// sysexits.h's EX_SOFTWARE: the program met a fault of its own.
+constexpr int kExitInternalFault = 70;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  fmwiden::Charset charset = fmwiden::CharsetForCodeset(nl_langinfo(CODESET));
+  fmwiden::InstallBreakHandlers();
+
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+
+  fmwiden::TerminalConsole terminal(
+      STDIN_FILENO, STDOUT_FILENO,
+      fmwiden::TerminalSettingsFor(environment, charset, STDOUT_FILENO));
+  fmwiden::PosixFileSystem files(charset);
+  fmwiden::Services services{terminal, terminal, files, std::cerr, charset};
+  try {
+    int exitCode = fmwiden::RunProgram(arguments, environment, services);
+    terminal.Restore();
+    return exitCode;
+  } catch (const std::exception& fault) {
+    terminal.Restore();
+    std::cerr << "fmwiden: internal fault: " << fault.what() << "\n";
+    return kExitInternalFault;
+  }
 }

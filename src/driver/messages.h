@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/file_system.h"
 #include "console/keyboard.h"
+#include "console/services.h"
 #include "settings/conversion_settings.h"
 
 namespace fmwiden {
@@ -28,5 +30,13 @@ void ShowFreshMessageScreen(Console& console);
 // Between files of a batch: "Hit Any Key !" (with messages on) and one key; nothing without
 // keyWait.
 void PauseForKey(const ConversionSettings& settings, Console& console, Keyboard& keyboard);
+
+enum class FileAccess { kRead, kWrite };
+
+// A file that could not be read or written: the file's name and the system's reason, in the
+// message area when messages are on, else on the diagnostic stream, so that /NM runs still say why
+// they failed.
+void ShowFileError(const FileError& error, FileAccess access, bool showMessages,
+                   Services& services);
 
 }  // namespace fmwiden

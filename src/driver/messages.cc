@@ -1,0 +1,106 @@
+#include "driver/messages.h"
+
+#include <array>
+#include <string_view>
+
+#include "driver/program_exit.h"
+
+namespace fmwiden {
+namespace {
+
+constexpr std::string_view kBannerTitle = " OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version ";
+constexpr std::string_view kVersionText = "1.03 ";
+constexpr std::string_view kBannerByLine = "     By  ＬＯＭＡＮ";
+
+constexpr int kMessageRow = 4;
+constexpr int kLastMessageRow = 12;
+
+// One line each, as the console writes them.
+constexpr std::array<std::string_view, 18> kUsageLines = {
+    "\x1b[m   usage:  FMWIDEN filename [option]\r\n\r\n",
+    "  [option]  /En1,n2,n3  : Delay  ( n * 10ms , 0 <= n <= 99 )\r\n",
+    "            /Dn1,n2,n3  : Detune ( -128 <= n <= 127 )\r\n",
+    "            /Tn1,n2,n3  : Convert channel ( 1 〜 6 , A 〜 C )\r\n",
+    "            /Ss1-f1,･･･ : Voice change ( SSG to Extended FM )\r\n",
+    "            /Vn1,n2,n3  : Volume change ( % )\r\n",
+    "            /O[path]    : Output Directry \r\n",
+    "            /@[filename]: Read Response file\r\n",
+    "            /R          : Create Response file\r\n",
+    "            /A          : Editor Mode\r\n",
+    "            /C          : Extention of changed file make change \".K86\".\r\n",
+    "            /P          : No Keywait par a file\r\n",
+    "            /X          : Don't ask for confirmation when converting 86 data\r\n",
+    "            n1 ･･･ FM 4ch   n2 ･･･ FM 5ch   n3 ･･･FM 6ch\r\n",
+    "            s1,s2,･･･,sn : SSG Voice Number  f1,f2,･･･,fn : FM Voice Number\r\n\r\n",
+    "         If it's specified from \"A\" to \"C\" in option \"/T\" , SSG part is \r\n",
+    "         converted to Extended FM part , and source SSG part is killed.\r\n",
+    "         Options can be written previous to or behind \"filename\".\r\n",
+};
+
+// True when row 0 already shows the banner: a console of plain lines cannot rewrite a row in
+// place, so it gets the banner once instead of before every message.
+bool BannerAlreadyShown(Console& console) {
+  std::string banner = (BannerTitleAndVersion() + Sjis(kBannerByLine)).Bytes();
+  TextScreen probe;
+  PutTextAt(probe, banner, 0, 0, attribute::kWhite);
+  const TextScreen& shown = console.Screen();
+  for (int x = 0; x < static_cast<int>(banner.size()); ++x) {
+    if (shown.at(x, 0).code != probe.at(x, 0).code) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Text BannerTitleAndVersion() {
+  return Sjis(kBannerTitle) + Sjis(kVersionText);
+}
+
+void ShowBanner(Console& console) {
+  if (!console.KeepsScreen() && BannerAlreadyShown(console)) return;
+  console.GotoXY(0, 0);
+  console.PutString(BannerTitleAndVersion());
+  console.PutString(Sjis(kBannerByLine) + Sjis("\r\n\r\n"));
+}
+
+void ShowUsage(Console& console) {
+  console.ClearScreen();
+  ShowBanner(console);
+  for (std::string_view line : kUsageLines) console.PutString(Sjis(line));
+  EndProgram(kExitUsage);
+}
+
+void ClearMessageArea(Console& console) {
+  TextScreen& screen = console.Screen();
+  FillAttributes(screen, 0, kMessageRow, kScreenColumns - 1, kLastMessageRow, attribute::kWhite);
+  FillCharacters(screen, 0, kMessageRow, kScreenColumns - 1, kLastMessageRow, 0x0020);
+}
+
+void ShowFreshMessageScreen(Console& console) {
+  ClearMessageArea(console);
+  ShowBanner(console);
+  console.GotoXY(0, kMessageRow);
+}
+
+void PauseForKey(const ConversionSettings& settings, Console& console, Keyboard& keyboard) {
+  if (!settings.keyWait) return;
+  if (settings.showMessages) console.PutString(Sjis("\x1b[5;33mHit Any Key !\x1b[m\r\n\r\n"));
+  keyboard.ReadKey();
+}
+
+void ShowFileError(const FileError& error, FileAccess access, bool showMessages,
+                   Services& services) {
+  if (!showMessages) {
+    services.diagnostics << "fmwiden: cannot " << (access == FileAccess::kRead ? "read " : "write ")
+                         << error.path << ": " << error.reason << "\n";
+    return;
+  }
+  ShowFreshMessageScreen(services.console);
+  services.console.PutString(Sjis("\x1b[37m   Filename : \x1b[33m") + SystemText(error.path));
+  services.console.PutString(Sjis(access == FileAccess::kRead
+                                      ? "\r\n\r\n\x1b[5;37m   ファイルが読めません（"
+                                      : "\r\n\r\n\x1b[5;37m   ファイルに書き込めません（") +
+                             SystemText(error.reason) + Sjis("）\x1b[m\r\n\r\n\r\n"));
+}
+
+}  // namespace fmwiden
