@@ -1,0 +1,30 @@
+// Walking names and paths character by character in the encoding of this system's names. In a
+// Shift-JIS charset a lead byte takes the byte after it along untested, so a second byte that
+// looks like "\" or an ASCII letter is neither a separator nor a letter; in UTF-8 a character is
+// its first byte and the continuation bytes after it (UTF-8 never puts ASCII bytes inside one).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "console/charset.h"
+
+namespace fmwiden {
+
+// The byte count of the character that begins at text[pos] (pos < text.size()); a lead byte at
+// the very end stands alone.
+size_t CharacterLength(std::string_view text, size_t pos, Charset names);
+
+// True when a and b are one character each and the same, ASCII letters without regard to case.
+bool SameCharacterIgnoringCase(std::string_view a, std::string_view b);
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b, Charset names);
+
+// The non-empty components between the separators of path.
+std::vector<std::string_view> PathComponents(std::string_view path, Charset names);
+
+// True when the last character of path is a separator.
+bool EndsWithSeparator(std::string_view path, Charset names);
+
+}  // namespace fmwiden

@@ -1,0 +1,179 @@
+#include "console/posix/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "console/path_characters.h"
+#include "console/paths.h"
+#include "console/posix/atomic_output_file.h"
+#include "console/posix/break_signal.h"
+
+namespace fmwiden {
+namespace {
+
+[[noreturn]] void ThrowSystemError(const std::string& path, int error) {
+  throw FileError(path, std::strerror(error));
+}
+
+class PosixInputFile final : public InputFile {
+ public:
+  PosixInputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixInputFile() override { close(fd_); }
+  PosixInputFile(const PosixInputFile&) = delete;
+  PosixInputFile& operator=(const PosixInputFile&) = delete;
+
+  size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
+    ThrowIfBreakRequested();
+    size_t done = 0;
+    while (done < buffer.size()) {
+      ssize_t got =
+          pread(fd_, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
+      if (got < 0) {
+        if (errno == EINTR) {
+          ThrowIfBreakRequested();
+          continue;
+        }
+        ThrowSystemError(path_, errno);
+      }
+      if (got == 0) break;
+      done += static_cast<size_t>(got);
+    }
+    return done;
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+// The directory's own spelling of name when name is there in another case: the first such entry
+// in byte order, so that the choice does not depend on the order of the directory.
+std::optional<std::string> FindCaseVariant(const std::string& directory, std::string_view name,
+                                           Charset names) {
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* entry = readdir(dir)) {
+    std::string_view candidate = entry->d_name;
+    if (SameNameIgnoringCase(candidate, name, names) && (!found || candidate < *found)) {
+      found = std::string(candidate);
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+std::string Join(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  if (directory.back() == '/') return directory + std::string(name);
+  return directory + "/" + std::string(name);
+}
+
+bool Admitted(const std::string& directory, const char* name, SearchMask mask) {
+  std::string_view entry = name;
+  if (entry == "." || entry == "..") return false;
+  if (mask == SearchMask::kEverything) return true;
+  if (entry.front() == '.') return false;
+  struct stat status {};
+  return stat(Join(directory, entry).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+std::string PosixFileSystem::Resolve(std::string_view path) const {
+  bool absolute = !path.empty() && IsSeparator(path.front());
+  std::string resolved = absolute ? "/" : "";
+  bool onDisk = true;  // every component so far exists; once one does not, the rest is kept
+  std::vector<std::string_view> components = PathComponents(path, names_);
+  for (std::string_view component : components) {
+    std::string candidate = Join(resolved, component);
+    struct stat status {};
+    if (onDisk && lstat(candidate.c_str(), &status) != 0) {
+      auto variant = FindCaseVariant(resolved.empty() ? "." : resolved, component, names_);
+      if (variant) {
+        candidate = Join(resolved, *variant);
+      } else {
+        onDisk = false;
+      }
+    }
+    resolved = std::move(candidate);
+  }
+  if (!components.empty() && EndsWithSeparator(path, names_)) resolved += '/';
+  return resolved;
+}
+
+std::string PosixFileSystem::ResolvePath(std::string_view path) {
+  ThrowIfBreakRequested();
+  return Resolve(path);
+}
+
+std::string PosixFileSystem::CurrentDirectory() {
+  ThrowIfBreakRequested();
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) ThrowSystemError(".", errno);
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+std::vector<std::string> PosixFileSystem::FindFiles(std::string_view pattern, SearchMask mask) {
+  ThrowIfBreakRequested();
+  SplitParts parts = SplitPath(pattern, names_);
+  std::string directory = parts.dir.empty() ? "" : Resolve(parts.dir);
+  std::string last = parts.name + parts.ext;
+
+  std::vector<std::string> found;
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return found;
+  while (const dirent* entry = readdir(dir)) {
+    if (Admitted(directory, entry->d_name, mask) && MatchesPattern(entry->d_name, last, names_)) {
+      found.emplace_back(entry->d_name);
+    }
+  }
+  closedir(dir);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool PosixFileSystem::IsDirectory(std::string_view path) {
+  ThrowIfBreakRequested();
+  struct stat status {};
+  return stat(Resolve(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
+  ThrowIfBreakRequested();
+  struct stat first {
+  }, second{};
+  return stat(Resolve(a).c_str(), &first) == 0 && stat(Resolve(b).c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::unique_ptr<InputFile> PosixFileSystem::OpenForReading(std::string_view path) {
+  ThrowIfBreakRequested();
+  std::string resolved = Resolve(path);
+  int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowSystemError(resolved, errno);
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    close(fd);
+    ThrowSystemError(resolved, error);
+  }
+  return std::make_unique<PosixInputFile>(fd, std::move(resolved));
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(std::string_view path) {
+  ThrowIfBreakRequested();
+  return CreateAtomicOutput(Resolve(path), temporaryCount_++);
+}
+
+}  // namespace fmwiden

@@ -1,0 +1,29 @@
+#include "console/environment.h"
+
+#include <gtest/gtest.h>
+
+namespace fmwiden {
+namespace {
+
+TEST(GetEnvValueTest, FirstEntryWithTheWholeNameGivesItsValueUpperCased) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::string value;
+  } cases[] = {
+      {{"PATH=A:\\BIN", "RES=a:\\songs"}, "A:\\SONGS"},
+      {{"RESULT=x", "RESTIC_REPOSITORY=/r", "RES=/home/u/res"}, "/HOME/U/RES"},
+      {{"RES", "RES=later"}, "LATER"},
+      {{"Res=/first", "RES=/second"}, "/FIRST"},
+      {{"res=a=b"}, "A=B"},
+      {{"RES="}, ""},
+      {{"PATH=/bin", "RESULT=x"}, ""},
+      {{"XRES=/x"}, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetEnvValue(c.environment, "res"), c.value)
+        << ::testing::PrintToString(c.environment);
+  }
+}
+
+}  // namespace
+}  // namespace fmwiden
