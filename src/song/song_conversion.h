@@ -27,6 +27,8 @@ class SongConversion {
  public:
   // state must be fresh (ResetConverterState) for each song; it holds the song's label tables.
   SongConversion(const ConversionSettings& settings, ConverterState& state);
+  // The settings are read until the song is written: they must outlive the conversion.
+  SongConversion(ConversionSettings&& settings, ConverterState& state) = delete;
   ~SongConversion();
   SongConversion(const SongConversion&) = delete;
   SongConversion& operator=(const SongConversion&) = delete;

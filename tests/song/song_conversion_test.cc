@@ -416,7 +416,8 @@ TEST(SongConversion, RefusesWhatItCannotConvertBeforeWritingAnything) {
 
 TEST(SongConversion, RefusesToWriteASongItDidNotAccept) {
   ConverterState state;
-  SongConversion conversion(ConversionSettings{}, state);
+  const ConversionSettings settings;
+  SongConversion conversion(settings, state);
   MemoryInputFile input(Fm1Song(SongBytes(5, 0)));
   MemoryOutputFile output;
   EXPECT_NE(conversion.Prepare(input), SongRefusal::kNone);
