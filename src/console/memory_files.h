@@ -1,0 +1,37 @@
+// Files held in memory, for tests, fuzzing and benchmarks: an input over given bytes and an output
+// that collects what is written to it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "console/file_system.h"
+
+namespace fmwiden {
+
+class MemoryInputFile : public InputFile {
+ public:
+  explicit MemoryInputFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer) override;
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+class MemoryOutputFile : public OutputFile {
+ public:
+  void Write(std::span<const uint8_t> bytes) override;
+  void Commit() override { committed_ = true; }
+  // Everything written so far, committed or not.
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  bool committed() const { return committed_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  bool committed_ = false;
+};
+
+}  // namespace fmwiden

@@ -1,0 +1,220 @@
+#include "song/channel_duplication.h"
+
+#include <algorithm>
+
+#include "song/command_stream.h"
+
+namespace fmwiden {
+namespace {
+
+constexpr uint8_t kLongestDelay = 99;
+constexpr uint8_t kLoudest = 127;
+
+// Where a target's bytes go; without an area the bytes are only counted.
+class TargetWriter {
+ public:
+  explicit TargetWriter(std::span<uint8_t> area) : area_(area) {}
+  void Put(uint8_t byte) {
+    if (!area_.empty()) area_[length_] = byte;
+    ++length_;
+  }
+  void Put(std::span<const uint8_t> bytes) {
+    for (uint8_t byte : bytes) Put(byte);
+  }
+  void Set(size_t offset, uint8_t byte) {
+    if (!area_.empty()) area_[offset] = byte;
+  }
+  size_t length() const { return length_; }
+
+ private:
+  std::span<uint8_t> area_;
+  size_t length_ = 0;
+};
+
+// SSG voice numbers beyond the map have no FM counterpart; they are passed on as they are.
+uint8_t MapVoice(const std::array<uint8_t, kVoiceMapSize>& voiceMap, uint8_t ssgVoice) {
+  return ssgVoice < kVoiceMapSize ? voiceMap[ssgVoice] : ssgVoice;
+}
+
+void RecordLabelsAt(size_t position, size_t targetPosition, const TargetCopy& copy,
+                    ConverterState& state) {
+  for (int id = 0; id < state.labelCount; ++id) {
+    if (state.sourceLabelTable[copy.sourceChannel][id] == position) {
+      state.targetLabelTable[copy.target][id] = static_cast<uint16_t>(targetPosition);
+    }
+  }
+}
+
+void CopyCommandToTarget(std::span<const uint8_t> command, const TargetCopy& copy,
+                         TargetWriter& out) {
+  const bool ssgSource = IsSsgChannel(copy.sourceChannel);
+  switch (command[0]) {
+    // Commands that must not sound twice, and labels, which only FM1 carries.
+    case 0x83:
+    case 0x84:
+    case 0x88:
+    case command::kLabel:
+      return;
+    case command::kSsgVoice:
+      out.Put(command::kFmVoice);
+      out.Put(MapVoice(*copy.voiceMap, command[1]));
+      return;
+    case command::kVolume:
+      out.Put(command::kVolume);
+      out.Put(ScaleVolume(command[1], ssgSource, copy.settings->volume));
+      return;
+    case command::kDetune:
+      out.Put(command::kDetune);
+      out.Put(static_cast<uint8_t>(command[1] + static_cast<uint8_t>(copy.settings->detune)));
+      return;
+    case command::kTimed:
+      out.Put(command::kRest);
+      out.Put(command.subspan(1));
+      return;
+    default:
+      out.Put(command);
+  }
+}
+
+}  // namespace
+
+TargetPrefixes BuildTargetPrefixes(const ConversionSettings& settings) {
+  TargetPrefixes prefixes;
+  for (int t = 0; t < kTargetCount; ++t) {
+    const TargetSettings& target = settings.targets[t];
+    TargetPrefix& prefix = prefixes[t];
+    prefix.bytes = {command::kDetune, static_cast<uint8_t>(target.detune), command::kRest,
+                    target.delay};
+    prefix.length = target.delay >= 1 && target.delay <= kLongestDelay ? 4 : 2;
+  }
+  return prefixes;
+}
+
+uint8_t ScaleVolume(uint8_t value, bool ssgSource, uint8_t percent) {
+  unsigned scaled;
+  if (ssgSource) {
+    scaled = ((8u * value + 7u) * percent & 0xFFFFu) / 100u;
+  } else {
+    scaled = unsigned{value} * percent / 100u;
+  }
+  if (scaled > kLoudest) scaled = percent >= 100 ? kLoudest : 0;
+  return static_cast<uint8_t>(scaled);
+}
+
+void SetEmptyChannelFlags(const SongHeader& header, const ConversionSettings& settings,
+                          ConverterState& state) {
+  for (int k = 0; k < kEmptiableChannelCount; ++k) {
+    const int channel = kFirstEmptiableChannel + k;
+    bool empty = header.StreamLength(channel) == 0;
+    if (IsSsgChannel(channel)) empty = empty || settings.ssgKilled[channel - kSsg1Channel];
+    state.emptyChannelFlags[k] = empty;
+  }
+}
+
+int SourceChannelOf(const TargetSettings& target) {
+  if (target.source == kNoSource || target.source > kSourceChannelCount) return -1;
+  return target.source - 1;
+}
+
+std::array<bool, kTargetCount> ChooseBuiltTargets(const SongHeader& header,
+                                                  const ConversionSettings& settings) {
+  std::array<bool, kTargetCount> built{};
+  bool previousBuilt = true;
+  for (int t = 0; t < kTargetCount; ++t) {
+    const int pairedFm = kFm1Channel + t;
+    const int source = SourceChannelOf(settings.targets[t]);
+    // A source without data has no head to copy: that target goes out empty as well.
+    previousBuilt = previousBuilt && header.StreamLength(pairedFm) != 0 && source >= 0 &&
+                    header.StreamLength(source) != 0;
+    built[t] = previousBuilt;
+  }
+  return built;
+}
+
+size_t BuildTargetStream(const TargetCopy& copy, std::span<uint8_t> area, ConverterState& state) {
+  const auto source = copy.source;
+  TargetWriter out(area);
+  out.Put(source.first(kChannelHeadSize));
+  out.Put(copy.prefix->Bytes());
+  const bool ssgSource = IsSsgChannel(copy.sourceChannel);
+  out.Set(kHeadVolume, ScaleVolume(source[kHeadVolume], ssgSource, copy.settings->volume));
+  if (ssgSource) {
+    out.Set(kHeadVoice, MapVoice(*copy.voiceMap, source[kHeadVoice]));
+    out.Set(kHeadSsgCarried, 0);
+  }
+  WalkStream(source, copy.n, [&](size_t position, size_t length) {
+    RecordLabelsAt(position, out.length(), copy, state);
+    CopyCommandToTarget(source.subspan(position, length), copy, out);
+    return true;
+  });
+  out.Set(kHeadTargetMark, 1);
+  return out.length();
+}
+
+size_t RewriteFm1Stream(std::span<const uint8_t> fm1, uint32_t n, std::span<uint8_t> area,
+                        ConverterState& state) {
+  std::array<size_t, kMaxLabels> labelPlaces{};
+  size_t labelPlaceCount = 0;
+  WalkStream(fm1, n, [&](size_t position, size_t) {
+    if (fm1[position] == command::kLabel && labelPlaceCount < kMaxLabels) {
+      labelPlaces[labelPlaceCount++] = position;
+    }
+    return true;
+  });
+  const auto growthBefore = [&](uint16_t position) {
+    const auto end = labelPlaces.begin() + labelPlaceCount;
+    const auto before = std::count_if(labelPlaces.begin(), end, [&](size_t place) {
+      return place >= kChannelHeadSize && place < position;
+    });
+    return static_cast<uint32_t>(before) * 2 * (kMaxLabelEntries - n);
+  };
+  // An entry the input's command does not hold (n below 6) is taken as 10, the first command.
+  const auto entryOf = [&](std::span<const uint8_t> label, int channel) {
+    return static_cast<uint32_t>(channel) < n ? ReadWord(label, LabelEntryOffset(channel))
+                                              : static_cast<uint16_t>(kChannelHeadSize);
+  };
+
+  std::copy_n(fm1.begin(), kChannelHeadSize, area.begin());
+  size_t w = kChannelHeadSize;
+  state.labelCommandCount = 0;
+  WalkStream(fm1, n, [&](size_t position, size_t length) {
+    const auto source = fm1.subspan(position, length);
+    if (source[0] != command::kLabel) {
+      std::copy(source.begin(), source.end(), area.begin() + w);
+      w += length;
+      return true;
+    }
+    const auto wide = area.subspan(w, kWideLabelCommandSize);
+    std::copy_n(source.begin(), kLabelEntryCountOffset, wide.begin());
+    wide[kLabelEntryCountOffset] = kMaxLabelEntries;
+    const uint16_t own = entryOf(source, kFm1Channel);
+    WriteWord(wide, LabelEntryOffset(kFm1Channel), static_cast<uint16_t>(own + growthBefore(own)));
+    for (int channel = kFm2Channel; channel < kSourceChannelCount; ++channel) {
+      const uint16_t entry =
+          state.IsEmptyChannel(channel) ? kEmptyStreamCommand : entryOf(source, channel);
+      WriteWord(wide, LabelEntryOffset(channel), entry);
+    }
+    for (int channel = kFm4Channel; channel < kOutputChannelCount; ++channel) {
+      WriteWord(wide, LabelEntryOffset(channel), 0);
+    }
+    if (state.labelCommandCount < kMaxLabels) {
+      state.labelCommandPositions[state.labelCommandCount++] = static_cast<uint16_t>(w);
+    }
+    w += kWideLabelCommandSize;
+    return true;
+  });
+  return w;
+}
+
+void PatchLabelEntries(std::span<uint8_t> rewrittenFm1, const ConverterState& state,
+                       const std::array<bool, kTargetCount>& built) {
+  for (int m = 0; m < state.labelCommandCount; ++m) {
+    const auto label = rewrittenFm1.subspan(state.labelCommandPositions[m], kWideLabelCommandSize);
+    for (int t = 0; t < kTargetCount; ++t) {
+      const uint16_t entry = built[t] ? state.targetLabelTable[t][m] : kEmptyStreamCommand;
+      WriteWord(label, LabelEntryOffset(kFm4Channel + t), entry);
+    }
+  }
+}
+
+}  // namespace fmwiden

@@ -1,0 +1,44 @@
+// What the converter keeps for the one file it is converting: the label tables that tie the nine
+// output streams together, which channels go out empty, and whether the song was accepted above
+// the size limit. The driver clears it before every file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "settings/conversion_settings.h"
+#include "song/song_format.h"
+
+namespace fmwiden {
+
+inline constexpr int kMaxLabels = 32;
+
+// Per source channel and label id: that channel's entry in the label command with the id.
+using SourceLabelTable = std::array<std::array<uint16_t, kMaxLabels>, kSourceChannelCount>;
+// Per added channel and label id: the position of the label in that channel's built stream.
+using TargetLabelTable = std::array<std::array<uint16_t, kMaxLabels>, kTargetCount>;
+
+// FM2, FM3, SSG1, SSG2, SSG3: the channels that may go out as an empty stream.
+inline constexpr int kFirstEmptiableChannel = kFm2Channel;
+inline constexpr int kEmptiableChannelCount = 5;
+
+struct ConverterState {
+  bool largeSong = false;  // accepted above 65520 bytes: the output magic is "K86"
+  uint8_t labelCount = 0;  // label commands in FM1
+  SourceLabelTable sourceLabelTable{};
+  TargetLabelTable targetLabelTable{};
+  // Where each label command of FM1 stands in the rewritten FM1 stream, in order.
+  std::array<uint16_t, kMaxLabels> labelCommandPositions{};
+  uint8_t labelCommandCount = 0;
+  std::array<bool, kEmptiableChannelCount> emptyChannelFlags{};
+
+  bool IsEmptyChannel(int channel) const {
+    return channel >= kFirstEmptiableChannel &&
+           channel < kFirstEmptiableChannel + kEmptiableChannelCount &&
+           emptyChannelFlags[channel - kFirstEmptiableChannel];
+  }
+};
+
+void ResetConverterState(ConverterState& state);
+
+}  // namespace fmwiden

@@ -1,0 +1,161 @@
+#include "song/song_conversion.h"
+
+#include <stdexcept>
+
+#include "song/command_stream.h"
+
+namespace fmwiden {
+
+struct SongConversion::WorkAreas {
+  std::array<uint8_t, kPreambleLimit> preamble;
+  std::array<uint8_t, kSourceChannelCount * kStreamLimit> channelArea;  // the six input streams
+  std::array<uint8_t, Fm1RewriteAreaSize(kStreamLimit)> rewrittenFm1;
+  std::array<std::array<uint8_t, TargetAreaSize(kStreamLimit)>, kTargetCount> targets;
+  std::array<uint8_t, kTrailingPieceSize> trailingPiece;
+};
+
+SongConversion::SongConversion(const ConversionSettings& settings, ConverterState& state)
+    : settings_(settings),
+      state_(state),
+      prefixes_(BuildTargetPrefixes(settings)),
+      areas_(std::make_unique_for_overwrite<WorkAreas>()) {}
+
+SongConversion::~SongConversion() = default;
+
+uint32_t SongConversion::ConvertedSize() const {
+  uint32_t size = header_.SsgTotal() + 2 * header_.FmTotal();
+  for (const auto& prefix : prefixes_) size += prefix.length;
+  return size;
+}
+
+SongRefusal SongConversion::Prepare(InputFile& input) {
+  prepared_ = false;
+  SongRefusal refusal = ReadParts(input);
+  if (refusal == SongRefusal::kNone) refusal = CheckStreams();
+  if (refusal == SongRefusal::kNone) refusal = BuildStreams();
+  prepared_ = refusal == SongRefusal::kNone;
+  return refusal;
+}
+
+SongRefusal SongConversion::ReadParts(InputFile& input) {
+  std::array<uint8_t, kHeaderSize> headerBytes;
+  if (input.ReadAt(kHeaderOffset, headerBytes) < kHeaderSize) return SongRefusal::kHeaderCut;
+  header_ = ParseSongHeader(headerBytes);
+  if (header_.StreamLength(kFm1Channel) == 0) return SongRefusal::kNoFm1;
+  if (header_.LabelEntryCount() > kMaxLabelEntries) return SongRefusal::kTooManyLabelEntries;
+  if (header_.PreambleSize() > kPreambleLimit) return SongRefusal::kPreambleTooLarge;
+  for (int channel = 0; channel < kSourceChannelCount; ++channel) {
+    if (header_.StreamLength(channel) > kStreamLimit) return SongRefusal::kStreamTooLarge;
+  }
+  const auto preamble = std::span(areas_->preamble).first(header_.PreambleSize());
+  const auto channels = std::span(areas_->channelArea).first(header_.ChannelAreaSize());
+  if (input.ReadAt(kPreambleOffset, preamble) < preamble.size() ||
+      input.ReadAt(kPreambleOffset + preamble.size(), channels) < channels.size()) {
+    return SongRefusal::kFileCut;
+  }
+  return SongRefusal::kNone;
+}
+
+std::span<const uint8_t> SongConversion::InputStream(int channel) const {
+  return std::span(areas_->channelArea)
+      .subspan(header_.StreamPlace(channel), header_.StreamLength(channel));
+}
+
+SongRefusal SongConversion::CheckStreams() {
+  const uint32_t n = header_.LabelEntryCount();
+  // FM1 first: a song converted before shows its wide label commands here, before their extra
+  // bytes could be misread as commands.
+  if (SongRefusal refusal = ScanLabels(InputStream(kFm1Channel), n, state_);
+      refusal != SongRefusal::kNone) {
+    return refusal;
+  }
+  for (int channel = kFm2Channel; channel < kSourceChannelCount; ++channel) {
+    if (header_.StreamLength(channel) == 0) continue;
+    if (SongRefusal refusal = CheckCommandStream(InputStream(channel), n);
+        refusal != SongRefusal::kNone) {
+      return refusal;
+    }
+  }
+  return SongRefusal::kNone;
+}
+
+SongRefusal SongConversion::BuildStreams() {
+  const uint32_t n = header_.LabelEntryCount();
+  SetEmptyChannelFlags(header_, settings_, state_);
+  built_ = ChooseBuiltTargets(header_, settings_);
+
+  const auto fm1 = InputStream(kFm1Channel);
+  rewrittenFm1Length_ = RewriteFm1Stream(fm1, n, areas_->rewrittenFm1, state_);
+  if (rewrittenFm1Length_ > kStreamLimit) return SongRefusal::kStreamTooLarge;
+
+  TargetCopy copy{.source = fm1,
+                  .sourceChannel = kFm1Channel,
+                  .target = kFm4,
+                  .prefix = &prefixes_[kFm4],
+                  .settings = &settings_.targets[kFm4],
+                  .voiceMap = &settings_.voiceMap,
+                  .n = n};
+  // FM1's own copy into FM4 is never written, but the label positions it leaves in FM4's row
+  // stay wherever FM4's real source does not meet a label.
+  BuildTargetStream(copy, {}, state_);
+
+  for (int t = 0; t < kTargetCount; ++t) {
+    if (!built_[t]) continue;
+    copy.sourceChannel = SourceChannelOf(settings_.targets[t]);
+    copy.source = InputStream(copy.sourceChannel);
+    copy.target = static_cast<TargetChannel>(t);
+    copy.prefix = &prefixes_[t];
+    copy.settings = &settings_.targets[t];
+    targetLengths_[t] = BuildTargetStream(copy, areas_->targets[t], state_);
+    if (targetLengths_[t] > kStreamLimit) return SongRefusal::kStreamTooLarge;
+  }
+  PatchLabelEntries(std::span(areas_->rewrittenFm1).first(rewrittenFm1Length_), state_, built_);
+  return SongRefusal::kNone;
+}
+
+SongHeader SongConversion::OutputHeader() const {
+  SongHeader out = header_;
+  out.words[0] = 3;
+  out.words[1] = 3;
+  out.SetStreamLength(kFm1Channel, static_cast<uint16_t>(rewrittenFm1Length_));
+  for (int channel = kFm2Channel; channel < kSourceChannelCount; ++channel) {
+    if (state_.IsEmptyChannel(channel)) out.SetStreamLength(channel, kEmptyStreamSize);
+  }
+  for (int t = 0; t < kTargetCount; ++t) {
+    out.SetStreamLength(kFm4Channel + t,
+                        static_cast<uint16_t>(built_[t] ? targetLengths_[t] : kEmptyStreamSize));
+  }
+  return out;
+}
+
+void SongConversion::Write(InputFile& input, OutputFile& output) {
+  if (!prepared_) throw std::logic_error("a song is written only after Prepare accepted it");
+  output.Write(state_.largeSong ? kLargeOpnaMagic : kOpnaMagic);
+  output.Write(SerializeSongHeader(OutputHeader()));
+  output.Write(std::span(areas_->preamble).first(header_.PreambleSize()));
+  output.Write(std::span(areas_->rewrittenFm1).first(rewrittenFm1Length_));
+  for (int channel = kFm2Channel; channel < kSourceChannelCount; ++channel) {
+    if (!state_.IsEmptyChannel(channel)) {
+      output.Write(InputStream(channel));
+    } else {
+      output.Write(EmptyChannelStream(IsSsgChannel(channel) ? EmptyForm::kSsg : EmptyForm::kFm));
+    }
+  }
+  for (int t = 0; t < kTargetCount; ++t) {
+    if (built_[t]) {
+      output.Write(std::span(areas_->targets[t]).first(targetLengths_[t]));
+    } else {
+      output.Write(EmptyChannelStream(EmptyForm::kTarget));
+    }
+  }
+  // Whatever follows SSG3 in the input, data of an earlier conversion included, is carried.
+  uint64_t offset = kPreambleOffset + header_.PreambleSize() + header_.ChannelAreaSize();
+  for (;;) {
+    const size_t got = input.ReadAt(offset, areas_->trailingPiece);
+    if (got > 0) output.Write(std::span(areas_->trailingPiece).first(got));
+    if (got < areas_->trailingPiece.size()) break;
+    offset += got;
+  }
+}
+
+}  // namespace fmwiden

@@ -1,0 +1,69 @@
+// The bytes of one song's conversion, from its header to the end of the output file. Everything
+// that can refuse a song happens in Prepare, in memory, before any output exists; Write then only
+// puts out what Prepare made and copies the trailing part. The conversion run around it reads the
+// magic, asks the questions and owns the files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "console/file_system.h"
+#include "settings/conversion_settings.h"
+#include "song/channel_duplication.h"
+#include "song/converter_state.h"
+#include "song/song_format.h"
+#include "song/song_refusal.h"
+
+namespace fmwiden {
+
+// What the song's loader can hold; a larger converted song needs the user's consent.
+inline constexpr uint32_t kLoadableSongSize = 65520;
+inline constexpr uint32_t kStreamLimit = 30000;
+inline constexpr uint32_t kPreambleLimit = 30000;
+inline constexpr uint32_t kTrailingPieceSize = 57600;
+
+class SongConversion {
+ public:
+  // state must be fresh (ResetConverterState) for each song; it holds the song's label tables.
+  SongConversion(const ConversionSettings& settings, ConverterState& state);
+  // The settings are read until the song is written: they must outlive the conversion.
+  SongConversion(ConversionSettings&& settings, ConverterState& state) = delete;
+  ~SongConversion();
+  SongConversion(const SongConversion&) = delete;
+  SongConversion& operator=(const SongConversion&) = delete;
+
+  // Reads the header, the preamble and the six streams that follow the magic, checks them and
+  // builds the nine output streams. File errors pass as FileError.
+  SongRefusal Prepare(InputFile& input);
+
+  // The header as read; valid once Prepare got past the header.
+  const SongHeader& header() const { return header_; }
+  // The size the loader would meet: SSG streams once, FM streams twice, and the three prefixes.
+  uint32_t ConvertedSize() const;
+
+  // After Prepare accepted the song: the magic ("K86" for a song accepted above the size limit),
+  // the patched header, the preamble, the nine streams and the trailing part of the input.
+  void Write(InputFile& input, OutputFile& output);
+
+ private:
+  struct WorkAreas;
+
+  SongRefusal ReadParts(InputFile& input);
+  SongRefusal CheckStreams();
+  SongRefusal BuildStreams();
+  std::span<const uint8_t> InputStream(int channel) const;
+  SongHeader OutputHeader() const;
+
+  const ConversionSettings& settings_;
+  ConverterState& state_;
+  TargetPrefixes prefixes_;
+  std::unique_ptr<WorkAreas> areas_;
+  SongHeader header_;
+  std::array<bool, kTargetCount> built_{};
+  size_t rewrittenFm1Length_ = 0;
+  std::array<size_t, kTargetCount> targetLengths_{};
+  bool prepared_ = false;
+};
+
+}  // namespace fmwiden

@@ -1,0 +1,429 @@
+#include "song/song_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/memory_files.h"
+#include "song/song_builder.h"
+
+namespace fmwiden {
+namespace {
+
+// The head of every built target from a plain FM source: byte 9 marks an added channel.
+constexpr ChannelHeadBytes kTargetHead = {0x64, 0x0D, 0, 0, 0, 0, 0, 0, 0, 1};
+
+SongBytes Bytes(std::span<const uint8_t> span) {
+  return SongBytes(span.begin(), span.end());
+}
+const SongBytes kFmEmpty = Bytes(EmptyChannelStream(EmptyForm::kFm));
+const SongBytes kSsgEmpty = Bytes(EmptyChannelStream(EmptyForm::kSsg));
+const SongBytes kTargetEmpty = Bytes(EmptyChannelStream(EmptyForm::kTarget));
+
+struct Converted {
+  SongRefusal refusal = SongRefusal::kNone;
+  uint32_t convertedSize = 0;
+  SongBytes output;
+};
+
+Converted Convert(const SongBytes& song, const ConversionSettings& settings = {},
+                  bool largeSong = false) {
+  ConverterState state;
+  ResetConverterState(state);
+  MemoryInputFile input(song);
+  SongConversion conversion(settings, state);
+  Converted result;
+  result.refusal = conversion.Prepare(input);
+  result.convertedSize = conversion.ConvertedSize();
+  if (result.refusal == SongRefusal::kNone) {
+    state.largeSong = largeSong;
+    MemoryOutputFile output;
+    conversion.Write(input, output);
+    result.output = output.bytes();
+  }
+  return result;
+}
+
+// Output and expectation differ most readably as hex dumps.
+std::string Hex(const SongBytes& bytes) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    text += i % 16 == 0 ? (i == 0 ? "" : "\n") : " ";
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 15];
+  }
+  return text;
+}
+
+void ExpectConverts(const SongBytes& song, const ConversionSettings& settings,
+                    const SongBytes& expected) {
+  const Converted converted = Convert(song, settings);
+  ASSERT_EQ(converted.refusal, SongRefusal::kNone);
+  EXPECT_EQ(Hex(converted.output), Hex(expected));
+}
+
+TEST(SongConversion, WidensLabelsAndCopiesEveryFmChannel) {
+  StreamBuilder fm1;
+  fm1.Label(0, {44, 10, 10, 10, 10, 10})   // 10
+      .Command({0x00, 0x30})               // 26
+      .Label(1, {26, 12, 26, 12, 10, 10})  // 28
+      .Command({0x89, 0x02})               // 44
+      .Command({0x83, 0x10})               // 46: not doubled
+      .Command({0x87, 0x64})               // 48
+      .Command({0xFF});                    // 50
+  StreamBuilder fm2;
+  fm2.Command({0x00, 0x18}).Command({0x91, 0x20}).Command({0xFF});
+  StreamBuilder fm3;
+  fm3.Command({0x84, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})  // 10: not doubled
+      .Command({0x01, 0xFF, 0x05})                            // 23
+      .Command({0xFF});                                       // 26
+  StreamBuilder ssg1(kPlainSsgHead);
+  ssg1.Command({0x86, 0x02}).Command({0x00, 0x20}).Command({0xFF});
+  StreamBuilder ssg2(kPlainSsgHead);
+  ssg2.Command({0xFF});
+  StreamBuilder ssg3(kPlainSsgHead);
+  ssg3.Command({0x87, 0x0A}).Command({0xFF});
+  const std::array<uint16_t, 9> preamble = {3, 0, 2, 0, 0, 0, 0, 0, 1};
+  const SongBytes trailing = {0xAA, 0xBB, 0xCC};
+  const auto sixChannels = [&](SongBuilder song) {
+    return song.PreambleSizes(preamble)
+        .Stream(kFm2Channel, fm2)
+        .Stream(kFm3Channel, fm3)
+        .Stream(kSsg1Channel, ssg1)
+        .Stream(kSsg2Channel, ssg2)
+        .Stream(kSsg3Channel, ssg3)
+        .Trailing(trailing);
+  };
+  const SongBytes song = sixChannels(SongBuilder()).Stream(kFm1Channel, fm1).Build();
+
+  // Every label command gains 6 bytes; entry 1 moves past the growth of those before it. Entries
+  // 7 to 9 are where the labels landed in FM4 to FM6, behind the prefix 89 FC 80 04.
+  StreamBuilder fm1Out;
+  fm1Out.Label(0, {56, 10, 10, 10, 10, 10, 16, 14, 14})
+      .Command({0x00, 0x30})
+      .Label(1, {32, 12, 26, 12, 10, 10, 14, 16, 17})
+      .Command({0x89, 0x02})
+      .Command({0x83, 0x10})
+      .Command({0x87, 0x64})
+      .Command({0xFF});
+  // FM4 plays at 150 %: its head's volume and the 87 command are held at the loudest.
+  StreamBuilder fm4({0x7F, 0x0D, 0, 0, 0, 0, 0, 0, 0, 1});
+  fm4.Command({0x89, 0xFC, 0x80, 0x04})
+      .Command({0x00, 0x30})
+      .Command({0x89, 0xFE})
+      .Command({0x87, 0x7F})
+      .Command({0xFF});
+  StreamBuilder fm5(kTargetHead);
+  fm5.Command({0x89, 0xFC, 0x80, 0x04}).Command({0x00, 0x18}).Command({0x80, 0x20});
+  fm5.Command({0xFF});
+  // Label 0 stood on the dropped 84: it lands on the next command written.
+  StreamBuilder fm6(kTargetHead);
+  fm6.Command({0x89, 0xFC, 0x80, 0x04}).Command({0x01, 0xFF, 0x05}).Command({0xFF});
+  const SongBytes expected = sixChannels(SongBuilder())
+                                 .Magic("tam")
+                                 .Stream(kFm1Channel, fm1Out)
+                                 .Stream(kFm4Channel, fm4)
+                                 .Stream(kFm5Channel, fm5)
+                                 .Stream(kFm6Channel, fm6)
+                                 .Build();
+  ConversionSettings settings;
+  settings.targets[kFm4].volume = 150;
+  ExpectConverts(song, settings, expected);
+
+  // Converted again, its nine-entry label commands contradict the header's 3 + 3.
+  EXPECT_EQ(Convert(expected).refusal, SongRefusal::kLabelEntryCountDiffers);
+}
+
+TEST(SongConversion, WritesChannelsWithoutDataInTheirEmptyForms) {
+  ConversionSettings settings;
+  settings.targets[kFm4].delay = 0;
+  settings.ssgKilled[2] = true;
+  StreamBuilder fm1;
+  fm1.Label(0, {26, 0x1234, 12, 12, 0x0BAD, 12}).Command({0x00, 0x30}).Command({0xFF});
+  StreamBuilder fm3;
+  fm3.Command({0x00, 0x10}).Command({0xFF});
+  StreamBuilder ssg1(kPlainSsgHead);
+  ssg1.Command({0x86, 0x03}).Command({0xFF});
+  StreamBuilder ssg3(kPlainSsgHead);
+  ssg3.Command({0x87, 0x0A}).Command({0xFF});
+  const SongBytes song = SongBuilder()
+                             .Stream(kFm1Channel, fm1)
+                             .Stream(kFm3Channel, fm3)
+                             .Stream(kSsg1Channel, ssg1)
+                             .Stream(kSsg3Channel, ssg3)
+                             .Build();
+
+  // FM2 and SSG2 have no data and SSG3 is killed: their entries point at the FF of their empty
+  // stream. Without FM2, FM5 is not built, and so neither is FM6.
+  StreamBuilder fm1Out;
+  fm1Out.Label(0, {32, 10, 12, 12, 10, 10, 12, 10, 10}).Command({0x00, 0x30}).Command({0xFF});
+  StreamBuilder fm4(kTargetHead);
+  fm4.Command({0x89, 0xFC}).Command({0x00, 0x30}).Command({0xFF});
+  const SongBytes expected = SongBuilder()
+                                 .Magic("tam")
+                                 .Stream(kFm1Channel, fm1Out)
+                                 .Stream(kFm2Channel, kFmEmpty)
+                                 .Stream(kFm3Channel, fm3)
+                                 .Stream(kSsg1Channel, ssg1)
+                                 .Stream(kSsg2Channel, kSsgEmpty)
+                                 .Stream(kSsg3Channel, kSsgEmpty)
+                                 .Stream(kFm4Channel, fm4)
+                                 .Stream(kFm5Channel, kTargetEmpty)
+                                 .Stream(kFm6Channel, kTargetEmpty)
+                                 .Build();
+  ExpectConverts(song, settings, expected);
+}
+
+TEST(SongConversion, MovesAKilledSsgPartOntoFm) {
+  ConversionSettings settings;
+  settings.targets[kFm4] = {.volume = 50, .detune = 1, .delay = 40, .source = 4};
+  settings.targets[kFm5].source = kNoSource;
+  settings.ssgKilled[0] = true;
+  settings.voiceMap[2] = 0x42;
+  settings.voiceMap[5] = 0x55;
+  StreamBuilder fm1;
+  fm1.Label(0, {26, 0, 0, 18, 0, 0})   // 10
+      .Command({0x00, 0x30})           // 26
+      .Label(1, {44, 0, 0, 11, 0, 0})  // 28: SSG1's entry is inside a command
+      .Command({0x00, 0x40})           // 44
+      .Command({0xFF});
+  StreamBuilder ssg1({0x0F, 0x02, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0xFF});
+  ssg1.Command({0x86, 0x05})  // 10
+      .Command({0x87, 0x08})  // 12
+      .Command({0x89, 0x7F})  // 14
+      .Command({0x86, 0x30})  // 16: a voice beyond the map
+      .Command({0x88, 0x01})  // 18: not doubled
+      .Command({0x00, 0x10})  // 20
+      .Command({0xFF});
+  const SongBytes song = SongBuilder().Stream(kFm1Channel, fm1).Stream(kSsg1Channel, ssg1).Build();
+
+  // Label 1 is not met in SSG1, so FM4's entry keeps what FM1's own copy recorded (16).
+  StreamBuilder fm1Out;
+  fm1Out.Label(0, {32, 10, 10, 10, 10, 10, 22, 10, 10})
+      .Command({0x00, 0x30})
+      .Label(1, {56, 10, 10, 10, 10, 10, 16, 10, 10})
+      .Command({0x00, 0x40})
+      .Command({0xFF});
+  StreamBuilder fm4({0x3F, 0x42, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x00, 0x01});
+  fm4.Command({0x89, 0x01, 0x80, 0x28})
+      .Command({0x85, 0x55})
+      .Command({0x87, 0x23})
+      .Command({0x89, 0x80})
+      .Command({0x85, 0x30})
+      .Command({0x00, 0x10})
+      .Command({0xFF});
+  const SongBytes expected = SongBuilder()
+                                 .Magic("tam")
+                                 .Stream(kFm1Channel, fm1Out)
+                                 .Stream(kFm2Channel, kFmEmpty)
+                                 .Stream(kFm3Channel, kFmEmpty)
+                                 .Stream(kSsg1Channel, kSsgEmpty)
+                                 .Stream(kSsg2Channel, kSsgEmpty)
+                                 .Stream(kSsg3Channel, kSsgEmpty)
+                                 .Stream(kFm4Channel, fm4)
+                                 .Stream(kFm5Channel, kTargetEmpty)
+                                 .Stream(kFm6Channel, kTargetEmpty)
+                                 .Build();
+  ExpectConverts(song, settings, expected);
+}
+
+TEST(SongConversion, LeavesATargetWhoseSourceHasNoDataEmptyWithLabelsOnItsOnlyCommand) {
+  ConversionSettings settings;
+  settings.targets[kFm4].source = 5;  // SSG2, which has no data
+  StreamBuilder fm1;
+  fm1.Label(0, {26, 10, 10, 10, 10, 10}).Command({0x00, 0x30}).Command({0xFF});
+  StreamBuilder fm2;
+  fm2.Command({0xFF});
+  const SongBytes song = SongBuilder().Stream(kFm1Channel, fm1).Stream(kFm2Channel, fm2).Build();
+
+  StreamBuilder fm1Out;
+  fm1Out.Label(0, {32, 10, 10, 10, 10, 10, 10, 10, 10}).Command({0x00, 0x30}).Command({0xFF});
+  const SongBytes expected = SongBuilder()
+                                 .Magic("tam")
+                                 .Stream(kFm1Channel, fm1Out)
+                                 .Stream(kFm2Channel, fm2)
+                                 .Stream(kFm3Channel, kFmEmpty)
+                                 .Stream(kSsg1Channel, kSsgEmpty)
+                                 .Stream(kSsg2Channel, kSsgEmpty)
+                                 .Stream(kSsg3Channel, kSsgEmpty)
+                                 .Stream(kFm4Channel, kTargetEmpty)
+                                 .Stream(kFm5Channel, kTargetEmpty)
+                                 .Stream(kFm6Channel, kTargetEmpty)
+                                 .Build();
+  ExpectConverts(song, settings, expected);
+}
+
+TEST(SongConversion, ReadsLabelCommandsOfFewerEntriesAsPointingAtTheFirstCommand) {
+  StreamBuilder fm1;
+  fm1.Label(0, {16}).Command({0x00, 0x30}).Command({0xFF});  // n = 1: 6 bytes
+  StreamBuilder fm2;
+  fm2.Command({0xFF});
+  const SongBytes song =
+      SongBuilder().Word(0, 1).Word(1, 0).Stream(kFm1Channel, fm1).Stream(kFm2Channel, fm2).Build();
+  const Converted converted = Convert(song);
+  ASSERT_EQ(converted.refusal, SongRefusal::kNone);
+  // Entry 1 grows by 2 x (9 - 1); FM2, FM3 and the SSG channels take 10; FM4's label lands on
+  // the first command behind the prefix.
+  const SongBytes label =
+      LabelCommandBytes(0, std::array<uint16_t, 9>{32, 10, 10, 10, 10, 10, 14, 14, 10});
+  const SongBytes written(converted.output.begin() + 63 + 10, converted.output.begin() + 63 + 32);
+  EXPECT_EQ(Hex(written), Hex(label));
+}
+
+TEST(SongConversion, CarriesEverythingAfterSsg3InPieces) {
+  StreamBuilder fm1;
+  fm1.Command({0xFF});
+  SongBytes trailing(150000);
+  for (size_t i = 0; i < trailing.size(); ++i) trailing[i] = static_cast<uint8_t>(i % 251);
+  // Words 10 to 12 of an earlier conversion are not lengths of anything read.
+  const SongBytes song = SongBuilder()
+                             .Word(10, 7)
+                             .Word(11, 7)
+                             .Word(12, 7)
+                             .Stream(kFm1Channel, fm1)
+                             .Trailing(trailing)
+                             .Build();
+  ConversionSettings settings;
+  settings.targets[kFm4].delay = 0;
+  const Converted converted = Convert(song, settings);
+  ASSERT_EQ(converted.refusal, SongRefusal::kNone);
+  const size_t streams = 11 + 11 * 5 + 13 + 11 * 2;
+  ASSERT_EQ(converted.output.size(), 63 + streams + trailing.size());
+  EXPECT_TRUE(
+      std::equal(trailing.begin(), trailing.end(), converted.output.begin() + 63 + streams));
+  EXPECT_EQ(converted.output[3 + 2 * 10], 13);
+  EXPECT_EQ(converted.output[3 + 2 * 11], 11);
+  EXPECT_EQ(converted.output[3 + 2 * 12], 11);
+}
+
+TEST(SongConversion, SizesTheSongForTheLoaderAndMarksALargeOne) {
+  SongBytes fm1(1000, 0x90);
+  std::copy(kPlainFmHead.begin(), kPlainFmHead.end(), fm1.begin());
+  SongBytes ssg1(500, 0x90);
+  std::copy(kPlainSsgHead.begin(), kPlainSsgHead.end(), ssg1.begin());
+  const SongBytes song = SongBuilder().Stream(kFm1Channel, fm1).Stream(kSsg1Channel, ssg1).Build();
+  ConversionSettings settings;
+  settings.targets[kFm6].delay = 0;
+  // Every prefix counts, built or not: 4 + 4 + 2.
+  EXPECT_EQ(Convert(song, settings).convertedSize, 500u + 2 * 1000 + 10);
+
+  const auto magicOf = [](const SongBytes& output) {
+    return std::string(output.begin(), output.begin() + 3);
+  };
+  EXPECT_EQ(magicOf(Convert(song, settings).output), "tam");
+  EXPECT_EQ(magicOf(Convert(song, settings, true).output), "K86");
+}
+
+// A stream of exactly length bytes: a head, one-byte commands and the final FF.
+SongBytes FilledStream(size_t length, const ChannelHeadBytes& head = kPlainFmHead) {
+  SongBytes stream(length, 0x90);
+  std::copy(head.begin(), head.end(), stream.begin());
+  stream.back() = 0xFF;
+  return stream;
+}
+
+SongBytes WithLabels(SongBytes stream, int count) {
+  for (int id = 0; id < count; ++id) {
+    const SongBytes label = LabelCommandBytes(static_cast<uint8_t>(id % 32),
+                                              std::array<uint16_t, 6>{10, 10, 10, 10, 10, 10});
+    std::copy(label.begin(), label.end(), stream.begin() + 10 + 16 * id);
+  }
+  return stream;
+}
+
+SongBytes Fm1Song(SongBytes fm1) {
+  return SongBuilder().Stream(kFm1Channel, std::move(fm1)).Build();
+}
+
+struct RefusalCase {
+  std::string name;
+  SongBytes song;
+  SongRefusal refusal;
+};
+
+TEST(SongConversion, RefusesWhatItCannotConvertBeforeWritingAnything) {
+  const SongBytes plain = Fm1Song(FilledStream(20));
+  SongBytes headerCut(plain.begin(), plain.begin() + 62);
+  SongBytes fileCut = plain;
+  fileCut.pop_back();
+  SongBytes commandCut =
+      SongBuilder()
+          .Stream(kFm1Channel, FilledStream(20))
+          .Stream(kSsg2Channel, StreamBuilder(kPlainSsgHead).Command({0x00, 0xFF}))
+          .Build();
+  SongBytes headCut = SongBuilder()
+                          .Stream(kFm1Channel, FilledStream(20))
+                          .Stream(kFm3Channel, SongBytes{0x64, 0x0D, 0, 0, 0})
+                          .Build();
+  const SongBytes wrongCount = Fm1Song(
+      StreamBuilder().Label(0, {10, 10, 10, 10, 10, 10, 10, 10, 10}).Command({0xFF}).bytes());
+
+  const RefusalCase cases[] = {
+      {"header cut", headerCut, SongRefusal::kHeaderCut},
+      {"no FM1", SongBuilder().Stream(kFm2Channel, FilledStream(20)).Build(), SongRefusal::kNoFm1},
+      {"file cut", fileCut, SongRefusal::kFileCut},
+      {"preamble of 30000",
+       SongBuilder()
+           .PreambleSizes({29999, 0, 0, 0, 0, 0, 0, 0, 1})
+           .Stream(kFm1Channel, FilledStream(20))
+           .Build(),
+       SongRefusal::kNone},
+      {"preamble above 30000",
+       SongBuilder()
+           .PreambleSizes({30000, 0, 0, 0, 0, 0, 0, 0, 1})
+           .Stream(kFm1Channel, FilledStream(20))
+           .Build(),
+       SongRefusal::kPreambleTooLarge},
+      {"SSG stream of 30000",
+       SongBuilder()
+           .Stream(kFm1Channel, FilledStream(20))
+           .Stream(kSsg3Channel, FilledStream(30000, kPlainSsgHead))
+           .Build(),
+       SongRefusal::kNone},
+      {"SSG stream above 30000",
+       SongBuilder()
+           .Stream(kFm1Channel, FilledStream(20))
+           .Stream(kSsg3Channel, FilledStream(30001, kPlainSsgHead))
+           .Build(),
+       SongRefusal::kStreamTooLarge},
+      {"rewritten FM1 of 30000", Fm1Song(WithLabels(FilledStream(29988), 2)), SongRefusal::kNone},
+      {"rewritten FM1 above 30000", Fm1Song(WithLabels(FilledStream(29989), 2)),
+       SongRefusal::kStreamTooLarge},
+      {"target of 30000", Fm1Song(FilledStream(29996)), SongRefusal::kNone},
+      {"target above 30000", Fm1Song(FilledStream(29997)), SongRefusal::kStreamTooLarge},
+      {"label id 32",
+       Fm1Song(StreamBuilder().Label(32, {10, 10, 10, 10, 10, 10}).Command({0xFF}).bytes()),
+       SongRefusal::kLabelIdTooLarge},
+      {"32 labels", Fm1Song(WithLabels(FilledStream(10 + 16 * 32 + 1), 32)), SongRefusal::kNone},
+      {"33 labels", Fm1Song(WithLabels(FilledStream(10 + 16 * 33 + 1), 33)),
+       SongRefusal::kTooManyLabels},
+      {"entry count differs", wrongCount, SongRefusal::kLabelEntryCountDiffers},
+      {"n above 9",
+       SongBuilder().Word(0, 5).Word(1, 5).Stream(kFm1Channel, FilledStream(20)).Build(),
+       SongRefusal::kTooManyLabelEntries},
+      {"command cut", commandCut, SongRefusal::kCommandCut},
+      {"head cut", headCut, SongRefusal::kCommandCut},
+  };
+  for (const RefusalCase& c : cases) {
+    const Converted converted = Convert(c.song);
+    EXPECT_EQ(converted.refusal, c.refusal) << c.name;
+    if (c.refusal != SongRefusal::kNone) {
+      EXPECT_TRUE(converted.output.empty()) << c.name;
+    }
+  }
+}
+
+TEST(SongConversion, RefusesToWriteASongItDidNotAccept) {
+  ConverterState state;
+  const ConversionSettings settings;
+  SongConversion conversion(settings, state);
+  MemoryInputFile input(Fm1Song(SongBytes(5, 0)));
+  MemoryOutputFile output;
+  EXPECT_NE(conversion.Prepare(input), SongRefusal::kNone);
+  EXPECT_THROW(conversion.Write(input, output), std::logic_error);
+  EXPECT_TRUE(output.bytes().empty());
+}
+
+}  // namespace
+}  // namespace fmwiden

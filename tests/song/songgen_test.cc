@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "console/memory_files.h"
+#include "song/command_stream.h"
+#include "song/song_builder.h"
+#include "song/song_conversion.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace fmwiden {
+namespace {
+
+using testing::ProgramRun;
+using testing::TempDir;
+
+testing::ProgramResult Songgen(const TempDir& dir, std::vector<std::string> arguments) {
+  ProgramRun run;
+  run.program = FMWIDEN_SONGGEN;
+  run.directory = dir.path();
+  run.arguments = std::move(arguments);
+  return testing::Run(run);
+}
+
+SongBytes AsBytes(const std::string& text) {
+  return SongBytes(text.begin(), text.end());
+}
+
+struct Inspection {
+  SongRefusal refusal;
+  uint32_t convertedSize;
+  ConverterState state;
+  SongHeader header;
+};
+
+Inspection Inspect(const SongBytes& song) {
+  Inspection result{};
+  ResetConverterState(result.state);
+  MemoryInputFile input(song);
+  const ConversionSettings settings;
+  SongConversion conversion(settings, result.state);
+  result.refusal = conversion.Prepare(input);
+  result.convertedSize = conversion.ConvertedSize();
+  result.header = conversion.header();
+  return result;
+}
+
+TEST(Songgen, CommittedDemoSongIsWhatTheGeneratorMakes) {
+  TempDir dir;
+  ASSERT_EQ(Songgen(dir, {"demo", "DEMO.KIV"}).exitCode, 0);
+  EXPECT_EQ(dir.Read("DEMO.KIV"), testing::ReadFile(FMWIDEN_SOURCE_DIR "/examples/DEMO.KIV"));
+  EXPECT_EQ(Inspect(AsBytes(dir.Read("DEMO.KIV"))).refusal, SongRefusal::kNone);
+}
+
+TEST(Songgen, SizedSongsConvertWithTheirLabelsOnCommandsOfEveryChannel) {
+  TempDir dir;
+  for (const char* size : {"1024", "20000", "57344"}) {
+    for (const char* seed : {"1", "77"}) {
+      SCOPED_TRACE(std::string(size) + " bytes, seed " + seed);
+      ASSERT_EQ(Songgen(dir, {"sized", size, seed, "a.kiv"}).exitCode, 0);
+      ASSERT_EQ(Songgen(dir, {"sized", size, seed, "b.kiv"}).exitCode, 0);
+      const SongBytes song = AsBytes(dir.Read("a.kiv"));
+      EXPECT_EQ(dir.Read("a.kiv"), dir.Read("b.kiv"));
+      EXPECT_EQ(song.size(), std::stoul(size));
+
+      const Inspection inspection = Inspect(song);
+      ASSERT_EQ(inspection.refusal, SongRefusal::kNone);
+      EXPECT_LE(inspection.convertedSize, kLoadableSongSize);
+      EXPECT_GE(inspection.state.labelCount, 1);
+      EXPECT_GT(inspection.header.PreambleSize(), 0u);
+      const uint32_t streamsEnd =
+          kPreambleOffset + inspection.header.PreambleSize() + inspection.header.ChannelAreaSize();
+      EXPECT_LT(streamsEnd, song.size());  // a trailing part follows
+      for (int channel = 0; channel < kSourceChannelCount; ++channel) {
+        const auto stream =
+            std::span(song).subspan(kPreambleOffset + inspection.header.PreambleSize() +
+                                        inspection.header.StreamPlace(channel),
+                                    inspection.header.StreamLength(channel));
+        EXPECT_GT(stream.size(), kChannelHeadSize + 1) << "channel " << channel;
+        std::set<size_t> starts;
+        WalkStream(stream, 6,
+                   [&](size_t position, size_t) { return starts.insert(position), true; });
+        for (int id = 0; id < inspection.state.labelCount; ++id) {
+          EXPECT_TRUE(starts.contains(inspection.state.sourceLabelTable[channel][id]))
+              << "channel " << channel << ", label " << id;
+        }
+      }
+    }
+  }
+}
+
+TEST(Songgen, RefusesBadArgumentsWithUsage) {
+  TempDir dir;
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{},
+                                                                     {"demo"},
+                                                                     {"tune", "x"},
+                                                                     {"sized", "1023", "1", "x"},
+                                                                     {"sized", "57345", "1", "x"},
+                                                                     {"sized", "2048", "seed", "x"},
+                                                                     {"sized", "2048", "1"}}) {
+    const auto result = Songgen(dir, arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("usage: songgen"), std::string::npos);
+  }
+  EXPECT_TRUE(dir.List().empty());
+}
+
+}  // namespace
+}  // namespace fmwiden
