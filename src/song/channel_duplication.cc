@@ -31,9 +31,9 @@ class TargetWriter {
   size_t length_ = 0;
 };
 
-// SSG voice numbers beyond the map have no FM counterpart; they are passed on as they are.
+// The map's last entry stands for every SSG voice number from 21 on, as /S sets it.
 uint8_t MapVoice(const std::array<uint8_t, kVoiceMapSize>& voiceMap, uint8_t ssgVoice) {
-  return ssgVoice < kVoiceMapSize ? voiceMap[ssgVoice] : ssgVoice;
+  return voiceMap[std::min<size_t>(ssgVoice, kVoiceMapSize - 1)];
 }
 
 void RecordLabelsAt(size_t position, size_t targetPosition, const TargetCopy& copy,

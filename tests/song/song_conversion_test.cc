@@ -192,7 +192,7 @@ TEST(SongConversion, MovesAKilledSsgPartOntoFm) {
   ssg1.Command({0x86, 0x05})  // 10
       .Command({0x87, 0x08})  // 12
       .Command({0x89, 0x7F})  // 14
-      .Command({0x86, 0x30})  // 16: a voice beyond the map
+      .Command({0x86, 0x30})  // 16: a voice past 21 takes the map's last entry
       .Command({0x88, 0x01})  // 18: not doubled
       .Command({0x00, 0x10})  // 20
       .Command({0xFF});
@@ -210,7 +210,7 @@ TEST(SongConversion, MovesAKilledSsgPartOntoFm) {
       .Command({0x85, 0x55})
       .Command({0x87, 0x23})
       .Command({0x89, 0x80})
-      .Command({0x85, 0x30})
+      .Command({0x85, 0x66})
       .Command({0x00, 0x10})
       .Command({0xFF});
   const SongBytes expected = SongBuilder()

@@ -1,0 +1,153 @@
+// The program as a script meets it: arguments, the song search, exit codes and plain-text output
+// through pipes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace fmwiden::testing {
+namespace {
+
+// The banner and the usage text as a pipe receives them: UTF-8, no escape sequence, LF lines.
+constexpr const char* kUsageOutput =
+    " OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03      By  ＬＯＭＡＮ\n"
+    "\n"
+    "   usage:  FMWIDEN filename [option]\n"
+    "\n"
+    "  [option]  /En1,n2,n3  : Delay  ( n * 10ms , 0 <= n <= 99 )\n"
+    "            /Dn1,n2,n3  : Detune ( -128 <= n <= 127 )\n"
+    "            /Tn1,n2,n3  : Convert channel ( 1 〜 6 , A 〜 C )\n"
+    "            /Ss1-f1,･･･ : Voice change ( SSG to Extended FM )\n"
+    "            /Vn1,n2,n3  : Volume change ( % )\n"
+    "            /O[path]    : Output Directry \n"
+    "            /@[filename]: Read Response file\n"
+    "            /R          : Create Response file\n"
+    "            /A          : Editor Mode\n"
+    "            /C          : Extention of changed file make change \".K86\".\n"
+    "            /P          : No Keywait par a file\n"
+    "            /X          : Don't ask for confirmation when converting 86 data\n"
+    "            n1 ･･･ FM 4ch   n2 ･･･ FM 5ch   n3 ･･･FM 6ch\n"
+    "            s1,s2,･･･,sn : SSG Voice Number  f1,f2,･･･,fn : FM Voice Number\n"
+    "\n"
+    "         If it's specified from \"A\" to \"C\" in option \"/T\" , SSG part is \n"
+    "         converted to Extended FM part , and source SSG part is killed.\n"
+    "         Options can be written previous to or behind \"filename\".\n";
+
+constexpr const char* kBanner =
+    " OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03      By  ＬＯＭＡＮ\n\n";
+
+TEST(ProgramTest, WithoutArgumentsShowsUsageAndEndsWith255) {
+  TempDir dir;
+  ProgramResult result = RunIn(dir.path(), {});
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(result.out, kUsageOutput);
+  EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
+}
+
+TEST(ProgramTest, UsageAppearsEvenWithMessagesOff) {
+  TempDir dir;
+  for (auto args : {std::vector<std::string>{"/NM"}, std::vector<std::string>{"/NM", "/?"},
+                    std::vector<std::string>{"song", "/?"}}) {
+    ProgramResult result = RunIn(dir.path(), args);
+    EXPECT_EQ(result.exitCode, 255) << args.back();
+    EXPECT_EQ(result.out, kUsageOutput) << args.back();
+  }
+}
+
+TEST(ProgramTest, NoMatchEndsWith6AndSaysSo) {
+  TempDir dir;
+  ProgramResult result = RunIn(dir.path(), {"NOTHERE"});
+  EXPECT_EQ(result.exitCode, 6);
+  EXPECT_EQ(result.out, std::string(kBanner) + "   ファイルがみつかりません・・・\n\n\n");
+
+  ProgramResult quiet = RunIn(dir.path(), {"NOTHERE", "/NM"});
+  EXPECT_EQ(quiet.exitCode, 6);
+  EXPECT_EQ(quiet.out, "");
+}
+
+TEST(ProgramTest, NoMatchWritesNoResponseFile) {
+  TempDir dir;
+  EXPECT_EQ(RunIn(dir.path(), {"NOTHERE", "/R"}).exitCode, 6);
+  EXPECT_TRUE(dir.List().empty());
+}
+
+TEST(ProgramTest, VersionOptionEndsAtOnceWith103) {
+  TempDir dir;
+  dir.Write("SONG.KIV", "KIv");
+  ProgramResult result = RunIn(dir.path(), {"SONG", "/!", "/?"});
+  EXPECT_EQ(result.exitCode, 103);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"SONG.KIV"});
+}
+
+TEST(ProgramTest, DefaultExtensionAndCaseInsensitiveSearch) {
+  // A file that is not a song shows which name the search found: the refusal names it.
+  TempDir dir;
+  dir.Write("song.kiv", "not a song");
+  dir.Write("song.txt", "not a song");
+  for (const char* spec : {"SONG", "SONG.*", "*.*", "song.KIV"}) {
+    ProgramResult result = RunIn(dir.path(), {spec});
+    EXPECT_EQ(result.exitCode, 1) << spec;
+    EXPECT_NE(result.out.find("/song.kiv って KIV ファイルじゃないですよ〜"), std::string::npos)
+        << spec << "\n"
+        << result.out;
+  }
+}
+
+TEST(ProgramTest, LoneDotFindsTheFileWithoutExtension) {
+  TempDir dir;
+  dir.Write("SONG", "not a song");
+  dir.Write("SONG.KIV", "not a song either");
+  ProgramResult result = RunIn(dir.path(), {"SONG."});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.out.find("/SONG って KIV"), std::string::npos) << result.out;
+}
+
+TEST(ProgramTest, TheLastPlainArgumentIsTheFileSpecificationAndTheShellIsWarned) {
+  TempDir dir;
+  dir.Write("B.KIV", "not a song");
+  ProgramResult result = RunIn(dir.path(), {"A", "B"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.out.find("/B.KIV って KIV"), std::string::npos);
+  EXPECT_NE(result.err.find("only the last one (B.KIV) is used"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("'*.KIV'"), std::string::npos);
+}
+
+TEST(ProgramTest, ArgumentsPastTheThirtySecondAreIgnored) {
+  TempDir dir;
+  dir.Write("SONG.KIV", "not a song");
+  std::vector<std::string> args(32, "/P");
+  args.push_back("SONG");
+  EXPECT_EQ(RunIn(dir.path(), args).exitCode, 255);
+}
+
+TEST(ProgramTest, AnAbsolutePathIsAFileNameNotAnOption) {
+  TempDir dir;
+  dir.Write("SONG.KIV", "not a song");
+  ProgramResult result = RunIn(dir.path(), {(dir.path() / "SONG.KIV").string()});
+  EXPECT_EQ(result.exitCode, 1) << result.out;
+}
+
+TEST(ProgramTest, TakesAtMost513MatchesInNameOrder) {
+  TempDir dir;
+  for (int i = 0; i < 514; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "S%03d.KIV", i);
+    dir.Write(name, "not a song");
+  }
+  ProgramResult result = RunIn(dir.path(), {"*.KIV", "/P"});
+  EXPECT_EQ(result.exitCode, 0);
+  size_t refusals = 0;
+  for (size_t at = result.out.find("って KIV"); at != std::string::npos;
+       at = result.out.find("って KIV", at + 1)) {
+    ++refusals;
+  }
+  EXPECT_EQ(refusals, 513u);
+  EXPECT_NE(result.out.find("/S512.KIV って"), std::string::npos);
+  EXPECT_EQ(result.out.find("/S513.KIV"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fmwiden::testing
