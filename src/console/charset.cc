@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "console/screen_character.h"
 #include "console/text_screen.h"

@@ -23,13 +23,14 @@
 
 namespace fmwiden::testing {
 
+// Every member has an initializer, so that designated initializers may leave any of them out.
 struct PtyRun {
-  std::vector<std::string> arguments;
-  std::filesystem::path directory;  // the working directory; the test's own when empty
+  std::vector<std::string> arguments{};
+  std::filesystem::path directory{};  // the working directory; the test's own when empty
   // Changes to the test's environment: a value sets the variable, nothing removes it. TERM is
   // xterm-256color and LANG C.UTF-8 unless given here; NO_COLOR, RES, LC_ALL and LC_CTYPE are
   // removed unless given here.
-  std::map<std::string, std::optional<std::string>> environment;
+  std::map<std::string, std::optional<std::string>> environment{};
   int columns = 80;
   int rows = 25;
   std::string program = FMWIDEN_BINARY;
