@@ -1,0 +1,80 @@
+#include "console/posix/key_reader.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/posix/break_signal.h"
+
+namespace fmwiden {
+namespace {
+
+// Long enough for the rest of a sequence to follow its ESC, short enough that ESC feels at once.
+constexpr int kEscTimeoutMs = 50;
+
+}  // namespace
+
+KeyReader::KeyReader(int fd)
+    : fd_(fd),
+      terminal_(isatty(fd) == 1),
+      decoder_(terminal_ ? KeySource::kTerminal : KeySource::kPipe) {}
+
+std::optional<Key> KeyReader::ReadKey() {
+  EnterKeyMode();
+  while (true) {
+    if (auto key = decoder_.TakeKey()) return key;
+    if (next_ < unread_.size()) {
+      decoder_.Feed(static_cast<uint8_t>(unread_[next_++]));
+    } else if (ended_) {
+      decoder_.InputEnded();
+      return decoder_.TakeKey();
+    } else if (WaitForInput(decoder_.WaitingForMore() ? kEscTimeoutMs : -1)) {
+      ReadAvailable();
+    } else {
+      decoder_.NothingInTime();
+    }
+  }
+}
+
+void KeyReader::Restore() {
+  if (!savedModes_) return;
+  tcsetattr(fd_, TCSANOW, &*savedModes_);
+  savedModes_.reset();
+}
+
+void KeyReader::EnterKeyMode() {
+  if (!terminal_ || savedModes_) return;
+  termios modes{};
+  if (tcgetattr(fd_, &modes) != 0) return;
+  savedModes_ = modes;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(fd_, TCSANOW, &modes);
+}
+
+bool KeyReader::WaitForInput(int timeoutMs) {
+  pollfd request{fd_, POLLIN, 0};
+  while (true) {
+    int ready = poll(&request, 1, timeoutMs);
+    if (ready >= 0) return ready > 0;
+    if (errno != EINTR) return true;  // let the read find out what is wrong
+    ThrowIfBreakRequested();
+  }
+}
+
+void KeyReader::ReadAvailable() {
+  char buffer[256];
+  ssize_t count = read(fd_, buffer, sizeof buffer);
+  if (count > 0) {
+    unread_.assign(buffer, static_cast<size_t>(count));
+    next_ = 0;
+  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+    ended_ = true;  // end of the input, or a terminal that hung up
+  } else {
+    ThrowIfBreakRequested();
+  }
+}
+
+}  // namespace fmwiden

@@ -1,0 +1,39 @@
+// Keys from a file descriptor: a terminal (switched to single keys without echo at the first
+// read, signals left on so that Ctrl+C stays a break) or a pipe or file, whose bytes a script
+// wrote. Waits with poll; a lone ESC is told from a sequence by a short quiet time.
+#pragma once
+
+#include <termios.h>
+
+#include <optional>
+#include <string>
+
+#include "console/key_decoder.h"
+#include "console/keyboard.h"
+
+namespace fmwiden {
+
+class KeyReader {
+ public:
+  explicit KeyReader(int fd);
+  // Waits for the next key; nothing once the input has ended. A break request ends the program.
+  std::optional<Key> ReadKey();
+  // Gives the terminal back its modes as they were before the first read.
+  void Restore();
+
+ private:
+  void EnterKeyMode();
+  // False when nothing came within timeoutMs (-1: no limit).
+  bool WaitForInput(int timeoutMs);
+  void ReadAvailable();
+
+  int fd_;
+  bool terminal_;
+  KeyDecoder decoder_;
+  std::optional<termios> savedModes_;
+  std::string unread_;
+  size_t next_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace fmwiden

@@ -1,0 +1,86 @@
+#include "console/charset.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace fmwiden {
+namespace {
+
+TEST(CharsetTest, ShiftJisToUtf8) {
+  struct Case {
+    std::string sjis, utf8;
+  } cases[] = {
+      {"\x81\x60", "〜"},              // the wave dash of the usage text
+      {"\xB1\xDF\xA5", "ｱﾟ･"},         // half-width katakana are single bytes
+      {"\\~$ ok\r\n", "\\~$ ok\r\n"},  // ASCII as it is: no yen sign, no overline
+      {"\x87\x40", "①"},               // only CP932 knows the NEC row
+      {"\x95\xCF\x8A\xB7", "変換"},
+      {"\x80\xA0\xFD", "???"},  // bytes that are no character
+      {"A\x95", "A?"},          // a lead byte at the end
+      {"\x95\nB", "?\nB"},      // a lead byte before a byte that cannot follow it
+  };
+  for (const Case& c : cases) EXPECT_EQ(SjisToUtf8(c.sjis), c.utf8) << c.utf8;
+}
+
+TEST(CharsetTest, Utf8ToShiftJis) {
+  struct Case {
+    std::string utf8;
+    bool converts;
+    std::string sjis;
+  } cases[] = {
+      {"〜", true, "\x81\x60"}, {"～", true, "\x81\x60"},  // U+FF5E, which only CP932 maps
+      {"ｱ", true, "\xB1"},      {"a\\b~", true, "a\\b~"}, {"変換", true, "\x95\xCF\x8A\xB7"},
+      {"¥", false, ""},                               // would come back as a backslash
+      {"é", false, ""},         {"\xC3", false, ""},  // cut off UTF-8
+  };
+  for (const Case& c : cases) {
+    std::string sjis = "unchanged";
+    EXPECT_EQ(Utf8ToSjis(c.utf8, sjis), c.converts) << c.utf8;
+    EXPECT_EQ(sjis, c.converts ? c.sjis : "unchanged") << c.utf8;
+  }
+}
+
+TEST(CharsetTest, ProgramTextsWithoutShiftJisCodeAreAFault) {
+  EXPECT_EQ(Sjis("\x1b[33m注意\x1b[m\r\n").Bytes(), "\x1b[33m\x92\x8D\x88\xD3\x1b[m\r\n");
+  EXPECT_TRUE(Sjis("").empty());
+  EXPECT_THROW(Sjis("café"), std::logic_error);
+}
+
+TEST(CharsetTest, CharsetOfTheLocalesCodeset) {
+  for (const char* codeset : {"SHIFT_JIS", "Shift-JIS", "SJIS", "sjis", "CP932", "WINDOWS-31J"}) {
+    EXPECT_EQ(CharsetForCodeset(codeset), Charset::kShiftJis) << codeset;
+  }
+  for (const char* codeset : {"UTF-8", "utf8", "ANSI_X3.4-1968", "EUC-JP", ""}) {
+    EXPECT_EQ(CharsetForCodeset(codeset), Charset::kUtf8) << codeset;
+  }
+}
+
+TEST(CharsetTest, NamesForTheCells) {
+  struct Case {
+    const char* name;
+    Text text;
+    Charset names;
+    std::string cells;
+  } cases[] = {
+      {"program text as it is", SjisBytes("\x95\xCF!"), Charset::kUtf8, "\x95\xCF!"},
+      {"UTF-8 name with a Shift-JIS code", SystemText("変.kiv"), Charset::kUtf8, "\x95\xCF.kiv"},
+      {"no Shift-JIS code", SystemText("café"), Charset::kUtf8, "caf?"},
+      {"wide without a code keeps two columns", SystemText("한"), Charset::kUtf8, "??"},
+      {"controls cannot reach the terminal", SystemText("a\x1b[2Jb\tc"), Charset::kUtf8,
+       "a?[2Jb?c"},
+      {"invalid UTF-8", SystemText("a\xFF\xC3"), Charset::kUtf8, "a??"},
+      {"bidirectional override", SystemText("a\u202Eb"), Charset::kUtf8, "a?b"},
+      {"Shift-JIS name as it is", SystemText("\x95\xCF\xB1"), Charset::kShiftJis, "\x95\xCF\xB1"},
+      {"Shift-JIS name with a control",
+       SystemText("a\x1b"
+                  "b"),
+       Charset::kShiftJis, "a?b"},
+      {"Shift-JIS lead byte cut off", SystemText("a\x95"), Charset::kShiftJis, "a?"},
+      {"pieces joined", Sjis("→") + SystemText("é"), Charset::kUtf8, "\x81\xA8?"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SjisForCells(c.text, c.names), c.cells) << c.name;
+}
+
+}  // namespace
+}  // namespace fmwiden

@@ -1,0 +1,171 @@
+#include "support/pty_terminal.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace fmwiden::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kDeadline = std::chrono::seconds(30);
+
+// An OSC sequence that no terminal acts on: its arrival tells that everything before it came.
+constexpr std::string_view kSyncMark = "\x1b]7799;fmwiden-sync\x07";
+
+std::vector<std::string> ChildEnvironment(const PtyRun& run) {
+  std::map<std::string, std::optional<std::string>> changes = {
+      {"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"},      {"NO_COLOR", std::nullopt},
+      {"RES", std::nullopt},      {"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}};
+  for (const auto& [name, value] : run.environment) changes[name] = value;
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    if (!changes.contains(text.substr(0, text.find('=')))) result.push_back(text);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) result.push_back(name + "=" + *value);
+  }
+  return result;
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t count = write(fd, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) throw std::runtime_error("write to the pseudo-terminal failed");
+    bytes.remove_prefix(static_cast<size_t>(count));
+  }
+}
+
+int MillisecondsUntil(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+}  // namespace
+
+PtyTerminal::PtyTerminal(const PtyRun& run) : screen_(run.columns, run.rows) {
+  std::vector<std::string> args = {run.program};
+  args.insert(args.end(), run.arguments.begin(), run.arguments.end());
+  std::vector<std::string> env = ChildEnvironment(run);
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(run.columns);
+  size.ws_row = static_cast<unsigned short>(run.rows);
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) {
+    if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) _exit(127);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (!exitCode_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (master_ >= 0) close(master_);
+}
+
+void PtyTerminal::Send(std::string_view bytes) {
+  WriteAll(master_, bytes);
+}
+
+bool PtyTerminal::Pump(int timeoutMs) {
+  if (closed_) return false;
+  pollfd request{master_, POLLIN, 0};
+  int ready = poll(&request, 1, timeoutMs);
+  if (ready < 0 && errno == EINTR) return true;
+  if (ready <= 0) return ready == 0;
+  char buffer[4096];
+  ssize_t count = read(master_, buffer, sizeof buffer);
+  if (count > 0) {
+    screen_.Feed(std::string_view(buffer, static_cast<size_t>(count)));
+    return true;
+  }
+  if (count < 0 && errno == EINTR) return true;
+  closed_ = true;  // EIO: every slave side is closed
+  return false;
+}
+
+bool PtyTerminal::WaitForText(std::string_view text) {
+  auto deadline = Clock::now() + kDeadline;
+  while (!screen_.Shows(text)) {
+    if (Clock::now() >= deadline || !Pump(MillisecondsUntil(deadline))) return screen_.Shows(text);
+  }
+  return true;
+}
+
+void PtyTerminal::Signal(int signalNumber) {
+  kill(pid_, signalNumber);
+}
+
+int PtyTerminal::WaitForExit() {
+  if (exitCode_) return *exitCode_;
+  auto deadline = Clock::now() + kDeadline;
+  while (Clock::now() < deadline && Pump(MillisecondsUntil(deadline))) {
+  }
+  if (!closed_) kill(pid_, SIGKILL);  // hung: the test fails on its exit code
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return *exitCode_;
+}
+
+PtyPair::PtyPair(int columns, int rows) : screen_(columns, rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+}
+
+PtyPair::~PtyPair() {
+  close(slave_);
+  close(master_);
+}
+
+void PtyPair::Send(std::string_view bytes) {
+  WriteAll(master_, bytes);
+}
+
+void PtyPair::Sync() {
+  WriteAll(slave_, kSyncMark);
+  std::string pending;
+  auto deadline = Clock::now() + kDeadline;
+  while (true) {
+    size_t mark = pending.find(kSyncMark);
+    if (mark != std::string::npos) {
+      screen_.Feed(std::string_view(pending).substr(0, mark));
+      return;
+    }
+    pollfd request{master_, POLLIN, 0};
+    if (Clock::now() >= deadline || poll(&request, 1, MillisecondsUntil(deadline)) <= 0) {
+      throw std::runtime_error("the pseudo-terminal's output did not arrive");
+    }
+    char buffer[4096];
+    ssize_t count = read(master_, buffer, sizeof buffer);
+    if (count > 0) pending.append(buffer, static_cast<size_t>(count));
+  }
+}
+
+}  // namespace fmwiden::testing

@@ -1,0 +1,97 @@
+// Programs and consoles under a real pseudo-terminal, their output shown by a terminal emulator
+// in memory (virtual_terminal.h).
+//
+//   PtyTerminal run({.arguments = {"song.kiv"}, .directory = dir.path()});
+//   ASSERT_TRUE(run.WaitForText("Hit Any Key")) << run.ScreenText();
+//   run.Send("y");
+//   EXPECT_EQ(run.WaitForExit(), 0);
+//
+// Waits are for synchronisation only, each with a generous deadline; nothing here measures how
+// long anything took.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/virtual_terminal.h"
+
+namespace fmwiden::testing {
+
+// Every member has an initializer, so that designated initializers may leave any of them out.
+struct PtyRun {
+  std::vector<std::string> arguments{};
+  std::filesystem::path directory{};  // the working directory; the test's own when empty
+  // Changes to the test's environment: a value sets the variable, nothing removes it. TERM is
+  // xterm-256color and LANG C.UTF-8 unless given here; NO_COLOR, RES, LC_ALL and LC_CTYPE are
+  // removed unless given here.
+  std::map<std::string, std::optional<std::string>> environment{};
+  int columns = 80;
+  int rows = 25;
+  std::string program = FMWIDEN_BINARY;
+};
+
+// A program running under a pseudo-terminal of its own.
+class PtyTerminal {
+ public:
+  explicit PtyTerminal(const PtyRun& run);
+  ~PtyTerminal();  // kills the program if it still runs
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  // Types bytes on the terminal's keyboard.
+  void Send(std::string_view bytes);
+  // Reads the program's output until the screen shows text; false when the deadline passed or
+  // the program closed the terminal first.
+  bool WaitForText(std::string_view text);
+  void Signal(int signalNumber);
+  // Reads the output to its end and returns the exit code (128 + the signal when one killed it).
+  int WaitForExit();
+
+  const VirtualTerminal& terminal() const { return screen_; }
+  std::string RowText(int y) const { return screen_.RowText(y); }
+  std::string ScreenText() const { return screen_.ScreenText(); }
+  TerminalCell CellAt(int x, int y) const { return screen_.CellAt(x, y); }
+  bool CursorVisible() const { return screen_.CursorVisible(); }
+  std::pair<int, int> CursorPosition() const { return screen_.CursorPosition(); }
+
+ private:
+  // Feeds what the program wrote into the screen; false once the terminal is closed.
+  bool Pump(int timeoutMs);
+
+  VirtualTerminal screen_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool closed_ = false;
+  std::optional<int> exitCode_;
+};
+
+// A pseudo-terminal pair for in-process tests: code under test writes to and reads from the
+// slave side, the test types on the master side and sees the screen.
+class PtyPair {
+ public:
+  explicit PtyPair(int columns = 80, int rows = 25);
+  ~PtyPair();
+  PtyPair(const PtyPair&) = delete;
+  PtyPair& operator=(const PtyPair&) = delete;
+
+  int slave() const { return slave_; }
+  void Send(std::string_view bytes);
+  // Feeds everything written to the slave so far into the screen.
+  void Sync();
+  const VirtualTerminal& screen() const { return screen_; }
+  // The bytes that came out of the slave so far (after the terminal's own output processing).
+  const std::string& received() const { return screen_.received(); }
+
+ private:
+  VirtualTerminal screen_;
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+}  // namespace fmwiden::testing
