@@ -117,6 +117,24 @@ TEST_F(ResponseFileWriteTest, WildcardCharactersInTheSongNameAreNoPattern) {
   EXPECT_EQ(dir.Read("AXB.RES"), "keep");
 }
 
+TEST_F(ResponseFileWriteTest, WhatIsWrittenReadsBackTheSame) {
+  ConversionSettings written;
+  written.targets[kFm4] = {.volume = 255, .detune = -128, .delay = 0, .source = 2};
+  written.targets[kFm5] = {
+      .volume = 0, .detune = 127, .delay = 99, .source = 4, .extendedFm = true};
+  written.targets[kFm6] = {.volume = 44, .detune = -1, .delay = 12, .source = 6};
+  written.ssgKilled[0] = true;
+  for (int n = 0; n < kVoiceMapSize; ++n) written.voiceMap[n] = static_cast<uint8_t>(n * 12);
+  settings = written;
+  ASSERT_EQ(Write("", "SONG"), std::nullopt);
+
+  settings = ConversionSettings{};
+  ASSERT_EQ(Apply({"/@SONG"}), std::nullopt);
+  EXPECT_EQ(settings.targets, written.targets);
+  EXPECT_EQ(settings.ssgKilled, written.ssgKilled);
+  EXPECT_EQ(settings.voiceMap, written.voiceMap);
+}
+
 // Runs body in a child process, as the user nobody when this is root (for whom permissions do
 // not hold), and gives its exit code.
 int RunInChildAsUser(const std::function<int()>& body) {
