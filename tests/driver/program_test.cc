@@ -149,5 +149,19 @@ TEST(ProgramTest, TakesAtMost513MatchesInNameOrder) {
   EXPECT_EQ(result.out.find("/S513.KIV"), std::string::npos);
 }
 
+TEST(ProgramTest, APipedAnswerEndsTheQuestionsLineBeforeTheNextMessage) {
+  TempDir dir;
+  const std::string song = ReadFile(FMWIDEN_SOURCE_DIR "/examples/DEMO.KIV");
+  dir.Write("A1.KIV", song);
+  dir.Write("B1.KIV", song);
+  ProgramRun run{.arguments = {"*.KIV"}, .directory = dir.path(), .input = "y n"};
+  ProgramResult result = fmwiden::testing::Run(run);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.out.find("/ [N] ）  \n   " + dir.str() + "/A1.KIV を８６データに変換中です"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"A1.KIV", "B1.KIV", "_1.KIV"}));
+}
+
 }  // namespace
 }  // namespace fmwiden::testing

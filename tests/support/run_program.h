@@ -10,12 +10,12 @@
 namespace fmwiden::testing {
 
 struct ProgramRun {
-  std::vector<std::string> arguments;
-  std::filesystem::path directory;  // the working directory; the test's own when empty
-  std::string input;                // standard input; it ends after these bytes
+  std::vector<std::string> arguments{};
+  std::filesystem::path directory{};  // the working directory; the test's own when empty
+  std::string input{};                // standard input; it ends after these bytes
   // Changes to the environment: a value sets the variable, nothing removes it. TERM, NO_COLOR
   // and RES are removed unless given here.
-  std::map<std::string, std::optional<std::string>> environment;
+  std::map<std::string, std::optional<std::string>> environment{};
   std::string program = FMWIDEN_BINARY;
 };
 
