@@ -13,8 +13,14 @@ constexpr std::string_view kNotConverted =
 constexpr std::string_view kScreenTooSmall =
     "\r\n\r\n\x1b[5;37m   画面が小さすぎます（８０×２５文字以上が必要です）\x1b[m";
 
+// A console of plain lines shows no cells. The editor leaves them alone there, so that the
+// banner it already wrote stays in them and is not written a second time.
+void ClearShownScreen(Console& console) {
+  if (console.KeepsScreen()) console.ClearScreen();
+}
+
 void ShowFileNameLine(const ConversionSettings& settings, Console& console) {
-  console.ClearScreen();
+  ClearShownScreen(console);
   ShowBanner(console);
   console.GotoXY(0, 4);
   console.PutString(Sjis("\x1b[37m   Filename : \x1b[33m") + SystemText(settings.fileSpec));
@@ -46,10 +52,13 @@ void EditSettings(ConversionSettings& settings, Services& services) {
   ClearStrayExtendedFm(settings);
   settings.fileSpec = FullFileSpec(settings, services);
   if (!console.FitsFullScreen()) RefuseSmallScreen(settings, console);
-  OpenEditorScreen(settings, services);
+
+  TextScreen unseen;
+  TextScreen& screen = console.KeepsScreen() ? console.Screen() : unseen;
+  ClearShownScreen(console);
+  OpenEditorScreen(screen, settings, services);
 
   EditorState state;
-  TextScreen& screen = console.Screen();
   while (true) {
     // The end of the input leaves the editor as ESC does.
     Key key = services.keyboard.ReadKey().value_or(Key{.scan = scan::kEsc});
@@ -61,7 +70,7 @@ void EditSettings(ConversionSettings& settings, Services& services) {
     DrawField(screen, settings, state.field, state.column, FieldLook::kSelected);
     if (outcome == EditorOutcome::kConfirmed) {
       MarkKilledSsgParts(settings);
-      console.ClearScreen();
+      ClearShownScreen(console);
       return;
     }
   }

@@ -151,9 +151,7 @@ std::string FullFileSpec(const ConversionSettings& settings, Services& services)
   return ExpandPath(settings.fileSpec, services.files.CurrentDirectory(), services.names);
 }
 
-void OpenEditorScreen(const ConversionSettings& settings, Services& services) {
-  services.console.ClearScreen();
-  TextScreen& screen = services.console.Screen();
+void OpenEditorScreen(TextScreen& screen, const ConversionSettings& settings, Services& services) {
   DrawFrame(screen, 0, 0, kScreenColumns - 1, kScreenRows - 1, attribute::kCyan, attribute::kWhite);
 
   // Paths run on past the frame and into the next row, as long as they are.

@@ -50,8 +50,8 @@ void DrawField(TextScreen& screen, const ConversionSettings& settings, EditorFie
 // The full path that the screen and the cancel message show for `fileSpec`.
 std::string FullFileSpec(const ConversionSettings& settings, Services& services);
 
-// Clears the console and draws the whole screen with the channel of FM4 selected. `fileSpec`
-// must already be the full path.
-void OpenEditorScreen(const ConversionSettings& settings, Services& services);
+// Draws the whole screen with the channel of FM4 selected. `fileSpec` must already be the full
+// path.
+void OpenEditorScreen(TextScreen& screen, const ConversionSettings& settings, Services& services);
 
 }  // namespace fmwiden

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "driver/messages.h"
 #include "editor_harness.h"
 
 namespace fmwiden::testing {
@@ -182,6 +183,22 @@ TEST(EditSettingsTest, AKillMarkLeftByTheOptionsOnAnFmSourceIsCleared) {
   EXPECT_EQ(ShownAt(run.LastSeen(), 31, 5, 12), "  Ｆ Ｍ １  ");
   EXPECT_FALSE(run.settings.targets[kFm4].extendedFm);
   EXPECT_EQ(run.settings.ssgKilled, (std::array<bool, 3>{false, false, false}));
+}
+
+// Output as plain lines cannot redraw a row: the banner the driver wrote must not come again
+// with the cancel message, nor with the messages after a confirmed edit.
+TEST(EditSettingsTest, OnPlainLinesTheScreenIsLeftAlone) {
+  for (std::string_view typed : {"\r", "\x1b"}) {
+    EditorRun run;
+    run.console.SetKeepsScreen(false);
+    ShowBanner(run.console);
+    std::string banner = run.console.transcript();
+    run.Edit(typed);
+    ShowFreshMessageScreen(run.console);
+    std::string after = run.console.transcript().substr(banner.size());
+    EXPECT_EQ(after.find(" OPN to OPNA"), std::string::npos) << after;
+    EXPECT_EQ(run.console.RowText(0).substr(0, 27), " OPN to OPNA Data converter");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The editor as a user meets it: the built program under a real pseudo-terminal, keys typed as
-// the terminal sends them, and the converted file on disk.
+// The editor as users meet it: the built program under a real pseudo-terminal with keys typed as
+// the terminal sends them, or driven by a script through pipes; and the converted file on disk.
 #include <gtest/gtest.h>
 
 #include <span>
@@ -9,6 +9,7 @@
 #include "song/song_builder.h"
 #include "song/song_format.h"
 #include "support/pty_terminal.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden::testing {
@@ -49,7 +50,7 @@ std::vector<uint8_t> Fm4Stream(const std::string& file) {
 constexpr int kYellow = 3;
 constexpr int kCyan = 6;
 
-TEST(EditorTerminalTest, AnEditConfirmedWithReturnReachesTheConvertedFile) {
+TEST(EditorProgramTest, AnEditConfirmedWithReturnReachesTheConvertedFile) {
   TempDir dir;
   dir.Write("SONG.KIV", OneNoteSong());
   PtyTerminal run({.arguments = {"/A", "SONG.KIV"}, .directory = dir.path()});
@@ -83,7 +84,7 @@ TEST(EditorTerminalTest, AnEditConfirmedWithReturnReachesTheConvertedFile) {
   EXPECT_EQ(static_cast<int8_t>(fm4[kChannelHeadSize + 1]), -13);
 }
 
-TEST(EditorTerminalTest, EscapeLeavesTheFileUnconvertedWithExitCode2) {
+TEST(EditorProgramTest, EscapeLeavesTheFileUnconvertedWithExitCode2) {
   TempDir dir;
   dir.Write("SONG.KIV", OneNoteSong());
   PtyTerminal run({.arguments = {"/A", "song"}, .directory = dir.path()});
@@ -96,12 +97,31 @@ TEST(EditorTerminalTest, EscapeLeavesTheFileUnconvertedWithExitCode2) {
   EXPECT_TRUE(run.CursorVisible());
 }
 
-TEST(EditorTerminalTest, ATerminalTooSmallForTheScreenConvertsNothing) {
+TEST(EditorProgramTest, ATerminalTooSmallForTheScreenConvertsNothing) {
   TempDir dir;
   dir.Write("SONG.KIV", OneNoteSong());
   PtyTerminal run({.arguments = {"/A", "SONG.KIV"}, .directory = dir.path(), .rows = 24});
   EXPECT_EQ(run.WaitForExit(), 2) << run.ScreenText();
   EXPECT_TRUE(run.terminal().Shows("画面が小さすぎます")) << run.ScreenText();
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"SONG.KIV"}));
+}
+
+// Keys come from a pipe as bytes; at their end the editor acts as for ESC. The output stays
+// plain lines, the banner written once.
+TEST(EditorProgramTest, AScriptThatStopsTypingLeavesTheFileUnconverted) {
+  TempDir dir;
+  dir.Write("SONG.KIV", OneNoteSong());
+  ProgramResult result = testing::Run({.arguments = {"SONG.KIV", "-a"},
+                                       .directory = dir.path(),
+                                       .input = "\x1b[1;5C",
+                                       .environment = {}});
+  EXPECT_EQ(result.exitCode, 2) << result.err;
+  EXPECT_EQ(result.out,
+            " OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03      By  ＬＯＭＡＮ\n\n"
+            "   Filename : " +
+                dir.str() +
+                "/SONG.KIV\n\n"
+                "   このファイルは変換しませんでした。\n\n\n");
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"SONG.KIV"}));
 }
 
