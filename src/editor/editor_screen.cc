@@ -84,6 +84,31 @@ std::string VoiceMapText(const ConversionSettings& settings, int entry) {
          FormatSigned(settings.voiceMap[static_cast<size_t>(entry)], 3);
 }
 
+struct PlacedValue {
+  std::string text;
+  int x;
+  int y;
+};
+
+// The value of a field that has one per target or one per voice map entry, and where it stands.
+PlacedValue ValueOf(const ConversionSettings& settings, EditorField field, int column) {
+  if (field == kVoiceMapField) {
+    int entry = column - 1;
+    return {VoiceMapText(settings, entry), 26 + 13 * (entry % 4), kFirstVoiceMapRow + entry / 4};
+  }
+  const TargetSettings& target = settings.targets[static_cast<size_t>(column - 1)];
+  switch (field) {
+    case kChannelField:
+      return {ChannelText(target), ChannelColumn(column), kValueRowOfChannel};
+    case kDelayField:
+      return {DelayText(target), TargetValueColumn(column), kValueRowOfDelay};
+    case kDetuneField:
+      return {DetuneText(target), TargetValueColumn(column), kValueRowOfDetune};
+    default:
+      return {VolumeText(target), TargetValueColumn(column), kValueRowOfVolume};
+  }
+}
+
 uint8_t ValueAttribute(FieldLook look) {
   return look == FieldLook::kSelected ? attribute::kYellowReverse : attribute::kWhite;
 }
@@ -112,38 +137,13 @@ std::string ResponseFilePath(const ConversionSettings& settings, Services& servi
 
 void DrawField(TextScreen& screen, const ConversionSettings& settings, EditorField field,
                int column, FieldLook look) {
-  uint8_t attribute = ValueAttribute(look);
-  if (field >= kChannelField && field <= kVolumeField) {
-    const TargetSettings& target = settings.targets[static_cast<size_t>(column - 1)];
-    switch (field) {
-      case kChannelField:
-        PutTextAt(screen, ChannelText(target), ChannelColumn(column), kValueRowOfChannel,
-                  attribute);
-        return;
-      case kDelayField:
-        PutTextAt(screen, DelayText(target), TargetValueColumn(column), kValueRowOfDelay,
-                  attribute);
-        return;
-      case kDetuneField:
-        PutTextAt(screen, DetuneText(target), TargetValueColumn(column), kValueRowOfDetune,
-                  attribute);
-        return;
-      default:
-        PutTextAt(screen, VolumeText(target), TargetValueColumn(column), kValueRowOfVolume,
-                  attribute);
-        return;
-    }
-  }
-  if (field == kVoiceMapField) {
-    int entry = column - 1;
-    PutTextAt(screen, VoiceMapText(settings, entry), 26 + 13 * (entry % 4),
-              kFirstVoiceMapRow + entry / 4, attribute);
-    return;
-  }
   if (field == kChangeExtensionField) {
     DrawYesNo(screen, settings.changeExtension, kChangeExtensionRow, look);
-  } else {
+  } else if (field == kResponseFileField) {
     DrawYesNo(screen, settings.writeResponseFile, kResponseFileRow, look);
+  } else {
+    PlacedValue value = ValueOf(settings, field, column);
+    PutTextAt(screen, value.text, value.x, value.y, ValueAttribute(look));
   }
 }
 

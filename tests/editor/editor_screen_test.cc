@@ -187,7 +187,7 @@ TEST(EditorScreenTest, WithoutEscapeTheHelpLineOffersNoCancel) {
 
 // The file name keeps what the user typed, wildcards included, made absolute; a character from
 // this system without a PC-98 code shows "?" in its cell.
-TEST(EditorScreenTest, ShowsTheSpecificationAsTypedMadeAbsolute) {
+TEST(EditorScreenTest, ShowsTheFileNameAsTypedMadeAbsolute) {
   EditorRun run;
   run.files = CurrentDirectoryOnly("/home/user/música/roughs");
   run.settings.fileSpec = "../battle\\BATTLE*.KIV";
