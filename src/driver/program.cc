@@ -43,11 +43,11 @@ void CollectCommandLine(const std::vector<std::string>& arguments, ConversionSet
     }
   }
   if (settings.fileSpec.empty()) ShowUsage(services.console);
-  WarnAboutSeveralFileNames(fileNames, settings, services);
 
   SplitParts parts = SplitPath(settings.fileSpec, services.names);
   if (parts.ext.empty() || parts.ext == ".*") parts.ext = ".KIV";
   settings.fileSpec = parts.dir + parts.name + parts.ext;
+  WarnAboutSeveralFileNames(fileNames, settings, services);
 }
 
 std::vector<std::string> FindSongFiles(const ConversionSettings& settings, Services& services) {

@@ -1,16 +1,104 @@
-// Placeholder until the option grammar lands: every entry point fails loudly.
 #include "settings/option_parser.h"
 
-#include <stdexcept>
+#include <string>
+
+#include "console/paths.h"
+#include "driver/messages.h"
+#include "driver/program_exit.h"
+#include "settings/option_lists.h"
+#include "settings/response_file.h"
 
 namespace fmwiden {
+namespace {
 
-bool IsOptionToken(std::string_view token, FileSystem&) {
-  return !token.empty() && (token[0] == '/' || token[0] == '-');
+char UpperCaseLetter(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-void ParseOption(std::string_view, ConversionSettings&, Services&, int) {
-  throw std::logic_error("options are not built yet");
+// The output directory must exist as a directory; a plain file or nothing at all is refused,
+// whether messages are on or not, since a run that cannot place its output must not start.
+void SetOutputDirectory(std::string_view argument, ConversionSettings& settings,
+                        Services& services) {
+  std::string path(argument);
+  StripBackslash(path);
+  if (path.empty() || !services.files.IsDirectory(path)) {
+    ShowFreshMessageScreen(services.console);
+    services.console.PutString(
+        Sjis("\x1b[5m   出力ディレクトリ指定が変です・・・\x1b[m\r\n\r\n\r\n"));
+    EndProgram(kExitBadOutputDir);
+  }
+  // Shown in the report as the directory is spelled on disk.
+  settings.outputDirectory = services.files.ResolvePath(path);
+  AddBackslash(settings.outputDirectory);
+}
+
+}  // namespace
+
+bool IsOptionToken(std::string_view token, FileSystem& files) {
+  if (token.empty()) return false;
+  if (token[0] == '-') return true;
+  if (token[0] != '/') return false;
+  size_t lastSlash = token.rfind('/');
+  if (lastSlash == 0) return true;
+  return !files.IsDirectory(token.substr(0, lastSlash));
+}
+
+void ParseOption(std::string_view token, ConversionSettings& settings, Services& services,
+                 int nesting) {
+  if (token.size() < 2) return;
+  std::string_view argument = token.substr(2);
+  switch (UpperCaseLetter(token[1])) {
+    case 'D':
+      ApplyDetuneList(argument, settings);
+      break;
+    case 'E':
+      ApplyDelayList(argument, settings);
+      break;
+    case 'V':
+      ApplyVolumeList(argument, settings);
+      break;
+    case 'T':
+      ApplyChannelList(argument, settings);
+      break;
+    case 'S':
+      ApplyVoicePairs(argument, settings);
+      break;
+    case 'O':
+      SetOutputDirectory(argument, settings, services);
+      break;
+    case '@':
+      ReadResponseFile(argument, settings, services, nesting);
+      break;
+    case 'R':
+      settings.writeResponseFile = true;
+      break;
+    case 'A':
+      settings.editorMode = true;
+      break;
+    case 'C':
+      settings.changeExtension = true;
+      break;
+    case 'P':
+      settings.keyWait = false;
+      break;
+    case 'Q':
+      settings.escapeCancels = false;
+      break;
+    case 'X':
+      settings.confirm86Data = false;
+      break;
+    case 'N':
+      if (!argument.empty() && UpperCaseLetter(argument[0]) == 'M') settings.showMessages = false;
+      break;
+    case '!':
+      settings.showMessages = false;
+      EndProgram(kExitVersion);
+    case '?':
+      ShowUsage(services.console);
+    default:
+      // Letters that name no option are passed over without a word.
+      break;
+  }
 }
 
 }  // namespace fmwiden

@@ -1,21 +1,161 @@
-// Placeholder until response files land: every entry point fails loudly.
 #include "settings/response_file.h"
 
-#include <stdexcept>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/path_characters.h"
+#include "console/paths.h"
+#include "driver/messages.h"
+#include "driver/program_exit.h"
+#include "settings/option_parser.h"
+#include "settings/response_file_tokens.h"
 
 namespace fmwiden {
+namespace {
 
-void ReadResponseFile(std::string_view, ConversionSettings&, Services&, int) {
-  throw std::logic_error("response files are not built yet");
+// A response file that names itself, directly or through others, would otherwise be read
+// without end.
+constexpr int kMaxNesting = 8;
+constexpr std::string_view kResponseExtension = ".RES";
+constexpr std::string_view kBackupExtension = ".R$$";
+constexpr size_t kReadBlock = 16384;
+
+// The name /@ looks for: the argument, or beside the file specification when /@ stands alone
+// after one; without an extension it gets ".RES".
+SplitParts ResponseFileParts(std::string_view argument, const ConversionSettings& settings,
+                             Charset names) {
+  std::string name(argument);
+  if (argument.empty() && !settings.fileSpec.empty()) {
+    SplitParts spec = SplitPath(settings.fileSpec, names);
+    name = spec.dir + spec.name + std::string(kResponseExtension);
+  }
+  SplitParts parts = SplitPath(name, names);
+  if (parts.ext.empty()) parts.ext = kResponseExtension;
+  return parts;
 }
 
-std::string ResponseFileText(std::string_view, std::string_view, const ConversionSettings&) {
-  throw std::logic_error("response files are not built yet");
+// Of several directories in RES only the first counts.
+void PrepareResponseDirectory(std::string& directory) {
+  size_t semicolon = directory.find(';');
+  if (semicolon != std::string::npos) directory.resize(semicolon);
+  if (!directory.empty()) AddBackslash(directory);
 }
 
-void WriteResponseFile(std::string_view, std::string_view, std::string_view,
-                       const ConversionSettings&, Services&) {
-  throw std::logic_error("response files are not built yet");
+bool HasWildcards(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+// The entry that the name finds, directories and hidden names included: its path as spelled on
+// disk, or the name itself when it holds wildcards (found, but no one file to open).
+std::optional<std::string> LookUp(const std::string& name, ConversionSettings& settings,
+                                  Services& services) {
+  settings.responseFileName = services.files.ResolvePath(name);
+  std::vector<std::string> found = services.files.FindFiles(name, SearchMask::kEverything);
+  if (found.empty()) return std::nullopt;
+  SplitParts parts = SplitPath(name, services.names);
+  if (HasWildcards(parts.name + parts.ext)) return name;
+  // "FOO." finds FOO, which the name alone would not open.
+  settings.responseFileName = services.files.ResolvePath(parts.dir + found.front());
+  return settings.responseFileName;
+}
+
+// The tokens of the file, or none when it cannot be read as a file (a directory, a wildcard
+// name): nothing of a file read halfway is applied.
+std::vector<std::string> ReadTokens(const std::string& name, Services& services) {
+  ResponseFileTokenizer tokenizer(services.names);
+  try {
+    std::unique_ptr<InputFile> file = services.files.OpenForReading(name);
+    std::array<uint8_t, kReadBlock> buffer;
+    uint64_t offset = 0;
+    while (size_t got = file->ReadAt(offset, buffer)) {
+      offset += got;
+      if (!tokenizer.Feed({reinterpret_cast<const char*>(buffer.data()), got})) break;
+    }
+  } catch (const FileError&) {
+    return {};
+  }
+  tokenizer.Finish();
+  if (tokenizer.tokensLeftOut()) {
+    services.diagnostics << "fmwiden: " << name << ": only the first " << kMaxResponseTokens
+                         << " tokens are used; the rest is ignored\n";
+  }
+  return tokenizer.tokens();
+}
+
+std::string ReadWhole(InputFile& file) {
+  std::string content;
+  std::array<uint8_t, kReadBlock> buffer;
+  while (size_t got = file.ReadAt(content.size(), buffer)) {
+    content.append(reinterpret_cast<const char*>(buffer.data()), got);
+  }
+  return content;
+}
+
+void WriteWhole(FileSystem& files, const std::string& path, std::string_view content) {
+  std::unique_ptr<OutputFile> output = files.CreateAtomically(path);
+  output->Write({reinterpret_cast<const uint8_t*>(content.data()), content.size()});
+  output->Commit();
+}
+
+bool Exists(std::string_view directory, const std::string& name, Services& services) {
+  std::string path = std::string(directory) + name;
+  for (const std::string& found : services.files.FindFiles(path, SearchMask::kEverything)) {
+    // The name may hold wildcard characters of its own: only the name itself counts.
+    if (SameNameIgnoringCase(found, name, services.names)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ReadResponseFile(std::string_view argument, ConversionSettings& settings, Services& services,
+                      int nesting) {
+  SplitParts parts = ResponseFileParts(argument, settings, services.names);
+  std::string name = parts.dir + parts.name + parts.ext;
+  if (nesting >= kMaxNesting) {
+    services.diagnostics << "fmwiden: " << name << " not read: response files nest deeper than "
+                         << kMaxNesting << "\n";
+    return;
+  }
+
+  std::optional<std::string> found = LookUp(name, settings, services);
+  if (!found) {
+    PrepareResponseDirectory(settings.responseDirectory);
+    if (!parts.dir.empty() || settings.responseDirectory.empty()) return;
+    found = LookUp(settings.responseDirectory + parts.name + parts.ext, settings, services);
+    if (!found) return;
+  }
+  settings.responseFileRead = true;
+
+  for (const std::string& token : ReadTokens(*found, services)) {
+    if (IsOptionToken(token, services.files)) {
+      ParseOption(token, settings, services, nesting + 1);
+    } else {
+      settings.fileSpec = token;
+    }
+  }
+}
+
+void WriteResponseFile(std::string_view directory, std::string_view songName,
+                       std::string_view songExt, const ConversionSettings& settings,
+                       Services& services) {
+  std::string base = std::string(directory) + std::string(songName);
+  std::string name = base + std::string(kResponseExtension);
+  try {
+    // The former file is kept whole beside the new one before anything replaces it.
+    if (Exists(directory, std::string(songName) + std::string(kResponseExtension), services)) {
+      std::string former = ReadWhole(*services.files.OpenForReading(name));
+      WriteWhole(services.files, base + std::string(kBackupExtension), former);
+    }
+    WriteWhole(services.files, name, ResponseFileText(songName, songExt, settings));
+  } catch (const FileError& error) {
+    ShowFileError(error, FileAccess::kWrite, settings.showMessages, services);
+    EndProgram(kExitFileError);
+  }
 }
 
 }  // namespace fmwiden

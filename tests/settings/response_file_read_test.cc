@@ -1,0 +1,208 @@
+// Response files on disk read through /@: where they are looked for, their line format, and the
+// bounds on nesting and on tokens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "settings/response_file.h"
+#include "settings/response_file_tokens.h"
+#include "settings/settings_fixture.h"
+
+namespace fmwiden::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Tokens = std::vector<std::string>;
+
+class ResponseFileReadTest : public SettingsTest {
+ protected:
+  int volume() const { return settings.targets[kFm4].volume; }
+};
+
+TEST(ResponseFileTokensTest, LineFormat) {
+  const std::string longLine = std::string(120, ' ') + "/V50 /E9";  // column 127 is the "E"
+  struct Case {
+    std::string bytes;
+    Tokens tokens;
+  } cases[] = {
+      {"a\tb   c\t \td", {"A", "B", "C", "D"}},
+      {"x\ry\r\nz\nw", {"X", "Y", "Z", "W"}},
+      {"x\r\r\ny\n\rz", {"X", "Y", "Z"}},
+      {";comment /V\r\n ;no comment\n\t;", {";NO", "COMMENT", ";"}},
+      {"x\x1ay\r\n", {"X"}},
+      {"x\r\n\x1a", {"X"}},
+      {longLine + "\r\n/D1", {"/V50", "/E", "/D1"}},
+      {longLine + "0 /D2 /D3\n/D4", {"/V50", "/E", "/D4"}},
+      {"\r\n   \r\n\t\n", {}},
+      {"\xc3\xa9z.kiv", {"\xc3\xa9Z.KIV"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResponseFileTokens(c.bytes, Charset::kUtf8), c.tokens) << c.bytes;
+  }
+}
+
+TEST(ResponseFileTokensTest, SecondByteOfAShiftJisCharacterIsNoLetter) {
+  EXPECT_EQ(ResponseFileTokens("\x83\x61z", Charset::kShiftJis), (Tokens{"\x83\x61Z"}));
+}
+
+TEST(ResponseFileTokensTest, LineEndAcrossTwoPiecesOfTheFile) {
+  ResponseFileTokenizer tokenizer(Charset::kUtf8);
+  EXPECT_TRUE(tokenizer.Feed("x\r"));
+  EXPECT_TRUE(tokenizer.Feed("\ny"));
+  EXPECT_FALSE(tokenizer.Feed("\x1a"));
+  tokenizer.Finish();
+  EXPECT_EQ(tokenizer.tokens(), (Tokens{"X", "Y"}));
+}
+
+TEST_F(ResponseFileReadTest, LinesAsWrittenOnAnySystem) {
+  dir.Write("sub/Foo.res",
+            ";/X\r\n"
+            "/v10\r/E20\n/d5\r\n"
+            "  /C\t\t/p\r\n"
+            " ;/Q song\n"
+            "\x1a/A\r\n");
+  ASSERT_EQ(Apply({"/@SUB\\FOO"}), std::nullopt);
+
+  ConversionSettings expected;
+  for (TargetSettings& target : expected.targets) {
+    target.volume = 10;
+    target.delay = 20;
+    target.detune = 5;
+  }
+  expected.changeExtension = true;
+  expected.keyWait = false;
+  expected.fileSpec = "SONG";
+  expected.responseFileRead = true;
+  expected.responseFileName = "sub/Foo.res";
+  EXPECT_EQ(settings, expected);
+  EXPECT_EQ(diagnostics.str(), "");
+}
+
+TEST_F(ResponseFileReadTest, TokensApplyAtThePositionOfTheOption) {
+  dir.Write("FOO.RES", "/V50 /E20 /@BAR /D1 OTHER");
+  dir.Write("BAR.RES", "/V60 /D2 INNER");
+  ASSERT_EQ(Apply({"/V10", "/E3", "SONG", "/@foo", "/E30"}), std::nullopt);
+  EXPECT_EQ(volume(), 60);
+  EXPECT_EQ(settings.targets[kFm4].delay, 30);
+  EXPECT_EQ(settings.targets[kFm4].detune, 1);
+  EXPECT_EQ(settings.fileSpec, "OTHER");
+  EXPECT_EQ(settings.responseFileName, "BAR.RES");
+}
+
+TEST_F(ResponseFileReadTest, NamesDerivedFromTheArgumentOrTheFileSpecification) {
+  dir.Write("sub/Song.res", "/V11");
+  dir.Write(".RES", "/V12");
+  dir.Write("FOO.RES", "/V13");
+  dir.Write("FOO.TXT", "/V14");
+  dir.Write("BARE", "/V15");
+  struct Case {
+    std::initializer_list<std::string_view> tokens;
+    int volume;  // 100: nothing read
+    std::string responseFileName;
+  } cases[] = {
+      {{"sub/song.kiv", "/@"}, 11, "sub/Song.res"},
+      {{"SUB/SONG", "/@"}, 11, "sub/Song.res"},
+      {{"/@", "sub/song.kiv"}, 12, ".RES"},
+      {{"/@FOO"}, 13, "FOO.RES"},
+      {{"/@bare."}, 15, "BARE"},
+      {{"/@FOO.TXT"}, 14, "FOO.TXT"},
+      {{"/@BARE"}, 100, "BARE.RES"},
+      {{"/@sub/../FOO"}, 13, "sub/../FOO.RES"},
+  };
+  for (const Case& c : cases) {
+    settings = ConversionSettings{};
+    ASSERT_EQ(Apply(c.tokens), std::nullopt) << *c.tokens.begin();
+    EXPECT_EQ(volume(), c.volume) << *c.tokens.begin();
+    EXPECT_EQ(settings.responseFileRead, c.volume != 100) << *c.tokens.begin();
+    EXPECT_EQ(settings.responseFileName, c.responseFileName) << *c.tokens.begin();
+  }
+  EXPECT_EQ(diagnostics.str(), "");
+}
+
+TEST_F(ResponseFileReadTest, AbsolutePathsOfAFileSurviveUpperCasing) {
+  fs::create_directories(dir / "out");
+  dir.Write("song.kiv", "x");
+  dir.Write("FOO.RES", "/o" + At("out") + " " + At("song.kiv"));
+  ASSERT_EQ(Apply({"/@FOO"}), std::nullopt);
+  EXPECT_EQ(settings.outputDirectory, At("out") + "/");
+  std::string upper = At("song.kiv");
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  EXPECT_EQ(settings.fileSpec, upper);
+}
+
+TEST_F(ResponseFileReadTest, ResponseDirectoryIsTriedForNamesWithoutADirectory) {
+  dir.Write("res/FOO.RES", "/V21");
+  dir.Write("other/BAR.RES", "/V22");
+  dir.Write("HERE.RES", "/V23");
+  dir.Write("res/HERE.RES", "/V24");
+  const std::string res = At("res") + ";" + At("other");
+  struct Case {
+    std::string token;
+    int volume;
+    std::string responseFileName;
+    std::string responseDirectory;  // afterwards
+  } cases[] = {
+      {"/@FOO", 21, At("res/FOO.RES"), At("res") + "/"},
+      {"/@BAR", 100, At("res/BAR.RES"), At("res") + "/"},
+      {"/@HERE", 23, "HERE.RES", res},
+      {"/@sub/FOO", 100, "sub/FOO.RES", At("res") + "/"},
+  };
+  for (const Case& c : cases) {
+    settings = ConversionSettings{};
+    settings.responseDirectory = res;
+    ASSERT_EQ(Apply({c.token}), std::nullopt) << c.token;
+    EXPECT_EQ(volume(), c.volume) << c.token;
+    EXPECT_EQ(settings.responseFileName, c.responseFileName) << c.token;
+    EXPECT_EQ(settings.responseDirectory, c.responseDirectory) << c.token;
+  }
+}
+
+TEST_F(ResponseFileReadTest, FoundButUnreadableNamesGiveNoTokens) {
+  fs::create_directories(dir / "FOLDER.RES");
+  dir.Write("A.RES", "/V50");
+  for (auto tokens : {std::initializer_list<std::string_view>{"/@folder"},
+                      std::initializer_list<std::string_view>{"*.KIV", "/@"}}) {
+    settings = ConversionSettings{};
+    ASSERT_EQ(Apply(tokens), std::nullopt) << *tokens.begin();
+    EXPECT_TRUE(settings.responseFileRead) << *tokens.begin();
+    EXPECT_EQ(volume(), 100) << *tokens.begin();
+  }
+}
+
+TEST_F(ResponseFileReadTest, NestingIsBoundedWithAWarning) {
+  for (int level = 1; level <= 9; ++level) {
+    dir.Write("L" + std::to_string(level) + ".RES",
+              "/V" + std::to_string(level) + " /@L" + std::to_string(level + 1));
+  }
+  ASSERT_EQ(Apply({"/@L1"}), std::nullopt);
+  EXPECT_EQ(volume(), 8);
+  EXPECT_EQ(diagnostics.str(), "fmwiden: L9.RES not read: response files nest deeper than 8\n");
+
+  // A file that names itself ends too.
+  diagnostics.str("");
+  dir.Write("SELF.RES", "/@SELF /E+1");
+  ASSERT_EQ(Apply({"/@SELF"}), std::nullopt);
+  EXPECT_EQ(diagnostics.str(), "fmwiden: SELF.RES not read: response files nest deeper than 8\n");
+}
+
+TEST_F(ResponseFileReadTest, TokensPastTheThirtySecondAreIgnoredWithAWarning) {
+  std::string tokens;
+  for (int n = 1; n <= 40; ++n) tokens += "/V" + std::to_string(n) + (n % 5 == 0 ? "\r\n" : " ");
+  dir.Write("MANY.RES", tokens);
+  ASSERT_EQ(Apply({"/@MANY"}), std::nullopt);
+  EXPECT_EQ(volume(), 32);
+  EXPECT_EQ(diagnostics.str(),
+            "fmwiden: MANY.RES: only the first 32 tokens are used; the rest is ignored\n");
+
+  diagnostics.str("");
+  dir.Write("FULL.RES", std::string(tokens, 0, tokens.find("/V33")) + "\x1a/V40");
+  ASSERT_EQ(Apply({"/@FULL"}), std::nullopt);
+  EXPECT_EQ(volume(), 32);
+  EXPECT_EQ(diagnostics.str(), "");
+}
+
+}  // namespace
+}  // namespace fmwiden::testing

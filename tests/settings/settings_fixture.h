@@ -1,0 +1,82 @@
+// In-process tests of the settings room: the real file system with a temporary directory as the
+// current one, a scripted console and keyboard, and the diagnostic stream kept in memory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "console/posix/posix_file_system.h"
+#include "console/services.h"
+#include "driver/program_exit.h"
+#include "settings/conversion_settings.h"
+#include "settings/option_parser.h"
+#include "support/scripted_console.h"
+#include "support/temp_dir.h"
+
+namespace fmwiden {
+
+// Failed comparisons show the settings field by field rather than as raw bytes.
+inline void PrintTo(const ConversionSettings& s, std::ostream* out) {
+  *out << "{";
+  for (const TargetSettings& t : s.targets) {
+    *out << "[src " << int(t.source) << (t.extendedFm ? "x" : "") << " det " << int(t.detune)
+         << " del " << int(t.delay) << " vol " << int(t.volume) << "] ";
+  }
+  *out << "killed " << s.ssgKilled[0] << s.ssgKilled[1] << s.ssgKilled[2] << " voices";
+  for (uint8_t voice : s.voiceMap) *out << " " << int(voice);
+  *out << " flags " << s.changeExtension << s.keyWait << s.multipleFiles << s.showMessages
+       << s.responseFileRead << s.writeResponseFile << s.editorMode << s.escapeCancels
+       << s.confirm86Data << " out \"" << s.outputDirectory << "\" spec \"" << s.fileSpec
+       << "\" res \"" << s.responseFileName << "\" resdir \"" << s.responseDirectory << "\"}";
+}
+
+}  // namespace fmwiden
+
+namespace fmwiden::testing {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  SettingsTest() : formerDirectory_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir.path());
+  }
+  ~SettingsTest() override { std::filesystem::current_path(formerDirectory_); }
+
+  // The absolute name of an entry of the temporary directory.
+  std::string At(std::string_view name) const { return (dir / name).string(); }
+
+  // Applies the tokens as the command line would; the exit code when one of them ended the
+  // program.
+  std::optional<int> Apply(std::initializer_list<std::string_view> tokens) {
+    try {
+      for (std::string_view token : tokens) {
+        if (IsOptionToken(token, files)) {
+          ParseOption(token, settings, services);
+        } else {
+          settings.fileSpec = token;
+        }
+      }
+    } catch (const ProgramExit& exit) {
+      return exit.code;
+    }
+    return std::nullopt;
+  }
+
+  TempDir dir;
+  ScriptedConsole console;
+  ScriptedKeyboard keyboard;
+  PosixFileSystem files{Charset::kUtf8};
+  std::ostringstream diagnostics;
+  Services services{console, keyboard, files, diagnostics, Charset::kUtf8};
+  ConversionSettings settings;
+
+ private:
+  std::filesystem::path formerDirectory_;
+};
+
+}  // namespace fmwiden::testing
