@@ -1,0 +1,209 @@
+// The built program converting real song files in temporary directories: exit codes, which files
+// exist afterwards and their bytes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/memory_files.h"
+#include "song/song_builder.h"
+#include "song/song_conversion.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace fmwiden::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Names = std::vector<std::string>;
+
+SongBytes AsBytes(const std::string& text) {
+  return SongBytes(text.begin(), text.end());
+}
+
+std::string AsText(const SongBytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string DemoSong() {
+  return ReadFile(FMWIDEN_SOURCE_DIR "/examples/DEMO.KIV");
+}
+
+// What the song core makes of a song with the default settings.
+std::string CoreOutput(const std::string& song) {
+  const ConversionSettings settings;
+  ConverterState state;
+  ResetConverterState(state);
+  MemoryInputFile input(AsBytes(song));
+  SongConversion conversion(settings, state);
+  EXPECT_EQ(conversion.Prepare(input), SongRefusal::kNone);
+  MemoryOutputFile output;
+  conversion.Write(input, output);
+  return AsText(output.bytes());
+}
+
+std::string WithMagic(std::string song, std::string_view magic) {
+  return song.replace(0, magic.size(), magic);
+}
+
+ProgramResult RunWithInput(const fs::path& directory, std::vector<std::string> arguments,
+                           std::string input) {
+  ProgramRun run;
+  run.directory = directory;
+  run.arguments = std::move(arguments);
+  run.input = std::move(input);
+  return Run(run);
+}
+
+TEST(ConversionEndToEnd, TheDemoSongConvertsWithTheDefaults) {
+  TempDir dir;
+  dir.Write("DEMO.KIV", DemoSong());
+  const ProgramResult result = RunIn(dir.path(), {"DEMO.KIV"});
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_EQ(dir.List(), (Names{"DEMO.KIV", "_EMO.KIV"}));
+  EXPECT_EQ(dir.Read("_EMO.KIV"), CoreOutput(DemoSong()));
+  EXPECT_EQ(dir.Read("DEMO.KIV"), DemoSong());
+
+  const std::string in = (dir / "DEMO.KIV").string();
+  const std::string out = (dir / "_EMO.KIV").string();
+  EXPECT_EQ(result.out,
+            " OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03      By  ＬＯＭＡＮ\n\n"
+            "   " +
+                in +
+                " を８６データに変換中です・・・\n\n"
+                " Source      : " +
+                in +
+                "\n\n\n"
+                " Destination : " +
+                out +
+                "\n\n\n"
+                "   ８６データに変換しました\n\n\n");
+  EXPECT_EQ(result.err, "");
+}
+
+TEST(ConversionEndToEnd, TheOutputGoesToTheCurrentDirectory) {
+  TempDir dir;
+  dir.Write("music/song.kiv", DemoSong());
+  const ProgramResult result = RunIn(dir.path(), {"MUSIC/SONG"});
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_EQ(dir.List(), (Names{"_ong.kiv", "music"}));
+  EXPECT_EQ(dir.Read("_ong.kiv"), CoreOutput(DemoSong()));
+  EXPECT_NE(result.out.find(" Source      : " + (dir / "music/song.kiv").string() + "\n"),
+            std::string::npos)
+      << result.out;
+}
+
+struct RefusalCase {
+  const char* what;
+  std::string song;
+  std::string input;  // the answers on standard input
+  int exitCode;
+};
+
+TEST(ConversionEndToEnd, ARefusedSongLeavesNoFile) {
+  std::string cut = DemoSong();
+  cut.resize(100);
+  const RefusalCase cases[] = {
+      {"not a song", "just some text", "", 1},
+      {"damaged", cut, "", 1},
+      {"no FM1", AsText(SongBuilder().Stream(kFm2Channel, StreamBuilder().Command({0xFF})).Build()),
+       "", 5},
+      {"large 86 data", WithMagic(DemoSong(), "K86"), "y", 4},
+      {"86 data, the input ends", WithMagic(DemoSong(), "tam"), "", 3},
+      {"86 data answered N", WithMagic(DemoSong(), "TaM"), "n", 3},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("SONG.KIV", c.song);
+    const ProgramResult result = RunWithInput(dir.path(), {"SONG.KIV"}, c.input);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.out;
+    EXPECT_EQ(dir.List(), Names{"SONG.KIV"});
+    EXPECT_EQ(dir.Read("SONG.KIV"), c.song);
+  }
+}
+
+TEST(ConversionEndToEnd, OpnaDataConvertsWhenTheAnswerIsYes) {
+  TempDir dir;
+  const std::string song = WithMagic(DemoSong(), "tam");
+  dir.Write("SONG.KIV", song);
+  const ProgramResult result = RunWithInput(dir.path(), {"SONG.KIV"}, "y");
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_EQ(dir.Read("_ONG.KIV"), CoreOutput(song));
+}
+
+TEST(ConversionEndToEnd, AnOlderOutputStaysWholeWhenTheNewOneCannotBeWritten) {
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  dir.Write("_ONG.KIV", "the older output");
+  fs::permissions(dir / "_ONG.KIV", fs::perms::owner_read);
+  const ProgramResult result = RunIn(dir.path(), {"SONG.KIV"});
+  EXPECT_EQ(result.exitCode, 8) << result.out;
+  EXPECT_NE(result.out.find("ファイルに書き込めません"), std::string::npos) << result.out;
+  EXPECT_EQ(dir.List(), (Names{"SONG.KIV", "_ONG.KIV"}));
+  EXPECT_EQ(dir.Read("_ONG.KIV"), "the older output");
+}
+
+TEST(ConversionEndToEnd, AnOutputNameTakenByADirectoryIsAFileError) {
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  fs::create_directory(dir / "_ONG.KIV");
+  EXPECT_EQ(RunIn(dir.path(), {"SONG.KIV"}).exitCode, 8);
+  EXPECT_EQ(dir.List(), (Names{"SONG.KIV", "_ONG.KIV"}));
+  EXPECT_TRUE(fs::is_empty(dir / "_ONG.KIV"));
+}
+
+TEST(ConversionEndToEnd, ConvertingAnOutputInItsOwnDirectoryIsRefused) {
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  ASSERT_EQ(RunIn(dir.path(), {"SONG.KIV"}).exitCode, 0);
+  const std::string converted = dir.Read("_ONG.KIV");
+
+  // Its output name is its own: answering Y to any question must not destroy it.
+  const ProgramResult again = RunWithInput(dir.path(), {"_ONG.KIV"}, "yyy");
+  EXPECT_EQ(again.exitCode, 8) << again.out;
+  EXPECT_NE(again.out.find("出力ファイルが元のファイルと同じです"), std::string::npos);
+  EXPECT_EQ(dir.List(), (Names{"SONG.KIV", "_ONG.KIV"}));
+  EXPECT_EQ(dir.Read("_ONG.KIV"), converted);
+
+  dir.Write("_X.KIV", DemoSong());
+  EXPECT_EQ(RunIn(dir.path(), {"_x.kiv"}).exitCode, 8);
+  EXPECT_EQ(dir.Read("_X.KIV"), DemoSong());
+}
+
+TEST(ConversionEndToEnd, ABatchConvertsTheGoodSongsAroundADamagedOne) {
+  TempDir dir;
+  dir.Write("SA.KIV", DemoSong());
+  dir.Write("SB.KIV", DemoSong().substr(0, 80));
+  dir.Write("SC.KIV", WithMagic(DemoSong(), "Tam"));
+  // A: question and pause; B: pause after the refusal; C: question and pause.
+  const ProgramResult result = RunWithInput(dir.path(), {"*.KIV"}, "yyyyy");
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_EQ(dir.List(), (Names{"SA.KIV", "SB.KIV", "SC.KIV", "_A.KIV", "_C.KIV"}));
+  EXPECT_EQ(dir.Read("_A.KIV"), CoreOutput(DemoSong()));
+  EXPECT_EQ(dir.Read("_C.KIV"), CoreOutput(WithMagic(DemoSong(), "Tam")));
+}
+
+TEST(ConversionEndToEnd, ABatchWithAFileErrorConvertsTheRestAndEndsWith8) {
+  TempDir dir;
+  for (const char* name : {"SA.KIV", "SB.KIV", "SC.KIV"}) dir.Write(name, DemoSong());
+  fs::create_directory(dir / "_B.KIV");
+  const ProgramResult result = RunWithInput(dir.path(), {"*.KIV"}, "yyyyyy");
+  EXPECT_EQ(result.exitCode, 8) << result.out;
+  EXPECT_EQ(dir.Read("_A.KIV"), CoreOutput(DemoSong()));
+  EXPECT_EQ(dir.Read("_C.KIV"), CoreOutput(DemoSong()));
+  EXPECT_TRUE(fs::is_empty(dir / "_B.KIV"));
+}
+
+TEST(ConversionEndToEnd, ABatchWhoseInputEndsConvertsNothing) {
+  // Every per-file question is answered N at the end of the input; the run itself succeeds.
+  TempDir dir;
+  for (const char* name : {"A.KIV", "B.KIV"}) dir.Write(name, DemoSong());
+  EXPECT_EQ(RunIn(dir.path(), {"*.KIV"}).exitCode, 0);
+  EXPECT_EQ(dir.List(), (Names{"A.KIV", "B.KIV"}));
+}
+
+}  // namespace
+}  // namespace fmwiden::testing

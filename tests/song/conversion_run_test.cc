@@ -1,0 +1,613 @@
+// One song file converted in-process on real files: the names, every message as the console
+// receives it, the questions and their answers, refusals, file errors and batch behaviour.
+#include "song/conversion_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/memory_files.h"
+#include "console/posix/posix_file_system.h"
+#include "driver/program_exit.h"
+#include "song/song_builder.h"
+#include "song/song_conversion.h"
+#include "support/scripted_console.h"
+#include "support/temp_dir.h"
+
+namespace fmwiden {
+namespace {
+
+using testing::ScriptedConsole;
+using testing::ScriptedKeyboard;
+using testing::TempDir;
+
+std::string Sj(std::string_view utf8) {
+  return Sjis(utf8).Bytes();
+}
+
+// What every fresh message screen writes before its message.
+const std::string kBanner =
+    Sj(" OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03      By  ＬＯＭＡＮ\r\n\r\n");
+const std::string kQuestionTail =
+    Sj("（ [\x1b[33mY\x1b[37m] or <\x1b[33mCR\x1b[37m> / [\x1b[33mN\x1b[37m] ）  \x1b[m");
+const std::string kAlready86Question =
+    Sj("\r\n\r\n   \x1b[5;7;31m元が８６データです。\x1b[m\r\n\r\n\x1b[m   "
+       "それでも変換しますか？ ") +
+    kQuestionTail;
+const std::string kSizeQuestion =
+    Sj("\r\n\r\n   \x1b[5;7;31m変換後のデータが６５５２０バイトを越えます・・・\x1b[m"
+       "\r\n\x1b[m   このままでは、普通のローダーではロードできません。"
+       "\r\n\r\n\x1b[m   それでも変換しますか？ ") +
+    kQuestionTail;
+const std::string kFileQuestion =
+    Sj("\r\n\r\n\x1b[m   このデータを変換しますか？ ") + kQuestionTail;
+const std::string kNotConverted =
+    Sj("\r\n\r\n\x1b[m   このファイルは変換しませんでした。\r\n\r\n\r\n");
+const std::string kPause = "\x1b[5;33mHit Any Key !\x1b[m\r\n\r\n";
+
+std::string WithFilename(const std::string& path, const std::string& message) {
+  return kBanner + Sj("\x1b[37m   Filename : \x1b[33m") + path + message;
+}
+
+std::string Converting(const std::string& path) {
+  return kBanner + "   \x1b[5;33m" + path +
+         Sj("\x1b[5;37m を８６データに変換中です・・・\x1b[m\r\n\r\n");
+}
+
+std::string Report(const std::string& source, const std::string& destination,
+                   const std::string& responseFile = "") {
+  return kBanner + "\x1b[m Source      : " + source + "\r\n" +
+         (responseFile.empty() ? "" : "\x1b[m(Resp. File  : " + responseFile + ")") + "\r\n" +
+         "\r\n Destination : \x1b[33m" + destination +
+         Sj("\r\n\r\n\r\n\x1b[m   ８６データに変換しました\r\n\r\n\r\n");
+}
+
+std::string Converted(const std::string& source, const std::string& destination) {
+  return Converting(source) + Report(source, destination);
+}
+
+std::string AsText(const SongBytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+SongBytes SmallSong(std::string_view magic = "KIv") {
+  StreamBuilder fm1;
+  fm1.Label(0, {26, 10, 10, 10, 10, 10}).Command({0x00, 0x30}).Command({0xFF});
+  StreamBuilder fm2;
+  fm2.Command({0x91, 0x18}).Command({0xFF});
+  return SongBuilder()
+      .Magic(magic)
+      .Stream(kFm1Channel, fm1)
+      .Stream(kFm2Channel, fm2)
+      .Trailing({0xAA, 0xBB})
+      .Build();
+}
+
+// A stream of exactly length bytes: notes, and a one-byte command when the length is odd.
+StreamBuilder FilledStream(size_t length) {
+  StreamBuilder stream;
+  while (stream.position() + size_t{2} <= length) stream.Command({0x00, 0x10});
+  if (stream.position() < length) stream.Command({0x90});
+  return stream;
+}
+
+// Converted size: SSG once, FM twice, plus 12 for the three default prefixes. FM1 and FM2 add up
+// to 32749, so an SSG1 of 10 bytes makes exactly 65520 and one of 11 makes 65521.
+SongBytes SongOfConvertedSize(uint32_t size) {
+  return SongBuilder()
+      .Stream(kFm1Channel, FilledStream(29000))
+      .Stream(kFm2Channel, FilledStream(3749))
+      .Stream(kSsg1Channel, FilledStream(size - 2 * 32749 - 12))
+      .Build();
+}
+
+// The bytes the song core makes of a song: what every converted file must hold.
+std::string CoreOutput(const SongBytes& song, const ConversionSettings& settings,
+                       bool largeSong = false) {
+  ConverterState state;
+  ResetConverterState(state);
+  MemoryInputFile input(song);
+  SongConversion conversion(settings, state);
+  EXPECT_EQ(conversion.Prepare(input), SongRefusal::kNone);
+  state.largeSong = largeSong;
+  MemoryOutputFile output;
+  conversion.Write(input, output);
+  return AsText(output.bytes());
+}
+
+struct Ending {
+  std::optional<FileOutcome> outcome;  // when ConvertSongFile returned
+  std::optional<int> exitCode;         // when it ended the program
+  bool operator==(const Ending&) const = default;
+};
+const Ending kConvertedFile{FileOutcome::kConverted, std::nullopt};
+const Ending kNotConvertedFile{FileOutcome::kNotConverted, std::nullopt};
+const Ending kFailedFile{FileOutcome::kFailed, std::nullopt};
+Ending Exit(int code) {
+  return Ending{std::nullopt, code};
+}
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+  if (ending.outcome) *out << "outcome " << static_cast<int>(*ending.outcome);
+  if (ending.exitCode) *out << "exit " << *ending.exitCode;
+}
+
+class ConversionRunTest : public ::testing::Test {
+ protected:
+  ConversionRunTest() { settings.outputDirectory = dir.str() + "/"; }
+
+  std::string PathOf(std::string_view name) const { return (dir / name).string(); }
+
+  Ending Convert(std::string_view name, std::string_view keyBytes = "") {
+    return ConvertWith(files, name, keyBytes);
+  }
+
+  Ending ConvertWith(FileSystem& fileSystem, std::string_view name, std::string_view keyBytes) {
+    keys = ScriptedKeyboard::FromBytes(keyBytes);
+    Services services{console, keys, fileSystem, diagnostics, Charset::kUtf8};
+    ConverterState state;
+    ResetConverterState(state);
+    try {
+      return Ending{ConvertSongFile(PathOf(name), settings, state, services), std::nullopt};
+    } catch (const ProgramExit& exit) {
+      return Exit(exit.code);
+    }
+  }
+
+  TempDir dir;
+  PosixFileSystem files{Charset::kUtf8};
+  ScriptedConsole console;
+  ScriptedKeyboard keys;
+  std::ostringstream diagnostics;
+  ConversionSettings settings;
+};
+
+struct NamingCase {
+  std::string onDisk;
+  std::string typed;
+  bool changeExtension;
+  std::string output;
+};
+
+TEST_F(ConversionRunTest, ConvertsUnderTheOutputNameAndReports) {
+  const NamingCase cases[] = {
+      {"SONG.KIV", "SONG.KIV", false, "_ONG.KIV"},
+      {"SONG.KIV", "SONG.KIV", true, "SONG.K86"},
+      {"song.kiv", "SONG.KIV", false, "_ong.kiv"},  // the real name counts, not the typed one
+      {"my.song.kiv", "my.song.kiv", true, "my.song.K86"},
+      {"ésquisse.kiv", "ésquisse.kiv", false, "_squisse.kiv"},  // a character, not a byte
+  };
+  const SongBytes song = SmallSong();
+  for (const NamingCase& c : cases) {
+    SCOPED_TRACE(c.onDisk);
+    TempDir fresh;
+    settings.outputDirectory = fresh.str() + "/";
+    settings.changeExtension = c.changeExtension;
+    fresh.Write(c.onDisk, song);
+    console = ScriptedConsole();
+    keys = ScriptedKeyboard();
+    Services services{console, keys, files, diagnostics, Charset::kUtf8};
+    ConverterState state;
+    ResetConverterState(state);
+    const std::string typed = (fresh / c.typed).string();
+    EXPECT_EQ(ConvertSongFile(typed, settings, state, services), FileOutcome::kConverted);
+
+    const std::string source = (fresh / c.onDisk).string();
+    const std::string destination = (fresh / c.output).string();
+    std::vector<std::string> both = {c.onDisk, c.output};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(fresh.List(), both);
+    EXPECT_EQ(fresh.Read(c.output), CoreOutput(song, settings));
+    EXPECT_EQ(console.transcript(), Converted(source, destination));
+  }
+}
+
+TEST_F(ConversionRunTest, ReportNamesTheResponseFileThatWasRead) {
+  settings.responseFileRead = true;
+  settings.responseFileName = "/home/user/LIVE.RES";
+  dir.Write("SONG.KIV", SmallSong());
+  EXPECT_EQ(Convert("SONG.KIV"), kConvertedFile);
+  EXPECT_EQ(console.transcript(),
+            Converting(PathOf("SONG.KIV")) +
+                Report(PathOf("SONG.KIV"), PathOf("_ONG.KIV"), "/home/user/LIVE.RES"));
+}
+
+TEST_F(ConversionRunTest, AnOutputDirectoryIsTakenAsTyped) {
+  settings.outputDirectory = dir.str() + "\\OUT";  // another separator, another case, no end
+  std::filesystem::create_directory(dir / "out");
+  dir.Write("SONG.KIV", SmallSong());
+  EXPECT_EQ(Convert("SONG.KIV"), kConvertedFile);
+  EXPECT_TRUE(dir.Exists("out/_ONG.KIV"));
+  EXPECT_EQ(console.transcript(), Converted(PathOf("SONG.KIV"), PathOf("out/_ONG.KIV")));
+}
+
+struct RefusalCase {
+  std::string name;
+  SongBytes bytes;
+  int exitCode;
+  std::string message;  // after the Filename line; empty: the not-a-song message
+};
+
+TEST_F(ConversionRunTest, RefusesInARunOfOneFileWithTheMessageAndCodeOfItsReason) {
+  SongBytes cut = SmallSong();
+  cut.resize(cut.size() - 4);  // into FM2's stream
+  const RefusalCase cases[] = {
+      {"CASE.KIV", SmallSong("kIv"), 1, ""},
+      {"SHORT.KIV", SongBytes{'K', 'I'}, 1, ""},
+      {"EMPTY.KIV", SongBytes{}, 1, ""},
+      {"LARGE.KIV", SmallSong("K86"), 4,
+       Sj("\r\n\r\n\x1b[5;37m   このファイルは、変換しても意味が無いです(^^;\x1b[m\r\n\r\n\r\n")},
+      {"NOFM1.KIV", SongBuilder().Stream(kFm2Channel, StreamBuilder().Command({0xFF})).Build(), 5,
+       Sj("\r\n\r\n\x1b[5;37m   ＦＭ １ｃｈ を使用していないので変換できません\x1b[m\r\n\r\n\r\n")},
+      {"CUT.KIV", cut, 1,
+       Sj("\r\n\r\n\x1b[5;37m   ファイルがヘッダの示す長さより短いです\x1b[m\r\n\r\n\r\n")},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    console = ScriptedConsole();
+    dir.Write(c.name, c.bytes);
+    EXPECT_EQ(Convert(c.name, "y"), Exit(c.exitCode));
+    const std::string path = PathOf(c.name);
+    const std::string expected =
+        c.message.empty() ? kBanner + "   \x1b[33m" + path +
+                                Sj("\x1b[5;37m って KIV ファイルじゃないですよ〜\x1b[m\r\n\r\n\r\n")
+                          : WithFilename(path, c.message);
+    EXPECT_EQ(console.transcript(), expected);
+    EXPECT_FALSE(keys.exhausted());  // nothing asked
+    EXPECT_EQ(dir.Read(c.name), AsText(c.bytes));
+    EXPECT_EQ(dir.List().size(), 1u) << "only the input";
+    std::filesystem::remove(dir / c.name);
+  }
+}
+
+struct AnswerCase {
+  std::string keys;
+  bool converts;
+};
+
+TEST_F(ConversionRunTest, AsksBeforeConvertingDataThatIsAlreadyOpna) {
+  const AnswerCase cases[] = {
+      {"y", true},  {"Y", true},   {"\r", true}, {"x?y", true},  // other keys are ignored
+      {"n", false}, {"xN", false}, {"", false},                  // the end of the input is N
+  };
+  for (const std::string_view magic : {"tam", "TaM"}) {
+    const SongBytes song = SmallSong(magic);
+    dir.Write("OPNA.KIV", song);
+    for (const AnswerCase& c : cases) {
+      SCOPED_TRACE(std::string(magic) + " answered \"" + c.keys + "\"");
+      console = ScriptedConsole();
+      const std::string in = PathOf("OPNA.KIV");
+      const std::string out = PathOf("_PNA.KIV");
+      if (c.converts) {
+        EXPECT_EQ(Convert("OPNA.KIV", c.keys), kConvertedFile);
+        EXPECT_EQ(console.transcript(), WithFilename(in, kAlready86Question) + Converted(in, out));
+        EXPECT_EQ(dir.Read("_PNA.KIV"), CoreOutput(song, settings));
+        EXPECT_EQ(dir.Read("_PNA.KIV").substr(0, 3), "tam");
+        std::filesystem::remove(dir / "_PNA.KIV");
+      } else {
+        EXPECT_EQ(Convert("OPNA.KIV", c.keys), Exit(kExitAlready86));
+        EXPECT_EQ(console.transcript(),
+                  WithFilename(in, kAlready86Question) + WithFilename(in, kNotConverted));
+        EXPECT_FALSE(dir.Exists("_PNA.KIV"));
+      }
+    }
+  }
+}
+
+TEST_F(ConversionRunTest, Already86DataWithoutMessagesIsRefusedUnlessConfirmationIsOff) {
+  dir.Write("OPNA.KIV", SmallSong("tam"));
+  settings.showMessages = false;
+  EXPECT_EQ(Convert("OPNA.KIV", "y"), Exit(kExitAlready86));
+  EXPECT_FALSE(keys.exhausted());
+  EXPECT_FALSE(dir.Exists("_PNA.KIV"));
+
+  settings.confirm86Data = false;
+  EXPECT_EQ(Convert("OPNA.KIV", "n"), kConvertedFile);
+  EXPECT_FALSE(keys.exhausted());
+  EXPECT_TRUE(dir.Exists("_PNA.KIV"));
+  EXPECT_EQ(console.transcript(), "");
+}
+
+TEST_F(ConversionRunTest, ABreakAtAQuestionLeavesNoOutput) {
+  dir.Write("OPNA.KIV", SmallSong("tam"));
+  EXPECT_EQ(Convert("OPNA.KIV", "\x03"), Exit(kExitBreak));
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"OPNA.KIV"});
+}
+
+TEST_F(ConversionRunTest, AsksAboutASongAboveTheLoadableSize) {
+  dir.Write("FITS.KIV", SongOfConvertedSize(65520));
+  EXPECT_EQ(Convert("FITS.KIV"), kConvertedFile);
+  EXPECT_EQ(dir.Read("_ITS.KIV").substr(0, 3), "tam");
+
+  const SongBytes large = SongOfConvertedSize(65521);
+  dir.Write("BIG.KIV", large);
+  const std::string in = PathOf("BIG.KIV");
+  console = ScriptedConsole();
+  EXPECT_EQ(Convert("BIG.KIV", "n"), Exit(kExitNotConverted));
+  EXPECT_EQ(console.transcript(),
+            WithFilename(in, kSizeQuestion) + WithFilename(in, kNotConverted));
+  EXPECT_FALSE(dir.Exists("_IG.KIV"));
+
+  console = ScriptedConsole();
+  EXPECT_EQ(Convert("BIG.KIV", "\r"), kConvertedFile);
+  EXPECT_EQ(console.transcript(),
+            WithFilename(in, kSizeQuestion) + Converted(in, PathOf("_IG.KIV")));
+  EXPECT_EQ(dir.Read("_IG.KIV"), CoreOutput(large, settings, true));
+  EXPECT_EQ(dir.Read("_IG.KIV").substr(0, 3), "K86");
+}
+
+TEST_F(ConversionRunTest, WithoutMessagesASongAboveTheLoadableSizeIsRefused) {
+  dir.Write("BIG.KIV", SongOfConvertedSize(65521));
+  settings.showMessages = false;
+  settings.confirm86Data = false;
+  EXPECT_EQ(Convert("BIG.KIV", "y"), Exit(kExitNotConverted));
+  EXPECT_FALSE(keys.exhausted());
+  EXPECT_EQ(console.transcript(), "");
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"BIG.KIV"});
+}
+
+TEST_F(ConversionRunTest, Already86DataAskedOnceAndThenAboutItsSize) {
+  // The kind's question comes first; 86 data never gets the batch's per-file question.
+  dir.Write("BIG.KIV", SongOfConvertedSize(65521));
+  std::string song = dir.Read("BIG.KIV");
+  song.replace(0, 3, "TaM");
+  dir.Write("BIG.KIV", song);
+  settings.multipleFiles = true;
+  const std::string in = PathOf("BIG.KIV");
+  EXPECT_EQ(Convert("BIG.KIV", "yyp"), kConvertedFile);
+  EXPECT_EQ(console.transcript(), WithFilename(in, kAlready86Question) +
+                                      WithFilename(in, kSizeQuestion) +
+                                      Converted(in, PathOf("_IG.KIV")) + kPause);
+  EXPECT_TRUE(keys.exhausted());
+}
+
+TEST_F(ConversionRunTest, InABatchEachSongIsAskedForAndFollowedByThePause) {
+  dir.Write("SONG.KIV", SmallSong());
+  settings.multipleFiles = true;
+  const std::string in = PathOf("SONG.KIV");
+  const std::string out = PathOf("_ONG.KIV");
+
+  EXPECT_EQ(Convert("SONG.KIV", "yp"), kConvertedFile);
+  EXPECT_EQ(console.transcript(), WithFilename(in, kFileQuestion) + Converted(in, out) + kPause);
+  EXPECT_TRUE(keys.exhausted());
+  std::filesystem::remove(dir / "_ONG.KIV");
+
+  console = ScriptedConsole();
+  EXPECT_EQ(Convert("SONG.KIV", "np"), kNotConvertedFile);
+  EXPECT_EQ(console.transcript(),
+            WithFilename(in, kFileQuestion) + WithFilename(in, kNotConverted) + kPause);
+  EXPECT_TRUE(keys.exhausted());
+  EXPECT_FALSE(dir.Exists("_ONG.KIV"));
+
+  // Without messages the song still waits for its answer, and the pause for its key.
+  console = ScriptedConsole();
+  settings.showMessages = false;
+  EXPECT_EQ(Convert("SONG.KIV", "np"), kNotConvertedFile);
+  EXPECT_TRUE(keys.exhausted());
+  EXPECT_EQ(console.transcript(), "");
+  EXPECT_FALSE(dir.Exists("_ONG.KIV"));
+
+  // Without key waits nobody is asked and nothing pauses.
+  console = ScriptedConsole();
+  settings.showMessages = true;
+  settings.keyWait = false;
+  EXPECT_EQ(Convert("SONG.KIV", "n"), kConvertedFile);
+  EXPECT_FALSE(keys.exhausted());
+  EXPECT_EQ(console.transcript(), Converted(in, out));
+}
+
+TEST_F(ConversionRunTest, InABatchARefusalIsReportedAndPausedAndTheRunGoesOn) {
+  dir.Write("NOTE.KIV", "a text file");
+  settings.multipleFiles = true;
+  EXPECT_EQ(Convert("NOTE.KIV", "p"), kNotConvertedFile);
+  EXPECT_EQ(console.transcript(), kBanner + "   \x1b[33m" + PathOf("NOTE.KIV") +
+                                      Sj("\x1b[5;37m って KIV ファイルじゃないですよ〜\x1b[m"
+                                         "\r\n\r\n\r\n") +
+                                      kPause);
+  EXPECT_TRUE(keys.exhausted());
+}
+
+struct SameFileCase {
+  std::string name;
+  bool changeExtension;
+};
+
+TEST_F(ConversionRunTest, RefusesAnOutputThatWouldOverwriteTheInput) {
+  const std::string message =
+      Sj("\r\n\r\n\x1b[5;37m   出力ファイルが元のファイルと同じです\x1b[m\r\n\r\n\r\n");
+  const SameFileCase cases[] = {{"_X.KIV", false}, {"_x.kiv", false}, {"SONG.K86", true}};
+  for (const SameFileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir fresh;
+    settings.outputDirectory = fresh.str() + "/";
+    settings.changeExtension = c.changeExtension;
+    const SongBytes song = SmallSong("tam");  // its question would come later: none is asked
+    fresh.Write(c.name, song);
+    console = ScriptedConsole();
+    keys = ScriptedKeyboard::FromBytes("y");
+    Services services{console, keys, files, diagnostics, Charset::kUtf8};
+    ConverterState state;
+    ResetConverterState(state);
+    const std::string path = (fresh / c.name).string();
+    try {
+      ConvertSongFile(path, settings, state, services);
+      ADD_FAILURE() << "converted onto itself";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.code, kExitFileError);
+    }
+    EXPECT_EQ(console.transcript(), WithFilename(path, message));
+    EXPECT_EQ(fresh.List(), std::vector<std::string>{c.name});
+    EXPECT_EQ(fresh.Read(c.name), AsText(song));
+  }
+}
+
+TEST_F(ConversionRunTest, WithoutMessagesTheOverwriteRefusalIsToldOnTheDiagnosticStream) {
+  dir.Write("_X.KIV", SmallSong());
+  settings.showMessages = false;
+  settings.multipleFiles = true;
+  settings.keyWait = false;
+  EXPECT_EQ(Convert("_X.KIV"), kNotConvertedFile);
+  EXPECT_EQ(console.transcript(), "");
+  EXPECT_EQ(diagnostics.str(),
+            "fmwiden: not converted: " + PathOf("_X.KIV") + " is the input file itself\n");
+}
+
+// The file services with a fault planted: the n-th write to an output, or any read of an input at
+// or beyond an offset, fails as a full disk or a break would.
+class FaultyFiles final : public FileSystem {
+ public:
+  explicit FaultyFiles(FileSystem& inner) : inner_(inner) {}
+
+  int failingWrite = -1;
+  std::optional<uint64_t> failingReadOffset;
+  bool asBreak = false;
+
+  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
+  std::vector<std::string> FindFiles(std::string_view pattern, SearchMask mask) override {
+    return inner_.FindFiles(pattern, mask);
+  }
+  bool IsDirectory(std::string_view path) override { return inner_.IsDirectory(path); }
+  std::string ResolvePath(std::string_view path) override { return inner_.ResolvePath(path); }
+  bool SameFile(std::string_view a, std::string_view b) override { return inner_.SameFile(a, b); }
+  std::unique_ptr<InputFile> OpenForReading(std::string_view path) override {
+    return std::make_unique<Input>(*this, inner_.OpenForReading(path), std::string(path));
+  }
+  std::unique_ptr<OutputFile> CreateAtomically(std::string_view path) override {
+    return std::make_unique<Output>(*this, inner_.CreateAtomically(path), std::string(path));
+  }
+
+ private:
+  void Fail(const std::string& path) const {
+    if (asBreak) throw ProgramExit{kExitBreak};
+    throw FileError(path, std::strerror(ENOSPC));
+  }
+
+  struct Input final : InputFile {
+    Input(FaultyFiles& files, std::unique_ptr<InputFile> inner, std::string path)
+        : files(files), inner(std::move(inner)), path(std::move(path)) {}
+    size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
+      if (files.failingReadOffset && offset >= *files.failingReadOffset) files.Fail(path);
+      return inner->ReadAt(offset, buffer);
+    }
+    FaultyFiles& files;
+    std::unique_ptr<InputFile> inner;
+    std::string path;
+  };
+
+  struct Output final : OutputFile {
+    Output(FaultyFiles& files, std::unique_ptr<OutputFile> inner, std::string path)
+        : files(files), inner(std::move(inner)), path(std::move(path)) {}
+    void Write(std::span<const uint8_t> bytes) override {
+      if (writes++ == files.failingWrite) files.Fail(path);
+      inner->Write(bytes);
+    }
+    void Commit() override { inner->Commit(); }
+    FaultyFiles& files;
+    std::unique_ptr<OutputFile> inner;
+    std::string path;
+    int writes = 0;
+  };
+
+  FileSystem& inner_;
+};
+
+std::string ReadError(const std::string& path, const char* reason) {
+  return WithFilename(path, Sj("\r\n\r\n\x1b[5;37m   ファイルが読めません（") + reason +
+                                Sj("）\x1b[m\r\n\r\n\r\n"));
+}
+
+std::string WriteError(const std::string& path, const char* reason) {
+  return WithFilename(path, Sj("\r\n\r\n\x1b[5;37m   ファイルに書き込めません（") + reason +
+                                Sj("）\x1b[m\r\n\r\n\r\n"));
+}
+
+TEST_F(ConversionRunTest, AnInputThatCannotBeReadIsAFileError) {
+  std::filesystem::create_directory(dir / "DIR.KIV");
+  EXPECT_EQ(Convert("DIR.KIV"), Exit(kExitFileError));
+  EXPECT_EQ(console.transcript(), ReadError(PathOf("DIR.KIV"), std::strerror(EISDIR)));
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"DIR.KIV"});
+}
+
+TEST_F(ConversionRunTest, AnOutputThatCannotBeCreatedIsAFileError) {
+  dir.Write("SONG.KIV", SmallSong());
+  std::filesystem::create_directory(dir / "_ONG.KIV");  // the output's name is taken
+  const std::string in = PathOf("SONG.KIV");
+  EXPECT_EQ(Convert("SONG.KIV"), Exit(kExitFileError));
+  EXPECT_EQ(console.transcript(),
+            Converting(in) + WriteError(PathOf("_ONG.KIV"), std::strerror(EISDIR)));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "_ONG.KIV"));
+
+  settings.outputDirectory = dir.str() + "/gone/";
+  console = ScriptedConsole();
+  EXPECT_EQ(Convert("SONG.KIV"), Exit(kExitFileError));
+  EXPECT_EQ(console.transcript(),
+            Converting(in) + WriteError(PathOf("gone/_ONG.KIV"), std::strerror(ENOENT)));
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"SONG.KIV", "_ONG.KIV"}));
+}
+
+TEST_F(ConversionRunTest, AFailureWhileWritingKeepsTheOlderOutputWhole) {
+  const SongBytes song = SmallSong();
+  dir.Write("SONG.KIV", song);
+  dir.Write("_ONG.KIV", "the older output");
+  const std::string in = PathOf("SONG.KIV");
+  const std::string out = PathOf("_ONG.KIV");
+  const uint64_t trailingOffset = song.size() - 2;
+
+  struct Fault {
+    const char* what;
+    int failingWrite;
+    std::optional<uint64_t> failingReadOffset;
+    bool asBreak;
+    Ending ending;
+    std::string transcript;
+  };
+  const Fault faults[] = {
+      {"write", 3, std::nullopt, false, Exit(kExitFileError),
+       Converting(in) + WriteError(out, std::strerror(ENOSPC))},
+      // The trailing part is read while the output is written: the input is named.
+      {"read", -1, trailingOffset, false, Exit(kExitFileError),
+       Converting(in) + ReadError(in, std::strerror(ENOSPC))},
+      {"break", 5, std::nullopt, true, Exit(kExitBreak), Converting(in)},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    FaultyFiles faulty(files);
+    faulty.failingWrite = fault.failingWrite;
+    faulty.failingReadOffset = fault.failingReadOffset;
+    faulty.asBreak = fault.asBreak;
+    console = ScriptedConsole();
+    EXPECT_EQ(ConvertWith(faulty, "SONG.KIV", ""), fault.ending);
+    EXPECT_EQ(console.transcript(), fault.transcript);
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"SONG.KIV", "_ONG.KIV"}));
+    EXPECT_EQ(dir.Read("_ONG.KIV"), "the older output");
+  }
+}
+
+TEST_F(ConversionRunTest, InABatchAFileErrorIsReportedPausedAndReturned) {
+  dir.Write("SONG.KIV", SmallSong());
+  std::filesystem::create_directory(dir / "_ONG.KIV");
+  settings.multipleFiles = true;
+  const std::string in = PathOf("SONG.KIV");
+  EXPECT_EQ(Convert("SONG.KIV", "yp"), kFailedFile);
+  EXPECT_EQ(console.transcript(), WithFilename(in, kFileQuestion) + Converting(in) +
+                                      WriteError(PathOf("_ONG.KIV"), std::strerror(EISDIR)) +
+                                      kPause);
+  EXPECT_TRUE(keys.exhausted());
+
+  // Without messages the reason still reaches the diagnostic stream.
+  settings.showMessages = false;
+  console = ScriptedConsole();
+  EXPECT_EQ(Convert("SONG.KIV", "yp"), kFailedFile);
+  EXPECT_EQ(console.transcript(), "");
+  EXPECT_EQ(diagnostics.str(),
+            "fmwiden: cannot write " + PathOf("_ONG.KIV") + ": " + std::strerror(EISDIR) + "\n");
+}
+
+}  // namespace
+}  // namespace fmwiden
