@@ -36,19 +36,30 @@ TerminalSize SizeOf(int fd) {
   return {size.ws_col, size.ws_row};
 }
 
+}  // namespace
+
 // Line mode: the characters as the model reports them; CR LF and LF end a line, a lone CR and
-// everything about positions is left out.
-class LineWriter final : public ConsoleObserver {
+// everything about positions is left out, except that moving the cursor ends a line left open
+// (a question waits at the end of its line; the next message starts on a line of its own).
+class TerminalConsole::LineWriter final : public ConsoleObserver {
  public:
   explicit LineWriter(std::string& output) : output_(output) {}
-  void CharacterPlaced(const PlacedCharacter& placed) override { output_ += placed.shown; }
-  void LineFeed() override { output_ += '\n'; }
+  void CharacterPlaced(const PlacedCharacter& placed) override {
+    output_ += placed.shown;
+    lineOpen_ = true;
+  }
+  void LineFeed() override {
+    output_ += '\n';
+    lineOpen_ = false;
+  }
+  void EndOpenLine() {
+    if (lineOpen_) LineFeed();
+  }
 
  private:
   std::string& output_;
+  bool lineOpen_ = false;
 };
-
-}  // namespace
 
 TerminalSettings TerminalSettingsFor(const std::vector<std::string>& environment, Charset charset,
                                      int outputFd) {
@@ -91,6 +102,7 @@ void TerminalConsole::Restore() {
 void TerminalConsole::ClearScreen() {
   model_.Clear();
   if (renderer_) renderer_->Clear();
+  if (lineWriter_) lineWriter_->EndOpenLine();
 }
 
 void TerminalConsole::HideCursor() {
@@ -104,6 +116,7 @@ void TerminalConsole::ShowCursor() {
 void TerminalConsole::GotoXY(int column, int row) {
   model_.MoveTo(column, row);
   if (renderer_) renderer_->Claim();
+  if (lineWriter_) lineWriter_->EndOpenLine();
 }
 
 void TerminalConsole::PutString(const Text& text) {

@@ -58,13 +58,15 @@ class TerminalConsole final : public Console, public Keyboard {
   std::optional<Key> ReadKey() override;
 
  private:
+  class LineWriter;
+
   // Writes the buffered output; a break request is looked at only when mayThrow.
   void Flush(bool mayThrow);
 
   int outputFd_;
   ConsoleScreen model_;
-  std::unique_ptr<ScreenRenderer> renderer_;     // screen mode only
-  std::unique_ptr<ConsoleObserver> lineWriter_;  // line mode only
+  std::unique_ptr<ScreenRenderer> renderer_;  // screen mode only
+  std::unique_ptr<LineWriter> lineWriter_;    // line mode only
   std::string lineOutput_;
   bool fitsFullScreen_ = true;
   bool outputBroken_ = false;
