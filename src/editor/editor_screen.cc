@@ -1,0 +1,179 @@
+#include "editor/editor_screen.h"
+
+#include <cstdint>
+
+#include "console/charset.h"
+#include "console/number_text.h"
+#include "console/paths.h"
+#include "driver/messages.h"
+
+namespace fmwiden {
+namespace {
+
+constexpr int kValueRowOfChannel = 5;
+constexpr int kValueRowOfDelay = 7;
+constexpr int kValueRowOfDetune = 9;
+constexpr int kValueRowOfVolume = 11;
+constexpr int kFirstVoiceMapRow = 13;
+constexpr int kChangeExtensionRow = 20;
+constexpr int kResponseFileRow = 22;
+constexpr int kYesColumn = 32;
+constexpr int kNoColumn = 52;
+
+struct FixedText {
+  int column;
+  int row;
+  std::string_view text;
+};
+
+// The labels of the rows, in the order they are drawn.
+constexpr std::array<FixedText, 9> kRowLabels = {{
+    {7, 2, "フ ァ イ ル 名"},
+    {7, 5, "変換チャンネル"},
+    {7, 7, "ディレイタイム"},
+    {7, 9, "デチューン変化"},
+    {7, 11, "ボリューム変化"},
+    {6, 13, "SSG→FM 音色変化"},
+    {7, 20, "拡 張 子 変 換"},
+    {7, 22, "ﾚｽﾎﾟﾝｽﾌｧｲﾙ作成"},
+    {5, 23, "（ﾚｽﾎﾟﾝｽﾌｧｲﾙ名"},
+}};
+
+// Centred over the bottom edge of the frame.
+constexpr FixedText kHelpWithEscape = {
+    8, 24, " [Ctrl]+[←][→] : 数値の変更  ,  [Ret] : 確定  ,  [ESC] : 中止 "};
+constexpr FixedText kHelpWithoutEscape = {16, 24, " [Ctrl]+[←][→] : 数値の変更  ,  [Ret] : 確定 "};
+
+void Put(TextScreen& screen, const Text& text, int x, int y, uint8_t attribute, Charset names) {
+  PutTextAt(screen, SjisForCells(text, names), x, y, attribute);
+}
+
+void Put(TextScreen& screen, const FixedText& fixed, uint8_t attribute) {
+  PutTextAt(screen, Sjis(fixed.text).Bytes(), fixed.column, fixed.row, attribute);
+}
+
+// The column of target c (1 to 3) for the channel field, and for the number fields beside it.
+int ChannelColumn(int c) {
+  return 15 * c + 16;
+}
+int TargetValueColumn(int c) {
+  return 15 * c + 19;
+}
+
+std::string ChannelText(const TargetSettings& target) {
+  size_t index = target.source + (target.extendedFm ? 3u : 0u);
+  // A source outside the settings' range has no label; blanks keep the field's width.
+  if (index >= ChannelLabels.size()) return std::string(12, ' ');
+  return Sjis(ChannelLabels[index]).Bytes();
+}
+
+std::string DelayText(const TargetSettings& target) {
+  return FormatUnsigned(static_cast<uint16_t>(target.delay * 10), 3) + " ms";
+}
+
+std::string DetuneText(const TargetSettings& target) {
+  return " " + FormatWithSign(target.detune, 4) + " ";
+}
+
+std::string VolumeText(const TargetSettings& target) {
+  return FormatSigned(target.volume, 3) + " %";
+}
+
+std::string VoiceMapText(const ConversionSettings& settings, int entry) {
+  return FormatSigned(static_cast<int16_t>(entry), 3) + Sjis(" → ").Bytes() +
+         FormatSigned(settings.voiceMap[static_cast<size_t>(entry)], 3);
+}
+
+struct PlacedValue {
+  std::string text;
+  int x;
+  int y;
+};
+
+// The value of a field that has one per target or one per voice map entry, and where it stands.
+PlacedValue ValueOf(const ConversionSettings& settings, EditorField field, int column) {
+  if (field == kVoiceMapField) {
+    int entry = column - 1;
+    return {VoiceMapText(settings, entry), 26 + 13 * (entry % 4), kFirstVoiceMapRow + entry / 4};
+  }
+  const TargetSettings& target = settings.targets[static_cast<size_t>(column - 1)];
+  switch (field) {
+    case kChannelField:
+      return {ChannelText(target), ChannelColumn(column), kValueRowOfChannel};
+    case kDelayField:
+      return {DelayText(target), TargetValueColumn(column), kValueRowOfDelay};
+    case kDetuneField:
+      return {DetuneText(target), TargetValueColumn(column), kValueRowOfDetune};
+    default:
+      return {VolumeText(target), TargetValueColumn(column), kValueRowOfVolume};
+  }
+}
+
+uint8_t ValueAttribute(FieldLook look) {
+  return look == FieldLook::kSelected ? attribute::kYellowReverse : attribute::kWhite;
+}
+
+// The normal look shows both answers with the current one marked in green; the selected look
+// repaints only the current answer, unmarked, in reverse.
+void DrawYesNo(TextScreen& screen, bool value, int row, FieldLook look) {
+  int valueColumn = value ? kYesColumn : kNoColumn;
+  std::string plain = Sjis(YesNoLabels[value ? 1 : 0]).Bytes();
+  if (look == FieldLook::kSelected) {
+    PutTextAt(screen, plain, valueColumn, row, attribute::kYellowReverse);
+    return;
+  }
+  PutTextAt(screen, Sjis(YesNoLabels[1]).Bytes(), kYesColumn, row, attribute::kWhite);
+  PutTextAt(screen, Sjis(YesNoLabels[0]).Bytes(), kNoColumn, row, attribute::kWhite);
+  PutTextAt(screen, Sjis(YesNoLabels[value ? 3 : 2]).Bytes(), valueColumn, row, attribute::kGreen);
+}
+
+std::string ResponseFilePath(const ConversionSettings& settings, Services& services) {
+  std::string name = SplitPath(settings.fileSpec, services.names).name;
+  return ExpandPath(settings.outputDirectory + name + ".RES", services.files.CurrentDirectory(),
+                    services.names);
+}
+
+}  // namespace
+
+void DrawField(TextScreen& screen, const ConversionSettings& settings, EditorField field,
+               int column, FieldLook look) {
+  if (field == kChangeExtensionField) {
+    DrawYesNo(screen, settings.changeExtension, kChangeExtensionRow, look);
+  } else if (field == kResponseFileField) {
+    DrawYesNo(screen, settings.writeResponseFile, kResponseFileRow, look);
+  } else {
+    PlacedValue value = ValueOf(settings, field, column);
+    PutTextAt(screen, value.text, value.x, value.y, ValueAttribute(look));
+  }
+}
+
+std::string FullFileSpec(const ConversionSettings& settings, Services& services) {
+  return ExpandPath(settings.fileSpec, services.files.CurrentDirectory(), services.names);
+}
+
+void OpenEditorScreen(TextScreen& screen, const ConversionSettings& settings, Services& services) {
+  DrawFrame(screen, 0, 0, kScreenColumns - 1, kScreenRows - 1, attribute::kCyan, attribute::kWhite);
+
+  // Paths run on past the frame and into the next row, as long as they are.
+  Put(screen, BannerTitleAndVersion(), 7, 0, attribute::kWhite, services.names);
+  Put(screen, kRowLabels[0], attribute::kWhite);
+  Put(screen, SystemText(settings.fileSpec), 27, 2, attribute::kYellow, services.names);
+  for (size_t i = 1; i < kRowLabels.size(); ++i) Put(screen, kRowLabels[i], attribute::kWhite);
+  Put(screen, SystemText(ResponseFilePath(settings, services)) + Sjis("  ）"), 27, 23,
+      attribute::kWhite, services.names);
+  Put(screen, settings.escapeCancels ? kHelpWithEscape : kHelpWithoutEscape, attribute::kYellow);
+
+  for (int c = 1; c <= kTargetCount; ++c) {
+    for (EditorField field : {kChannelField, kDelayField, kDetuneField, kVolumeField}) {
+      DrawField(screen, settings, field, c, FieldLook::kNormal);
+    }
+  }
+  for (int c = 1; c <= kVoiceMapSize; ++c) {
+    DrawField(screen, settings, kVoiceMapField, c, FieldLook::kNormal);
+  }
+  DrawField(screen, settings, kChangeExtensionField, 0, FieldLook::kNormal);
+  DrawField(screen, settings, kResponseFileField, 0, FieldLook::kNormal);
+  DrawField(screen, settings, kChannelField, 1, FieldLook::kSelected);
+}
+
+}  // namespace fmwiden
