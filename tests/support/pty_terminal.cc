@@ -1,5 +1,7 @@
 #include "support/pty_terminal.h"
 
+#include "support/child_process.h"
+
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -10,8 +12,6 @@
 #include <chrono>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace fmwiden::testing {
 namespace {
 
@@ -21,20 +21,12 @@ constexpr auto kDeadline = std::chrono::seconds(30);
 // An OSC sequence that no terminal acts on: its arrival tells that everything before it came.
 constexpr std::string_view kSyncMark = "\x1b]7799;fmwiden-sync\x07";
 
-std::vector<std::string> ChildEnvironment(const PtyRun& run) {
-  std::map<std::string, std::optional<std::string>> changes = {
-      {"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"},      {"NO_COLOR", std::nullopt},
-      {"RES", std::nullopt},      {"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}};
+EnvironmentChanges ChangesFor(const PtyRun& run) {
+  EnvironmentChanges changes = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"},
+                                {"NO_COLOR", std::nullopt}, {"RES", std::nullopt},
+                                {"LC_ALL", std::nullopt},   {"LC_CTYPE", std::nullopt}};
   for (const auto& [name, value] : run.environment) changes[name] = value;
-  std::vector<std::string> result;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string text = *entry;
-    if (!changes.contains(text.substr(0, text.find('=')))) result.push_back(text);
-  }
-  for (const auto& [name, value] : changes) {
-    if (value) result.push_back(name + "=" + *value);
-  }
-  return result;
+  return changes;
 }
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -54,15 +46,7 @@ int MillisecondsUntil(Clock::time_point deadline) {
 }  // namespace
 
 PtyTerminal::PtyTerminal(const PtyRun& run) : screen_(run.columns, run.rows) {
-  std::vector<std::string> args = {run.program};
-  args.insert(args.end(), run.arguments.begin(), run.arguments.end());
-  std::vector<std::string> env = ChildEnvironment(run);
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
+  ChildCommand command(run.program, run.arguments, ChangesFor(run));
   winsize size{};
   size.ws_col = static_cast<unsigned short>(run.columns);
   size.ws_row = static_cast<unsigned short>(run.rows);
@@ -70,8 +54,7 @@ PtyTerminal::PtyTerminal(const PtyRun& run) : screen_(run.columns, run.rows) {
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
     if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) _exit(127);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+    command.Exec();
   }
 }
 

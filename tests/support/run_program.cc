@@ -1,5 +1,7 @@
 #include "support/run_program.h"
 
+#include "support/child_process.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,25 +12,14 @@
 #include <cstring>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace fmwiden::testing {
 namespace {
 
-std::vector<std::string> ChildEnvironment(const ProgramRun& run) {
-  std::map<std::string, std::optional<std::string>> changes = {
+EnvironmentChanges ChangesFor(const ProgramRun& run) {
+  EnvironmentChanges changes = {
       {"TERM", std::nullopt}, {"NO_COLOR", std::nullopt}, {"RES", std::nullopt}};
   for (const auto& [name, value] : run.environment) changes[name] = value;
-  std::vector<std::string> result;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string text = *entry;
-    std::string name = text.substr(0, text.find('='));
-    if (!changes.contains(name)) result.push_back(text);
-  }
-  for (const auto& [name, value] : changes) {
-    if (value) result.push_back(name + "=" + *value);
-  }
-  return result;
+  return changes;
 }
 
 }  // namespace
@@ -38,15 +29,7 @@ ProgramResult Run(const ProgramRun& run) {
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  std::vector<std::string> args = {run.program};
-  args.insert(args.end(), run.arguments.begin(), run.arguments.end());
-  std::vector<std::string> env = ChildEnvironment(run);
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
+  ChildCommand command(run.program, run.arguments, ChangesFor(run));
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -54,8 +37,7 @@ ProgramResult Run(const ProgramRun& run) {
     dup2(out[1], 1);
     dup2(err[1], 2);
     if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) _exit(127);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+    command.Exec();
   }
   close(in[0]);
   close(out[1]);

@@ -35,12 +35,17 @@ void TempDir::Write(std::string_view name, std::string_view bytes) const {
 }
 
 void TempDir::Write(std::string_view name, const std::vector<uint8_t>& bytes) const {
-  WriteFile(path_ / name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  WriteFile(path_ / name,
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-std::string TempDir::Read(std::string_view name) const { return ReadFile(path_ / name); }
+std::string TempDir::Read(std::string_view name) const {
+  return ReadFile(path_ / name);
+}
 
-bool TempDir::Exists(std::string_view name) const { return std::filesystem::exists(path_ / name); }
+bool TempDir::Exists(std::string_view name) const {
+  return std::filesystem::exists(path_ / name);
+}
 
 std::vector<std::string> TempDir::List() const {
   std::vector<std::string> names;
