@@ -25,8 +25,12 @@ Text& Text::operator+=(const Text& other) {
   return *this;
 }
 
-Text SjisBytes(std::string bytes) { return Text(TextEncoding::kShiftJis, std::move(bytes)); }
+Text SjisBytes(std::string bytes) {
+  return Text(TextEncoding::kShiftJis, std::move(bytes));
+}
 
-Text SystemText(std::string_view bytes) { return Text(TextEncoding::kSystem, std::string(bytes)); }
+Text SystemText(std::string_view bytes) {
+  return Text(TextEncoding::kSystem, std::string(bytes));
+}
 
 }  // namespace fmwiden

@@ -27,7 +27,7 @@ struct TargetSettings {
 
 inline constexpr int kVoiceMapSize = 22;
 inline constexpr std::array<uint8_t, kVoiceMapSize> kDefaultVoiceMap = {
-    183, 19, 19, 19, 19, 214, 219, 220, 195, 215, 102,
+    183, 19,  19,  19,  19,  214, 219, 220, 195, 215, 102,
     102, 102, 102, 102, 102, 102, 102, 102, 102, 102, 102};
 
 struct ConversionSettings {

@@ -40,7 +40,9 @@ void InstallBreakHandlers() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-bool BreakRequested() { return requestedSignal != 0; }
+bool BreakRequested() {
+  return requestedSignal != 0;
+}
 
 void ThrowIfBreakRequested() {
   int signalNumber = requestedSignal;
