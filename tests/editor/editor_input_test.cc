@@ -60,35 +60,36 @@ TEST(EditorInputTest, PlainCursorKeysMoveTheSelectionAndWrap) {
 }
 
 // The value a case works on: the selected target's delay, detune or volume, or the selected
-// voice map entry.
+// voice map entry. The column counts 1 to 3 for a target's field but 1 to 22 for the voice map,
+// so the target is looked up only for the fields that have one.
 int ValueOf(const EditorState& state, const ConversionSettings& settings) {
-  const TargetSettings& target = settings.targets[static_cast<size_t>(state.column - 1)];
+  const auto index = static_cast<size_t>(state.column - 1);
   switch (state.field) {
     case kDelayField:
-      return target.delay;
+      return settings.targets[index].delay;
     case kDetuneField:
-      return target.detune;
+      return settings.targets[index].detune;
     case kVolumeField:
-      return target.volume;
+      return settings.targets[index].volume;
     default:
-      return settings.voiceMap[static_cast<size_t>(state.column - 1)];
+      return settings.voiceMap[index];
   }
 }
 
 void SetValue(const EditorState& state, ConversionSettings& settings, int value) {
-  TargetSettings& target = settings.targets[static_cast<size_t>(state.column - 1)];
+  const auto index = static_cast<size_t>(state.column - 1);
   switch (state.field) {
     case kDelayField:
-      target.delay = static_cast<uint8_t>(value);
+      settings.targets[index].delay = static_cast<uint8_t>(value);
       return;
     case kDetuneField:
-      target.detune = static_cast<int8_t>(value);
+      settings.targets[index].detune = static_cast<int8_t>(value);
       return;
     case kVolumeField:
-      target.volume = static_cast<uint8_t>(value);
+      settings.targets[index].volume = static_cast<uint8_t>(value);
       return;
     default:
-      settings.voiceMap[static_cast<size_t>(state.column - 1)] = static_cast<uint8_t>(value);
+      settings.voiceMap[index] = static_cast<uint8_t>(value);
   }
 }
 
