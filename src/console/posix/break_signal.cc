@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <ctime>
 #include <initializer_list>
 
 #include "driver/program_exit.h"
@@ -11,6 +13,8 @@ namespace fmwiden {
 namespace {
 
 volatile sig_atomic_t requestedSignal = 0;
+
+constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // What a second signal writes before the process ends without unwinding: attributes off and
 // the cursor visible, so that no hidden cursor is left in the user's shell.
@@ -34,7 +38,7 @@ void InstallBreakHandlers() {
   action.sa_handler = OnBreakSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocking read returns EINTR and looks at the flag
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int signalNumber : kBreakSignals) {
     sigaction(signalNumber, &action, nullptr);
   }
   signal(SIGPIPE, SIG_IGN);
@@ -48,6 +52,26 @@ void ThrowIfBreakRequested() {
   int signalNumber = requestedSignal;
   if (signalNumber == 0) return;
   EndProgram(signalNumber == SIGINT ? kExitBreak : 128 + signalNumber);
+}
+
+int PollUnlessBreak(pollfd& request, int timeoutMs) {
+  sigset_t breakSignals;
+  sigemptyset(&breakSignals);
+  for (int signalNumber : kBreakSignals) sigaddset(&breakSignals, signalNumber);
+  sigset_t formerMask;
+  pthread_sigmask(SIG_BLOCK, &breakSignals, &formerMask);
+  if (BreakRequested()) {
+    pthread_sigmask(SIG_SETMASK, &formerMask, nullptr);
+    ThrowIfBreakRequested();
+  }
+  timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+  // ppoll lets the signals in only while it waits.
+  int ready = ppoll(&request, 1, timeoutMs < 0 ? nullptr : &timeout, &formerMask);
+  int error = errno;
+  pthread_sigmask(SIG_SETMASK, &formerMask, nullptr);
+  ThrowIfBreakRequested();
+  errno = error;
+  return ready;
 }
 
 }  // namespace fmwiden

@@ -3,6 +3,8 @@
 // temporary files go and the terminal is restored on the way out.
 #pragma once
 
+#include <poll.h>
+
 namespace fmwiden {
 
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT raise the flag (a second one while the flag is up ends the
@@ -12,5 +14,10 @@ bool BreakRequested();
 // Ends the program when a break was requested: exit code 255 for SIGINT, 128 + the signal's number
 // for the others.
 void ThrowIfBreakRequested();
+
+// poll for one descriptor (timeoutMs -1: no limit) that a break cannot slip past: the signals are
+// held back from the last look at the flag until the wait has begun, so a Ctrl+C that lands just
+// before the wait ends it instead of waiting for the next key. A break ends the program.
+int PollUnlessBreak(pollfd& request, int timeoutMs);
 
 }  // namespace fmwiden

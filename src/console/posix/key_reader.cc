@@ -57,10 +57,9 @@ void KeyReader::EnterKeyMode() {
 bool KeyReader::WaitForInput(int timeoutMs) {
   pollfd request{fd_, POLLIN, 0};
   while (true) {
-    int ready = poll(&request, 1, timeoutMs);
+    int ready = PollUnlessBreak(request, timeoutMs);
     if (ready >= 0) return ready > 0;
     if (errno != EINTR) return true;  // let the read find out what is wrong
-    ThrowIfBreakRequested();
   }
 }
 
