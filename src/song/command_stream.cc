@@ -58,12 +58,14 @@ SongRefusal ScanLabels(std::span<const uint8_t> fm1, uint32_t n, ConverterState&
     } else if (state.labelCount == kMaxLabels) {
       refusal = SongRefusal::kTooManyLabels;
     } else {
-      // With n below 6 a command lacks the entries of the last channels; they are taken as 10,
-      // the first command of the channel, so that every label still points at a command.
+      // A column per label command in the order of FM1, which is how the passes and the label
+      // patch pair them; in a sound song that order is the id. With n below 6 a command lacks
+      // the entries of the last channels; they are taken as 10, the first command of the
+      // channel, so that every label still points at a command.
       for (int channel = 0; channel < kSourceChannelCount; ++channel) {
-        state.sourceLabelTable[channel][id] = static_cast<uint32_t>(channel) < n
-                                                  ? ReadWord(label, LabelEntryOffset(channel))
-                                                  : static_cast<uint16_t>(kChannelHeadSize);
+        state.sourceLabelTable[channel][state.labelCount] =
+            static_cast<uint32_t>(channel) < n ? ReadWord(label, LabelEntryOffset(channel))
+                                               : static_cast<uint16_t>(kChannelHeadSize);
       }
       ++state.labelCount;
       return true;

@@ -13,9 +13,10 @@ namespace fmwiden {
 
 inline constexpr int kMaxLabels = 32;
 
-// Per source channel and label id: that channel's entry in the label command with the id.
+// Per source channel and label command of FM1, in their order (their ids in a sound song): that
+// channel's entry in the label command.
 using SourceLabelTable = std::array<std::array<uint16_t, kMaxLabels>, kSourceChannelCount>;
-// Per added channel and label id: the position of the label in that channel's built stream.
+// Per added channel and label command: the position of the label in that channel's built stream.
 using TargetLabelTable = std::array<std::array<uint16_t, kMaxLabels>, kTargetCount>;
 
 // FM2, FM3, SSG1, SSG2, SSG3: the channels that may go out as an empty stream.

@@ -104,6 +104,24 @@ TEST(ScanLabels, FillsOneColumnPerLabelId) {
   }
 }
 
+// The label patch pairs the m-th label command with column m: ids out of order or repeated (a
+// damaged song) must not leave a command without its own positions.
+TEST(ScanLabels, FillsTheColumnsInTheOrderOfTheCommandsWhateverTheirIds) {
+  StreamBuilder fm1;
+  fm1.Label(5, {10, 11, 12, 13, 14, 15})
+      .Label(5, {26, 21, 22, 23, 24, 25})
+      .Label(0, {42, 0, 0, 0, 0, 0});
+  fm1.Command({0xFF});
+  ConverterState state;
+  ASSERT_EQ(ScanLabels(fm1.bytes(), 6, state), SongRefusal::kNone);
+  EXPECT_EQ(state.labelCount, 3);
+  EXPECT_EQ(state.sourceLabelTable[kFm1Channel][0], 10);
+  EXPECT_EQ(state.sourceLabelTable[kFm1Channel][1], 26);
+  EXPECT_EQ(state.sourceLabelTable[kFm1Channel][2], 42);
+  EXPECT_EQ(state.sourceLabelTable[kSsg3Channel][1], 25);
+  EXPECT_EQ(state.sourceLabelTable[kFm1Channel][5], 0);
+}
+
 TEST(ScanLabels, TakesEntriesALabelCommandLacksAsTheFirstCommand) {
   StreamBuilder fm1;
   fm1.Label(0, {40, 41, 42}).Command({0xFF});
