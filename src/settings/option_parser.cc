@@ -43,8 +43,13 @@ bool IsOptionToken(std::string_view token, FileSystem& files) {
   return !files.IsDirectory(token.substr(0, lastSlash));
 }
 
+void ParseOption(std::string_view token, ConversionSettings& settings, Services& services) {
+  ResponseFileReading reading;
+  ParseOption(token, settings, services, reading);
+}
+
 void ParseOption(std::string_view token, ConversionSettings& settings, Services& services,
-                 int nesting) {
+                 ResponseFileReading& reading) {
   if (token.size() < 2) return;
   std::string_view argument = token.substr(2);
   switch (UpperCaseLetter(token[1])) {
@@ -67,7 +72,7 @@ void ParseOption(std::string_view token, ConversionSettings& settings, Services&
       SetOutputDirectory(argument, settings, services);
       break;
     case '@':
-      ReadResponseFile(argument, settings, services, nesting);
+      ReadResponseFile(argument, settings, services, reading);
       break;
     case 'R':
       settings.writeResponseFile = true;

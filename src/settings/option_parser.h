@@ -14,9 +14,13 @@ namespace fmwiden {
 // absolute path.
 bool IsOptionToken(std::string_view token, FileSystem& files);
 
+struct ResponseFileReading;
+
 // Applies one option token. /O naming no directory ends the program with 7, /! with 103, /? with
-// 255. `nesting` counts the response files that led to this token.
+// 255.
+void ParseOption(std::string_view token, ConversionSettings& settings, Services& services);
+// The same for a token of a response file; `reading` tells which files led to it.
 void ParseOption(std::string_view token, ConversionSettings& settings, Services& services,
-                 int nesting = 0);
+                 ResponseFileReading& reading);
 
 }  // namespace fmwiden

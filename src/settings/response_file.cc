@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/path_characters.h"
@@ -18,8 +19,10 @@ namespace fmwiden {
 namespace {
 
 // A response file that names itself, directly or through others, would otherwise be read
-// without end.
+// without end; and since each file may name up to 32 others, the depth alone does not bound the
+// files read.
 constexpr int kMaxNesting = 8;
+constexpr int kMaxFilesRead = 64;
 constexpr std::string_view kResponseExtension = ".RES";
 constexpr std::string_view kBackupExtension = ".R$$";
 constexpr size_t kReadBlock = 16384;
@@ -113,12 +116,21 @@ bool Exists(std::string_view directory, const std::string& name, Services& servi
 }  // namespace
 
 void ReadResponseFile(std::string_view argument, ConversionSettings& settings, Services& services,
-                      int nesting) {
+                      ResponseFileReading& reading) {
   SplitParts parts = ResponseFileParts(argument, settings, services.names);
   std::string name = parts.dir + parts.name + parts.ext;
-  if (nesting >= kMaxNesting) {
-    services.diagnostics << "fmwiden: " << name << " not read: response files nest deeper than "
-                         << kMaxNesting << "\n";
+  if (reading.nesting >= kMaxNesting) {
+    if (!std::exchange(reading.nestingTold, true)) {
+      services.diagnostics << "fmwiden: " << name << " not read: response files nest deeper than "
+                           << kMaxNesting << "\n";
+    }
+    return;
+  }
+  if (reading.filesRead >= kMaxFilesRead) {
+    if (!std::exchange(reading.filesReadTold, true)) {
+      services.diagnostics << "fmwiden: " << name << " not read: more than " << kMaxFilesRead
+                           << " response files for one /@\n";
+    }
     return;
   }
 
@@ -131,13 +143,16 @@ void ReadResponseFile(std::string_view argument, ConversionSettings& settings, S
   }
   settings.responseFileRead = true;
 
+  ++reading.filesRead;
+  ++reading.nesting;
   for (const std::string& token : ReadTokens(*found, services)) {
     if (IsOptionToken(token, services.files)) {
-      ParseOption(token, settings, services, nesting + 1);
+      ParseOption(token, settings, services, reading);
     } else {
       settings.fileSpec = token;
     }
   }
+  --reading.nesting;
 }
 
 void WriteResponseFile(std::string_view directory, std::string_view songName,

@@ -9,9 +9,20 @@
 
 namespace fmwiden {
 
+// The response files behind the token being applied: how deep they nest, and how many the /@ of
+// the command line has read in all. Both are bounded: a file that names itself, or several files
+// that name each other many times over, would otherwise be read without end.
+struct ResponseFileReading {
+  int nesting = 0;
+  int filesRead = 0;
+  // Each bound is told once, however often it is met.
+  bool nestingTold = false;
+  bool filesReadTold = false;
+};
+
 // Finds the response file that the argument of /@ names and applies its tokens in order.
 void ReadResponseFile(std::string_view argument, ConversionSettings& settings, Services& services,
-                      int nesting);
+                      ResponseFileReading& reading);
 
 // The bytes of the response file that records the settings, named after a song.
 std::string ResponseFileText(std::string_view songName, std::string_view songExt,

@@ -188,6 +188,19 @@ TEST_F(ResponseFileReadTest, NestingIsBoundedWithAWarning) {
   EXPECT_EQ(diagnostics.str(), "fmwiden: SELF.RES not read: response files nest deeper than 8\n");
 }
 
+// Eight levels deep, a file that names itself twice would be read 255 times, and one that names
+// itself 31 times more often than anyone could wait for. Each bound is told once, and every /@
+// of the command line starts afresh.
+TEST_F(ResponseFileReadTest, FilesReadForOneResponseFileAreBoundedWithOneWarningEach) {
+  dir.Write("TWICE.RES", "/@TWICE /@TWICE /V7");
+  ASSERT_EQ(Apply({"/@TWICE", "/V1", "/@TWICE"}), std::nullopt);
+  EXPECT_EQ(volume(), 7);
+  const std::string twice =
+      "fmwiden: TWICE.RES not read: response files nest deeper than 8\n"
+      "fmwiden: TWICE.RES not read: more than 64 response files for one /@\n";
+  EXPECT_EQ(diagnostics.str(), twice + twice);
+}
+
 TEST_F(ResponseFileReadTest, TokensPastTheThirtySecondAreIgnoredWithAWarning) {
   std::string tokens;
   for (int n = 1; n <= 40; ++n) tokens += "/V" + std::to_string(n) + (n % 5 == 0 ? "\r\n" : " ");
