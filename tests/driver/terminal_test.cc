@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <string>
 
 #include "support/pty_terminal.h"
 #include "support/temp_dir.h"
@@ -46,6 +49,21 @@ TEST(TerminalTest, NoColourLeavesTheTextButNotItsColours) {
   EXPECT_EQ(run.WaitForExit(), 6);
   EXPECT_EQ(run.RowText(4), "   ファイルがみつかりません・・・");
   EXPECT_FALSE(run.CellAt(3, 4).blink);
+}
+
+// Keys typed before the program asks anything (here while a song with a trailing part of 1 GiB,
+// a hole in the file, is converted) must not be echoed by the terminal over the program's
+// screen, which the program would never clear again.
+TEST(TerminalTest, KeysTypedWhileTheProgramWorksAreNotEchoed) {
+  TempDir dir;
+  dir.Write("SONG.KIV", ReadFile(FMWIDEN_SOURCE_DIR "/examples/DEMO.KIV"));
+  std::filesystem::resize_file(dir / "SONG.KIV", uint64_t{1} << 30);
+  PtyTerminal run({.arguments = {"SONG.KIV"}, .directory = dir.path()});
+  ASSERT_TRUE(run.WaitForText("変換中")) << run.ScreenText();
+  run.Send("#");
+  run.Signal(SIGINT);
+  EXPECT_EQ(run.WaitForExit(), 255);
+  EXPECT_EQ(run.ScreenText().find('#'), std::string::npos) << run.ScreenText();
 }
 
 }  // namespace

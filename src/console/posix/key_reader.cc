@@ -37,6 +37,10 @@ std::optional<Key> KeyReader::ReadKey() {
   }
 }
 
+void KeyReader::EnterKeyModeInForeground() {
+  if (terminal_ && tcgetpgrp(fd_) == getpgrp()) EnterKeyMode();
+}
+
 void KeyReader::Restore() {
   if (!savedModes_) return;
   tcsetattr(fd_, TCSANOW, &*savedModes_);

@@ -18,6 +18,11 @@ class KeyReader {
   explicit KeyReader(int fd);
   // Waits for the next key; nothing once the input has ended. A break request ends the program.
   std::optional<Key> ReadKey();
+  // Switches the terminal to single keys without echo now rather than at the first read, when
+  // the program runs in its foreground: a key typed while a question is being shown, or while
+  // a file is converted, is then neither echoed over the screen nor held for a line. In the
+  // background the switch would stop the program; there it waits for the first read.
+  void EnterKeyModeInForeground();
   // Gives the terminal back its modes as they were before the first read.
   void Restore();
 

@@ -85,6 +85,7 @@ TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalSettings set
     lineWriter_ = std::make_unique<LineWriter>(lineOutput_);
     model_.SetObserver(lineWriter_.get());
   }
+  keys_.EnterKeyModeInForeground();
 }
 
 TerminalConsole::~TerminalConsole() {
