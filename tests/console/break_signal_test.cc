@@ -2,6 +2,8 @@
 // once requested, stays requested for the rest of the process.
 #include "console/posix/break_signal.h"
 
+#include <termios.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -35,6 +37,30 @@ TEST(BreakSignalTest, ABreakJustBeforeTheWaitForAKeyEndsTheProgram) {
         std::_Exit(code);
       },
       ::testing::ExitedWithCode(kExitBreak), "");
+}
+
+// A second Ctrl+C while the first is still being acted on ends the process at once, without
+// unwinding; the terminal must still get its modes back, or the user's shell is left without
+// echo.
+TEST(BreakSignalTest, ASecondBreakEndsAtOnceAndGivesTheTerminalItsModesBack) {
+  testing::PtyPair pty;
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+  EXPECT_EXIT(
+      {
+        KeyReader keys(pty.slave());
+        InstallBreakHandlers();
+        pty.Send("y");
+        keys.ReadKey();  // single keys without echo from here on
+        std::raise(SIGINT);
+        std::raise(SIGINT);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(kExitBreak), "");
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
 }
 
 }  // namespace

@@ -16,12 +16,18 @@ volatile sig_atomic_t requestedSignal = 0;
 
 constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// Written before emergencyFd is set, read by the handler only while it is.
+termios emergencyModes{};
+volatile sig_atomic_t emergencyFd = -1;
+
 // What a second signal writes before the process ends without unwinding: attributes off and
-// the cursor visible, so that no hidden cursor is left in the user's shell.
+// the cursor visible, so that no hidden cursor is left in the user's shell. It gives the
+// terminal its modes back as well.
 constexpr char kEmergencyRestore[] = "\x1b[m\x1b[?25h";
 
 void OnBreakSignal(int signalNumber) {
   if (requestedSignal != 0) {
+    if (emergencyFd >= 0) tcsetattr(emergencyFd, TCSANOW, &emergencyModes);
     if (isatty(STDOUT_FILENO)) {
       ssize_t ignored = write(STDOUT_FILENO, kEmergencyRestore, sizeof kEmergencyRestore - 1);
       (void)ignored;
@@ -42,6 +48,16 @@ void InstallBreakHandlers() {
     sigaction(signalNumber, &action, nullptr);
   }
   signal(SIGPIPE, SIG_IGN);
+}
+
+void KeepTerminalModes(int fd, const termios& modes) {
+  emergencyFd = -1;
+  emergencyModes = modes;
+  emergencyFd = fd;
+}
+
+void ForgetTerminalModes() {
+  emergencyFd = -1;
 }
 
 bool BreakRequested() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <poll.h>
+#include <termios.h>
 
 namespace fmwiden {
 
@@ -14,6 +15,11 @@ bool BreakRequested();
 // Ends the program when a break was requested: exit code 255 for SIGINT, 128 + the signal's number
 // for the others.
 void ThrowIfBreakRequested();
+
+// The modes a terminal had before the program changed them, for a second signal, which ends the
+// program at once without unwinding, to give back.
+void KeepTerminalModes(int fd, const termios& modes);
+void ForgetTerminalModes();
 
 // poll for one descriptor (timeoutMs -1: no limit) that a break cannot slip past: the signals are
 // held back from the last look at the flag until the wait has begun, so a Ctrl+C that lands just

@@ -44,6 +44,7 @@ void KeyReader::EnterKeyModeInForeground() {
 void KeyReader::Restore() {
   if (!savedModes_) return;
   tcsetattr(fd_, TCSANOW, &*savedModes_);
+  ForgetTerminalModes();
   savedModes_.reset();
 }
 
@@ -52,6 +53,7 @@ void KeyReader::EnterKeyMode() {
   termios modes{};
   if (tcgetattr(fd_, &modes) != 0) return;
   savedModes_ = modes;
+  KeepTerminalModes(fd_, *savedModes_);
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
