@@ -1,0 +1,121 @@
+// One song file converted from arbitrary bytes, with the settings taken from the input's first
+// bytes, through the real conversion run over files held in memory. A converted file must have
+// the layout and label positions of a song (song_properties.h); a refused one leaves no file.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/program_exit.h"
+#include "fuzz_support.h"
+#include "song/conversion_run.h"
+#include "song/converter_state.h"
+#include "song_properties.h"
+#include "support/memory_file_system.h"
+#include "support/scripted_console.h"
+
+namespace fmwiden::fuzz {
+namespace {
+
+// The choices of the editor: none, FM1 to FM3, SSG1 to SSG3, and SSG1 to SSG3 in the kill form.
+constexpr int kSourceChoices = 10;
+constexpr int kFirstKillChoice = 7;
+
+ConversionSettings SettingsFrom(FuzzInput& in) {
+  ConversionSettings settings;
+  for (TargetSettings& target : settings.targets) {
+    const int choice = in.Byte() % kSourceChoices;
+    target.source = static_cast<uint8_t>(choice < kFirstKillChoice ? choice : choice - 3);
+    target.extendedFm = choice >= kFirstKillChoice;
+    if (target.extendedFm) settings.ssgKilled[target.source - kFirstSsgSource] = true;
+    target.delay = in.Byte() % 100;
+    target.detune = static_cast<int8_t>(in.Byte());
+    target.volume = in.Byte();
+  }
+  const uint8_t flags = in.Byte();
+  settings.changeExtension = flags & 0x01;
+  settings.confirm86Data = flags & 0x02;
+  settings.showMessages = flags & 0x04;
+  settings.multipleFiles = flags & 0x08;
+  settings.keyWait = flags & 0x10;
+  // Options never clear a kill mark: an SSG part may be silenced while no target copies it.
+  for (int ssg = 0; ssg < 3; ++ssg) settings.ssgKilled[ssg] |= (flags >> (5 + ssg)) & 1;
+  return settings;
+}
+
+// The input's name: an ordinary one, one whose output would be the input itself (in its own
+// directory, or as .K86 with /C), and one without an extension.
+constexpr std::array<const char*, 4> kInputNames = {"SONG.KIV", "_ONG.KIV", "SONG.K86", "Song"};
+
+// Answers to the questions, two bits each: Y, N, RETURN, or a key that answers nothing.
+std::string AnswersFrom(uint8_t byte) {
+  static constexpr char kKeys[] = {'y', 'n', '\r', 'x'};
+  std::string answers;
+  for (int k = 0; k < 4; ++k) answers += kKeys[(byte >> (2 * k)) & 3];
+  return answers;
+}
+
+}  // namespace
+}  // namespace fmwiden::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace fmwiden;
+  using namespace fmwiden::fuzz;
+  FuzzInput in(data, size);
+  ConversionSettings settings = SettingsFrom(in);
+  const uint8_t more = in.Byte();
+  if (more & 0x01) {
+    for (uint8_t& voice : settings.voiceMap) voice = in.Byte();
+  }
+  const std::string name = kInputNames[(more >> 1) & 3];
+  if (more & 0x08) settings.outputDirectory = "/out/";
+  const std::string answers = AnswersFrom(in.Byte());
+  const std::span<const uint8_t> song = in.Rest();
+
+  testing::MemoryFileSystem files("/work");
+  files.AddDirectory("/out");
+  files.AddFile(name, std::vector<uint8_t>(song.begin(), song.end()));
+  const auto before = files.files();
+
+  testing::ScriptedConsole console;
+  testing::ScriptedKeyboard keyboard = testing::ScriptedKeyboard::FromBytes(answers);
+  std::ostringstream diagnostics;
+  Services services{console, keyboard, files, diagnostics, Charset::kUtf8};
+  ConverterState state;
+  ResetConverterState(state);
+
+  std::optional<int> exitCode;
+  FileOutcome outcome = FileOutcome::kNotConverted;
+  try {
+    outcome = ConvertSongFile(name, settings, state, services);
+  } catch (const ProgramExit& exit) {
+    exitCode = exit.code;
+  }
+
+  // A run of one file ends with a code of the table; a batch reports and goes on.
+  if (exitCode) {
+    FUZZ_CHECK(!settings.multipleFiles);
+    FUZZ_CHECK((*exitCode >= kExitNotSong && *exitCode <= kExitNoFm1) ||
+               *exitCode == kExitFileError);
+  }
+  const bool converted = !exitCode && outcome == FileOutcome::kConverted;
+
+  // The input is never touched; a converted song adds exactly one file, a refused one none.
+  std::map<std::string, std::vector<uint8_t>> added;
+  for (const auto& [path, bytes] : files.files()) {
+    auto old = before.find(path);
+    if (old == before.end()) {
+      added.emplace(path, bytes);
+    } else {
+      FUZZ_CHECK(old->second == bytes);
+    }
+  }
+  FUZZ_CHECK(files.files().size() == before.size() + added.size());
+  FUZZ_CHECK(added.size() == (converted ? 1u : 0u));
+  if (converted) CheckConvertedSong(song, added.begin()->second, settings);
+  return 0;
+}

@@ -1,0 +1,108 @@
+// The path and text routines on arbitrary byte strings: ExpandPath gives an absolute path without
+// "." or ".." that a second expansion leaves as it is, SplitPath cuts a path into parts that give
+// it back, and PutTextAt writes exactly one cell per byte of its text, from its start on, and
+// nothing outside the screen.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/charset.h"
+#include "console/path_characters.h"
+#include "console/paths.h"
+#include "console/text_screen.h"
+#include "fuzz_support.h"
+
+namespace fmwiden::fuzz {
+namespace {
+
+// Current directories as getcwd gives them: absolute, without "." or "..", in either charset.
+constexpr std::string_view kCurrentDirectories[] = {"/", "/home/user", "/music/\x83\x5c\x83\x93",
+                                                    "/\xe6\x9b\xb2"};
+
+void CheckExpandPath(std::string_view path, std::string_view cwd, Charset names) {
+  const std::string full = ExpandPath(path, cwd, names);
+  FUZZ_CHECK(!full.empty() && full[0] == '/');
+  for (std::string_view component : PathComponents(full, names)) {
+    FUZZ_CHECK(component != "." && component != "..");
+  }
+  FUZZ_CHECK(ExpandPath(full, cwd, names) == full);
+  FUZZ_CHECK(ExpandPath(full, "/elsewhere", names) == full);
+}
+
+void CheckSplitPath(std::string_view path, Charset names) {
+  const SplitParts parts = SplitPath(path, names);
+  FUZZ_CHECK(parts.dir + parts.name + parts.ext == path);
+  // The directory ends with its separator; name and extension hold none, and the extension
+  // begins with the only dot it holds (the name may hold others: "..X" is "." and ".X").
+  FUZZ_CHECK(parts.dir.empty() || EndsWithSeparator(parts.dir, names));
+  FUZZ_CHECK(SplitPath(parts.name + parts.ext, names).dir.empty());
+  FUZZ_CHECK(SplitPath(parts.dir, names) == (SplitParts{parts.dir, "", ""}));
+  if (!parts.ext.empty()) {
+    FUZZ_CHECK(parts.ext[0] == '.');
+    FUZZ_CHECK(SplitPath(parts.ext, names).name.empty());
+  }
+}
+
+void CheckPutTextAt(std::string_view text, int x, int y, uint8_t attribute) {
+  // On the heap of its own, so that a write past the grid is caught.
+  auto screen = std::make_unique<TextScreen>();
+  for (int cell = 0; cell < kScreenCells; ++cell) {
+    screen->cells[cell] = {static_cast<uint16_t>(0x4000 + cell), static_cast<uint8_t>(cell)};
+  }
+  const TextScreen before = *screen;
+  PutTextAt(*screen, text, x, y, attribute);
+
+  const long start = long{y} * kScreenColumns + x;
+  const long end = start + static_cast<long>(text.size());
+  for (long cell = 0; cell < kScreenCells; ++cell) {
+    const Cell& now = screen->cells[cell];
+    if (cell < start || cell >= end) {
+      FUZZ_CHECK(now == before.cells[cell]);
+    } else {
+      FUZZ_CHECK(now.attribute == attribute);
+    }
+  }
+  // A single-byte character keeps its byte; the halves of a double-byte one differ only in bit 7
+  // of the low byte.
+  for (size_t pos = 0; pos < text.size();) {
+    const long cell = start + static_cast<long>(pos);
+    const auto byte = static_cast<uint8_t>(text[pos]);
+    if (!IsLeadByte(byte) || pos + 1 == text.size()) {
+      if (cell >= 0 && cell < kScreenCells && !IsLeadByte(byte)) {
+        FUZZ_CHECK(screen->cells[cell].code == byte);
+      }
+      ++pos;
+      continue;
+    }
+    if (cell >= 0 && cell + 1 < kScreenCells) {
+      const uint16_t left = screen->cells[cell].code;
+      FUZZ_CHECK((left & 0x80) == 0);
+      FUZZ_CHECK(screen->cells[cell + 1].code == (left | 0x80));
+    }
+    pos += 2;
+  }
+}
+
+}  // namespace
+}  // namespace fmwiden::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace fmwiden;
+  using namespace fmwiden::fuzz;
+  FuzzInput in(data, size);
+  const uint8_t choices = in.Byte();
+  const Charset names = choices & 1 ? Charset::kShiftJis : Charset::kUtf8;
+  const std::string_view cwd = kCurrentDirectories[(choices >> 1) & 3];
+  // Anywhere from well before the screen to well after it.
+  const int x = static_cast<int8_t>(in.Byte());
+  const int y = static_cast<int8_t>(in.Byte());
+  const uint8_t attribute = in.Byte();
+  const std::string_view text = in.RestAsText();
+
+  CheckExpandPath(text, cwd, names);
+  CheckSplitPath(text, names);
+  CheckPutTextAt(text, x, y, attribute);
+  return 0;
+}

@@ -1,0 +1,80 @@
+// Response files of arbitrary bytes read through /@: the reading ends, one file gives at most 32
+// tokens, each a run of non-blank characters upper-cased, and files that name each other are
+// read a bounded number of times.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "console/charset.h"
+#include "driver/program_exit.h"
+#include "fuzz_support.h"
+#include "settings/conversion_settings.h"
+#include "settings/option_parser.h"
+#include "settings/response_file_tokens.h"
+#include "support/memory_file_system.h"
+#include "support/scripted_console.h"
+
+namespace fmwiden::fuzz {
+namespace {
+
+// Eight levels of files, each read once from the level above.
+constexpr int kMostFilesRead = 64;
+
+void CheckTokens(std::string_view content, Charset names) {
+  const std::vector<std::string> tokens = ResponseFileTokens(content, names);
+  FUZZ_CHECK(tokens.size() <= kMaxResponseTokens);
+  for (const std::string& token : tokens) {
+    FUZZ_CHECK(!token.empty());
+    FUZZ_CHECK(token.find_first_of(" \t\r\n\x1a") == std::string::npos);
+    // In UTF-8 no letter hides inside a character, so none is left in lower case.
+    if (names == Charset::kUtf8) {
+      FUZZ_CHECK(token.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fmwiden::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace fmwiden;
+  using namespace fmwiden::fuzz;
+  FuzzInput in(data, size);
+  const uint8_t choices = in.Byte();
+  const Charset names = choices & 1 ? Charset::kShiftJis : Charset::kUtf8;
+  // Two files: R.RES in the current directory and S.RES in the response directory, split at the
+  // first NUL byte, so that either may name the other or itself.
+  const std::string_view text = in.RestAsText();
+  const size_t split = text.find('\0');
+  const std::string_view first = text.substr(0, split);
+  const std::string_view second =
+      split == std::string_view::npos ? std::string_view() : text.substr(split + 1);
+  CheckTokens(first, names);
+  CheckTokens(second, names);
+
+  testing::MemoryFileSystem files("/work", names);
+  files.AddDirectory("/work/out");
+  files.AddFile("/work/R.RES", first);
+  files.AddFile("/res/S.RES", second);
+  testing::ScriptedConsole console;
+  testing::ScriptedKeyboard keyboard;
+  std::ostringstream diagnostics;
+  Services services{console, keyboard, files, diagnostics, names};
+  ConversionSettings settings;
+  settings.responseDirectory = choices & 2 ? "/res;/elsewhere" : "";
+
+  try {
+    ParseOption(choices & 4 ? "/@R" : "-@r.res", settings, services);
+  } catch (const ProgramExit& exit) {
+    FUZZ_CHECK(exit.code == kExitBadOutputDir || exit.code == kExitVersion ||
+               exit.code == kExitUsage);
+  }
+  FUZZ_CHECK(files.opened() <= kMostFilesRead);
+  for (const TargetSettings& target : settings.targets) {
+    FUZZ_CHECK(target.source <= 6);
+    FUZZ_CHECK(target.delay <= 99);
+  }
+  return 0;
+}

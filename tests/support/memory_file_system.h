@@ -1,0 +1,66 @@
+// The file services over files and directories held in memory, for fuzzing and for tests that
+// need no disk. As on the real system, names are looked up without regard to the case of ASCII
+// letters and shown as they were added, hidden names (beginning with ".") are left out of the
+// song search, and an output appears under its name only when it is committed.
+//
+//   MemoryFileSystem files("/work");
+//   files.AddFile("SONG.KIV", bytes);        // relative to the current directory
+//   ... code under test reads and writes through files ...
+//   files.File("/work/_ONG.KIV")             // the committed bytes, or nullptr
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/charset.h"
+#include "console/file_system.h"
+
+namespace fmwiden::testing {
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  explicit MemoryFileSystem(std::string currentDirectory = "/work", Charset names = Charset::kUtf8);
+
+  // Adds the directory and every directory above it.
+  void AddDirectory(std::string_view path);
+  // Adds or replaces the file; its directories are added too.
+  void AddFile(std::string_view path, std::vector<uint8_t> bytes);
+  void AddFile(std::string_view path, std::string_view bytes);
+
+  // The file's bytes, or nullptr when there is no such file.
+  const std::vector<uint8_t>* File(std::string_view path) const;
+  // Every file by its absolute name.
+  const std::map<std::string, std::vector<uint8_t>>& files() const { return files_; }
+  // How often a file was opened for reading.
+  int opened() const { return opened_; }
+
+  std::string CurrentDirectory() override { return currentDirectory_; }
+  std::vector<std::string> FindFiles(std::string_view pattern, SearchMask mask) override;
+  bool IsDirectory(std::string_view path) override;
+  std::string ResolvePath(std::string_view path) override;
+  bool SameFile(std::string_view a, std::string_view b) override;
+  std::unique_ptr<InputFile> OpenForReading(std::string_view path) override;
+  std::unique_ptr<OutputFile> CreateAtomically(std::string_view path) override;
+
+ private:
+  class Output;
+
+  // Absolute, "/"-separated, without "." or ".." and without a trailing "/" (except the root).
+  std::string Absolute(std::string_view path) const;
+  // The name as it was added when an entry of that name exists in any case, else absolute.
+  std::string Spelled(std::string_view path) const;
+  bool IsDirectoryName(const std::string& absolute) const;
+
+  std::string currentDirectory_;
+  Charset names_;
+  std::set<std::string> directories_;
+  std::map<std::string, std::vector<uint8_t>> files_;
+  int opened_ = 0;
+};
+
+}  // namespace fmwiden::testing
