@@ -1,0 +1,121 @@
+#include "support/faulty_file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "console/path_characters.h"
+#include "console/paths.h"
+
+namespace fmwiden::testing {
+namespace {
+
+// The names of this system's test files are ASCII: one charset serves.
+constexpr Charset kNames = Charset::kUtf8;
+
+std::string NameOf(const std::string& path) {
+  SplitParts parts = SplitPath(path, kNames);
+  return parts.name + parts.ext;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  std::string directory = SplitPath(path, kNames).dir;
+  if (directory.size() > 1) StripBackslash(directory);
+  return directory;
+}
+
+class FailingInput final : public InputFile {
+ public:
+  FailingInput(std::unique_ptr<InputFile> inner, std::string path, uint64_t failingFrom)
+      : inner_(std::move(inner)), path_(std::move(path)), failingFrom_(failingFrom) {}
+  size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
+    if (offset + buffer.size() > failingFrom_) throw FileError(path_, std::strerror(EIO));
+    return inner_->ReadAt(offset, buffer);
+  }
+
+ private:
+  std::unique_ptr<InputFile> inner_;
+  std::string path_;
+  uint64_t failingFrom_;
+};
+
+class FillingOutput final : public OutputFile {
+ public:
+  FillingOutput(std::unique_ptr<OutputFile> inner, std::string path, uint64_t room)
+      : inner_(std::move(inner)), path_(std::move(path)), room_(room) {}
+  void Write(std::span<const uint8_t> bytes) override {
+    if (bytes.size() <= room_) {
+      inner_->Write(bytes);
+      room_ -= bytes.size();
+      return;
+    }
+    inner_->Write(bytes.first(room_));
+    room_ = 0;
+    throw FileError(path_, std::strerror(ENOSPC));
+  }
+  void Commit() override { inner_->Commit(); }
+
+ private:
+  std::unique_ptr<OutputFile> inner_;
+  std::string path_;
+  uint64_t room_;
+};
+
+}  // namespace
+
+void FaultyFileSystem::FailCreating(std::string name, int error) {
+  createErrors_[std::move(name)] = error;
+}
+
+void FaultyFileSystem::MakeReadOnly(std::string directory) {
+  std::string resolved = inner_.ResolvePath(directory);
+  if (resolved.size() > 1) StripBackslash(resolved);
+  readOnlyDirectories_.push_back(resolved);
+}
+
+void FaultyFileSystem::FailWritingAfter(std::string name, uint64_t bytes) {
+  writeLimits_[std::move(name)] = bytes;
+}
+
+void FaultyFileSystem::FailReadingFrom(std::string name, uint64_t offset) {
+  readLimits_[std::move(name)] = offset;
+}
+
+template <typename Fault>
+const Fault* FaultyFileSystem::FaultFor(const std::map<std::string, Fault>& faults,
+                                        const std::string& resolved) {
+  const std::string name = NameOf(resolved);
+  for (const auto& [faultyName, fault] : faults) {
+    if (SameNameIgnoringCase(faultyName, name, kNames)) return &fault;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<InputFile> FaultyFileSystem::OpenForReading(std::string_view path) {
+  std::unique_ptr<InputFile> file = inner_.OpenForReading(path);
+  const std::string resolved = inner_.ResolvePath(path);
+  if (const uint64_t* from = FaultFor(readLimits_, resolved)) {
+    return std::make_unique<FailingInput>(std::move(file), resolved, *from);
+  }
+  return file;
+}
+
+std::unique_ptr<OutputFile> FaultyFileSystem::CreateAtomically(std::string_view path) {
+  const std::string resolved = inner_.ResolvePath(path);
+  if (const int* error = FaultFor(createErrors_, resolved)) {
+    throw FileError(resolved, std::strerror(*error));
+  }
+  const std::string directory = DirectoryOf(resolved);
+  for (const std::string& readOnly : readOnlyDirectories_) {
+    if (SameNameIgnoringCase(readOnly, directory, kNames)) {
+      throw FileError(resolved, std::strerror(EACCES));
+    }
+  }
+  std::unique_ptr<OutputFile> file = inner_.CreateAtomically(path);
+  if (const uint64_t* room = FaultFor(writeLimits_, resolved)) {
+    return std::make_unique<FillingOutput>(std::move(file), resolved, *room);
+  }
+  return file;
+}
+
+}  // namespace fmwiden::testing
