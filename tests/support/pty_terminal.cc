@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,12 +46,29 @@ int MillisecondsUntil(Clock::time_point deadline) {
 
 }  // namespace
 
+// The modes of a fresh pseudo-terminal, given to the program's own explicitly: read back from its
+// terminal once the program runs, they might already be the program's.
+termios FreshModes() {
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  termios modes{};
+  int got = tcgetattr(slave, &modes);
+  close(slave);
+  close(master);
+  if (got != 0) throw std::runtime_error("tcgetattr failed");
+  return modes;
+}
+
 PtyTerminal::PtyTerminal(const PtyRun& run) : screen_(run.columns, run.rows) {
   ChildCommand command(run.program, run.arguments, ChangesFor(run));
   winsize size{};
   size.ws_col = static_cast<unsigned short>(run.columns);
   size.ws_row = static_cast<unsigned short>(run.rows);
-  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  startModes_ = FreshModes();
+  pid_ = forkpty(&master_, nullptr, &startModes_, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
     if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) _exit(127);
@@ -65,6 +83,19 @@ PtyTerminal::~PtyTerminal() {
     }
   }
   if (master_ >= 0) close(master_);
+}
+
+termios PtyTerminal::Modes() const {
+  termios modes{};
+  if (tcgetattr(master_, &modes) != 0) throw std::runtime_error("tcgetattr failed");
+  return modes;
+}
+
+bool PtyTerminal::ModesRestored() const {
+  const termios now = Modes();
+  return now.c_iflag == startModes_.c_iflag && now.c_oflag == startModes_.c_oflag &&
+         now.c_lflag == startModes_.c_lflag && now.c_cflag == startModes_.c_cflag &&
+         now.c_cc[VMIN] == startModes_.c_cc[VMIN] && now.c_cc[VTIME] == startModes_.c_cc[VTIME];
 }
 
 void PtyTerminal::Send(std::string_view bytes) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <filesystem>
 #include <map>
@@ -59,12 +60,22 @@ class PtyTerminal {
   TerminalCell CellAt(int x, int y) const { return screen_.CellAt(x, y); }
   bool CursorVisible() const { return screen_.CursorVisible(); }
   std::pair<int, int> CursorPosition() const { return screen_.CursorPosition(); }
+  // True when the attributes the program last set are all off again.
+  bool PenIsPlain() const { return screen_.PenIsPlain(); }
+
+  // The terminal's modes now (also after the program ended), and as the program found them.
+  termios Modes() const;
+  const termios& StartModes() const { return startModes_; }
+  // True when the modes the program may change (line editing, echo, signals, the read
+  // conditions) are as it found them.
+  bool ModesRestored() const;
 
  private:
   // Feeds what the program wrote into the screen; false once the terminal is closed.
   bool Pump(int timeoutMs);
 
   VirtualTerminal screen_;
+  termios startModes_{};
   int master_ = -1;
   pid_t pid_ = -1;
   bool closed_ = false;

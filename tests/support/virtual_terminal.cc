@@ -106,6 +106,25 @@ bool VirtualTerminal::Shows(std::string_view text) const {
   return false;
 }
 
+bool VirtualTerminal::PenIsPlain() const {
+  VTermState* state = vterm_obtain_state(vt_);
+  for (VTermAttr attribute :
+       {VTERM_ATTR_BOLD, VTERM_ATTR_ITALIC, VTERM_ATTR_BLINK, VTERM_ATTR_REVERSE}) {
+    VTermValue value{};
+    if (vterm_state_get_penattr(state, attribute, &value) && value.boolean != 0) return false;
+  }
+  VTermValue underline{};
+  if (vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &underline) && underline.number != 0) {
+    return false;
+  }
+  VTermValue foreground{};
+  VTermValue background{};
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &foreground);
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &background);
+  return VTERM_COLOR_IS_DEFAULT_FG(&foreground.color) &&
+         VTERM_COLOR_IS_DEFAULT_BG(&background.color);
+}
+
 std::pair<int, int> VirtualTerminal::CursorPosition() const {
   VTermPos position{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);

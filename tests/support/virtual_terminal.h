@@ -40,6 +40,8 @@ class VirtualTerminal {
   bool Shows(std::string_view text) const;
   TerminalCell CellAt(int x, int y) const;
   bool CursorVisible() const { return cursorVisible_; }
+  // True when what is written next has no attribute and the default colours.
+  bool PenIsPlain() const;
   std::pair<int, int> CursorPosition() const;  // column, row
 
  private:
