@@ -26,8 +26,8 @@ std::string DemoSong() {
   return ReadFile(FMWIDEN_SOURCE_DIR "/examples/DEMO.KIV");
 }
 
-void ExpectEndedByBreak(PtyTerminal& run) {
-  EXPECT_EQ(run.WaitForExit(), 255) << run.ScreenText();
+void ExpectEndedByBreak(PtyTerminal& run, int exitCode = 255) {
+  EXPECT_EQ(run.WaitForExit(), exitCode) << run.ScreenText();
   EXPECT_TRUE(run.CursorVisible());
   EXPECT_TRUE(run.PenIsPlain());
   EXPECT_TRUE(run.ModesRestored());
@@ -74,6 +74,20 @@ TEST(TerminalSignalTest, CtrlCWhileTheProgramWaitsForTheUser) {
     run.Signal(SIGINT);
     ExpectEndedByBreak(run);
     EXPECT_EQ(dir.List(), c.after);
+  }
+}
+
+// The other signals that end a program end it as Ctrl+C does, with 128 + their number.
+TEST(TerminalSignalTest, TerminationSignalsRestoreTheTerminalToo) {
+  for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signalNumber);
+    TempDir dir;
+    dir.Write("SONG.KIV", DemoSong().replace(0, 3, "tam"));
+    PtyTerminal run({.arguments = {"SONG.KIV"}, .directory = dir.path()});
+    ASSERT_TRUE(run.WaitForText("それでも変換しますか")) << run.ScreenText();
+    run.Signal(signalNumber);
+    ExpectEndedByBreak(run, 128 + signalNumber);
+    EXPECT_EQ(dir.List(), Names{"SONG.KIV"});
   }
 }
 
