@@ -1,6 +1,8 @@
 // The program on a real terminal: what the user's screen shows, and what it is left with.
 #include <gtest/gtest.h>
 
+#include <termios.h>
+
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -53,17 +55,19 @@ TEST(TerminalTest, NoColourLeavesTheTextButNotItsColours) {
 
 // Keys typed before the program asks anything (here while a song with a trailing part of 1 GiB,
 // a hole in the file, is converted) must not be echoed by the terminal over the program's
-// screen, which the program would never clear again.
+// screen, which the program would never clear again: the terminal is in single-key mode without
+// echo from the start.
 TEST(TerminalTest, KeysTypedWhileTheProgramWorksAreNotEchoed) {
   TempDir dir;
   dir.Write("SONG.KIV", ReadFile(FMWIDEN_SOURCE_DIR "/examples/DEMO.KIV"));
   std::filesystem::resize_file(dir / "SONG.KIV", uint64_t{1} << 30);
   PtyTerminal run({.arguments = {"SONG.KIV"}, .directory = dir.path()});
   ASSERT_TRUE(run.WaitForText("変換中")) << run.ScreenText();
-  run.Send("#");
+  EXPECT_EQ(run.Modes().c_lflag & (ECHO | ICANON), 0u);
+  EXPECT_NE(run.Modes().c_lflag & ISIG, 0u) << "Ctrl+C must stay a signal";
   run.Signal(SIGINT);
   EXPECT_EQ(run.WaitForExit(), 255);
-  EXPECT_EQ(run.ScreenText().find('#'), std::string::npos) << run.ScreenText();
+  EXPECT_TRUE(run.ModesRestored());
 }
 
 }  // namespace
