@@ -225,6 +225,10 @@ void WriteResponseSeeds(const fs::path& directory) {
             std::string("\x00", 1) + "a\tb   c\t \td\rx\ny\r\nz\n;comment /V9\n ;/V8\n" +
                 std::string(120, ' ') + "/V50 /E9\n/T1\x1a/V1");
   WriteSeed(directory, "self", std::string(1, '\x04') + "/V1 /@R /E+1");
+  // Once read 32^8 times over: the depth alone did not bound the files read.
+  std::string fanOut(1, '\x04');
+  for (int k = 0; k < 32; ++k) fanOut += "/@R\r\n";
+  WriteSeed(directory, "self-in-every-token", fanOut);
   WriteSeed(directory, "each-other",
             std::string(1, '\x06') + "/@S /V2" + std::string(1, '\0') + "/@R /@R /D-3");
   WriteSeed(directory, "options", std::string(1, '\x04') + "/oout /c /R\r\n/NM song.kiv /!");
