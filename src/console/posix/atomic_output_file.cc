@@ -52,8 +52,10 @@ class AtomicOutputFile final : public OutputFile {
     if (committed_) return;
     ThrowIfBreakRequested();
     if (fd_ < 0) ThrowSystemError(shown_, EBADF);
+    // No fsync: the rename is what keeps readers from a torn file and an older file whole, and
+    // a flush to the disk per song made a batch cost twenty times what copying the files costs.
+    // Errors of writing show at write and close; surviving a power cut was never promised.
     Flush();
-    if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) Fail(errno);
     int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0 && errno != EINTR) {
