@@ -66,10 +66,11 @@ inline constexpr size_t Fm1RewriteAreaSize(size_t sourceSize) {
   return sourceSize + kMaxLabels * 18;
 }
 
-// Rewrites FM1's input stream into area (Fm1RewriteAreaSize of it): every label command becomes 22
-// bytes with nine entries, its own entry moved past the growth of the label commands before it and
-// the entries of empty channels pointing at their only command. Entries 7 to 9 are left to
-// PatchLabelEntries. Records where each label command lands. Returns the rewritten length.
+// Rewrites FM1's input stream, as ScanLabels accepted it into state, into area
+// (Fm1RewriteAreaSize of it): every label command becomes 22 bytes with nine entries, its own
+// entry moved past the growth of the label commands before it and the entries of empty channels
+// pointing at their only command. Entries 7 to 9 are left to PatchLabelEntries. Records where
+// each label command lands. Returns the rewritten length.
 size_t RewriteFm1Stream(std::span<const uint8_t> fm1, uint32_t n, std::span<uint8_t> area,
                         ConverterState& state);
 

@@ -1,41 +1,6 @@
 #include "song/command_stream.h"
 
 namespace fmwiden {
-namespace {
-
-struct CommandShape {
-  size_t fixedLength;
-  bool continues;  // while the last byte taken is FF, the next byte belongs to the command
-};
-
-CommandShape ShapeOf(uint8_t first, uint32_t n) {
-  if (first <= command::kRest) return {2, true};
-  switch (first) {
-    case 0x84:
-      return {13, false};
-    case 0x8C:
-      return {6, true};
-    case command::kLabel:
-      return {LabelCommandSize(n), false};
-    case 0x90:
-      return {1, false};
-    case command::kTimed:
-      return {2, true};
-    default:
-      return {first < 0x90 ? size_t{2} : size_t{1}, false};
-  }
-}
-
-}  // namespace
-
-size_t CommandLength(std::span<const uint8_t> stream, size_t position, uint32_t n) {
-  const CommandShape shape = ShapeOf(stream[position], n);
-  size_t length = shape.fixedLength;
-  if (shape.continues) {
-    while (position + length <= stream.size() && stream[position + length - 1] == 0xFF) ++length;
-  }
-  return length;
-}
 
 SongRefusal CheckCommandStream(std::span<const uint8_t> stream, uint32_t n) {
   if (stream.size() < kChannelHeadSize) return SongRefusal::kCommandCut;
@@ -65,7 +30,7 @@ SongRefusal ScanLabels(std::span<const uint8_t> fm1, uint32_t n, ConverterState&
                                                   ? ReadWord(label, LabelEntryOffset(channel))
                                                   : static_cast<uint16_t>(kChannelHeadSize);
       }
-      ++state.labelCount;
+      state.labelPlaces[state.labelCount++] = static_cast<uint16_t>(position);
       return true;
     }
     return false;

@@ -26,6 +26,8 @@ struct ConverterState {
   bool largeSong = false;  // accepted above 65520 bytes: the output magic is "K86"
   uint8_t labelCount = 0;  // label commands in FM1
   SourceLabelTable sourceLabelTable{};
+  // Where each label command stands in FM1's input stream, in order.
+  std::array<uint16_t, kMaxLabels> labelPlaces{};
   TargetLabelTable targetLabelTable{};
   // Where each label command of FM1 stands in the rewritten FM1 stream, in order.
   std::array<uint16_t, kMaxLabels> labelCommandPositions{};

@@ -96,8 +96,11 @@ SongRefusal SongConversion::BuildStreams() {
                   .voiceMap = &settings_.voiceMap,
                   .n = n};
   // FM1's own copy into FM4 is never written, but the label positions it leaves in FM4's row
-  // stay wherever FM4's real source does not meet a label.
-  BuildTargetStream(copy, {}, state_);
+  // stay wherever FM4's real source does not meet a label. Only FM4 built from another source
+  // keeps any of them: an FM4 copied from FM1 meets every one of them again.
+  if (built_[kFm4] && SourceChannelOf(settings_.targets[kFm4]) != kFm1Channel) {
+    BuildTargetStream(copy, {}, state_);
+  }
 
   for (int t = 0; t < kTargetCount; ++t) {
     if (!built_[t]) continue;
