@@ -179,7 +179,9 @@ std::unique_ptr<InputFile> PosixFileSystem::OpenForReading(std::string_view path
 
 std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(std::string_view path) {
   ThrowIfBreakRequested();
-  return CreateAtomicOutput(Resolve(path), temporaryCount_++);
+  // A file without a name gets one through the system's name for its descriptor.
+  if (!unnamedTemporaries_) unnamedTemporaries_ = access("/proc/self/fd", X_OK) == 0;
+  return CreateAtomicOutput(Resolve(path), temporaryCount_++, *unnamedTemporaries_);
 }
 
 }  // namespace fmwiden

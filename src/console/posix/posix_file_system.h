@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,8 @@ class PosixFileSystem final : public FileSystem {
 
   Charset names_;
   CaseVariants caseVariants_;
-  unsigned temporaryCount_ = 0;  // makes the temporary names of one process differ
+  unsigned temporaryCount_ = 0;             // makes the temporary names of one process differ
+  std::optional<bool> unnamedTemporaries_;  // found out at the first output
 };
 
 }  // namespace fmwiden
