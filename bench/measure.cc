@@ -1,5 +1,5 @@
-// measure: starts one command, waits for it and prints its wall time and the peak resident memory
-// of that process alone. The launcher is small on purpose: a child inherits its parent's image,
+// measure: starts one command, waits for it and prints its wall time, the peak resident memory of
+// that process alone, its exit code and the processor time it took in user and in system mode. The launcher is small on purpose: a child inherits its parent's image,
 // and a large parent would count its own pages in the child's peak.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -47,7 +47,11 @@ int main(int argc, char** argv) {
   }
   const long long elapsed = NowNanoseconds() - start;
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const auto nanoseconds = [](const timeval& time) {
+    return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_usec * 1000LL;
+  };
   // Linux counts ru_maxrss in kilobytes.
-  std::printf("%lld %ld %d\n", elapsed, usage.ru_maxrss, code);
+  std::printf("%lld %ld %d %lld %lld\n", elapsed, usage.ru_maxrss, code,
+              nanoseconds(usage.ru_utime), nanoseconds(usage.ru_stime));
   return 0;
 }

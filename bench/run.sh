@@ -35,18 +35,18 @@ fail() {
   exit 1
 }
 
-# One timed run: "nanoseconds peak-KiB" on standard output.
+# One timed run: "nanoseconds peak-KiB user-ns system-ns" on standard output.
 convert_all() {
   local out="$1"
   mkdir "$out"
   local figures
   figures=$(cd "$work/songs" && "$measure" "$fmwiden" '*.KIV' /NM /P /X "/O$out")
-  read -r ns kib code <<<"$figures"
+  read -r ns kib code user system <<<"$figures"
   [[ $code == 0 ]] || fail "the batch conversion ended with exit code $code"
   local written
   written=$(find "$out" -type f | wc -l)
   [[ $written == "$songs" ]] || fail "the batch conversion wrote $written files, not $songs"
-  echo "$ns $kib"
+  echo "$ns $kib $user $system"
 }
 
 copy_all() {
@@ -54,9 +54,9 @@ copy_all() {
   mkdir "$out"
   local figures
   figures=$(cd "$work/songs" && "$measure" cp -- *.KIV "$out/")
-  read -r ns kib code <<<"$figures"
+  read -r ns kib code user system <<<"$figures"
   [[ $code == 0 ]] || fail "cp ended with exit code $code"
-  echo "$ns"
+  echo "$ns $user $system"
 }
 
 median() {
@@ -68,35 +68,45 @@ convert_all "$work/warm-fm" >/dev/null
 copy_all "$work/warm-cp" >/dev/null
 rm -rf "$work/warm-fm" "$work/warm-cp"
 
-conversion_times=()
-copy_times=()
+conversions=()
+copies=()
 batch_peak=0
 for ((r = 0; r < rounds; r++)); do
   # Turns change who goes first, so that neither always meets the caches the other left.
   if ((r % 2 == 0)); then
-    read -r ns kib < <(convert_all "$work/fm")
-    copy_times+=("$(copy_all "$work/cp")")
+    conversion=$(convert_all "$work/fm")
+    copies+=("$(copy_all "$work/cp")")
   else
-    copy_times+=("$(copy_all "$work/cp")")
-    read -r ns kib < <(convert_all "$work/fm")
+    copies+=("$(copy_all "$work/cp")")
+    conversion=$(convert_all "$work/fm")
   fi
-  conversion_times+=("$ns")
+  read -r ns kib user system <<<"$conversion"
+  conversions+=("$ns $user $system")
   ((kib > batch_peak)) && batch_peak=$kib
   rm -rf "$work/fm" "$work/cp"
 done
 
 mkdir "$work/one"
-read -r _ single_peak code < <(cd "$work/songs" &&
+read -r _ single_peak code _ < <(cd "$work/songs" &&
   "$measure" "$fmwiden" "$(printf 'SONG%03d.KIV' $((songs - 1)))" /NM /P /X "/O$work/one")
 [[ $code == 0 ]] || fail "the conversion of one file ended with exit code $code"
 
-conversion=$(printf '%s\n' "${conversion_times[@]}" | median)
-copy=$(printf '%s\n' "${copy_times[@]}" | median)
+# The median of column $1 of the lines given.
+column_median() {
+  local column=$1
+  shift
+  printf '%s\n' "$@" | cut -d' ' -f"$column" | median
+}
 echo
-echo "medians of $rounds rounds, $songs files each:"
-awk -v fm="$conversion" -v cp="$copy" 'BEGIN {
-  printf "  fmwiden *.KIV /NM /P /X /O  %8.2f ms\n", fm / 1e6
-  printf "  cp (the floor)              %8.2f ms\n", cp / 1e6
+echo "medians of $rounds rounds, $songs files each (processor time as the system counts it):"
+awk -v fm="$(column_median 1 "${conversions[@]}")" -v cp="$(column_median 1 "${copies[@]}")" \
+  -v fmUser="$(column_median 2 "${conversions[@]}")" -v cpUser="$(column_median 2 "${copies[@]}")" \
+  -v fmSystem="$(column_median 3 "${conversions[@]}")" \
+  -v cpSystem="$(column_median 3 "${copies[@]}")" 'BEGIN {
+  printf "  fmwiden *.KIV /NM /P /X /O  %8.2f ms   (user %6.2f ms, system %6.2f ms)\n",
+    fm / 1e6, fmUser / 1e6, fmSystem / 1e6
+  printf "  cp (the floor)              %8.2f ms   (user %6.2f ms, system %6.2f ms)\n",
+    cp / 1e6, cpUser / 1e6, cpSystem / 1e6
   printf "  ratio                       %8.2f   (target: at most 1.50)\n", fm / cp
 }'
 echo "peak resident memory of the converter (target: under 8192 KiB, the same for both):"
