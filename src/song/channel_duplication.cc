@@ -156,7 +156,8 @@ std::array<bool, kTargetCount> ChooseBuiltTargets(const SongHeader& header,
   return built;
 }
 
-size_t BuildTargetStream(const TargetCopy& copy, std::span<uint8_t> area, ConverterState& state) {
+BuiltStream BuildTargetStream(const TargetCopy& copy, std::span<uint8_t> area,
+                              ConverterState& state) {
   const auto source = copy.source;
   TargetWriter out(area);
   out.Put(source.first(kChannelHeadSize));
@@ -171,7 +172,7 @@ size_t BuildTargetStream(const TargetCopy& copy, std::span<uint8_t> area, Conver
   LabelCursor labels(state, copy.sourceChannel);
   size_t runStart = kChannelHeadSize;
   size_t walked = kChannelHeadSize;  // a command cut at the stream's end is not copied
-  WalkStream(source, copy.n, [&](size_t position, size_t length) {
+  const WalkEnd end = WalkStream(source, copy.n, [&](size_t position, size_t length) {
     walked = position + length;
     labels.Meet(position, out.length() + (position - runStart), copy.target, state);
     if (!kRecodedCommands[source[position]]) [[likely]]
@@ -183,7 +184,7 @@ size_t BuildTargetStream(const TargetCopy& copy, std::span<uint8_t> area, Conver
   });
   out.Put(source.subspan(runStart, walked - runStart));
   out.Set(kHeadTargetMark, 1);
-  return out.length();
+  return {out.length(), end == WalkEnd::kComplete};
 }
 
 size_t RewriteFm1Stream(std::span<const uint8_t> fm1, uint32_t n, std::span<uint8_t> area,

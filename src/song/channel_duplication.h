@@ -56,10 +56,16 @@ inline constexpr size_t TargetAreaSize(size_t sourceSize) {
   return sourceSize + kMaxPrefixSize;
 }
 
+struct BuiltStream {
+  size_t length = 0;
+  bool complete = false;  // false: the source ends inside a command, which is not copied
+};
+
 // Builds the target stream into area (TargetAreaSize of the source) and records in the
 // TargetLabelTable where the labels of the source land. With an empty area the stream is only
-// measured and the labels recorded. Returns the stream's length.
-size_t BuildTargetStream(const TargetCopy& copy, std::span<uint8_t> area, ConverterState& state);
+// measured and the labels recorded. The source must hold at least its head.
+BuiltStream BuildTargetStream(const TargetCopy& copy, std::span<uint8_t> area,
+                              ConverterState& state);
 
 // The rewritten FM1 grows by at most this much: every label command gains up to 18 bytes.
 inline constexpr size_t Fm1RewriteAreaSize(size_t sourceSize) {

@@ -31,6 +31,13 @@ uint32_t SongConversion::ConvertedSize() const {
 SongRefusal SongConversion::Prepare(InputFile& input) {
   prepared_ = false;
   SongRefusal refusal = ReadParts(input);
+  if (refusal == SongRefusal::kNone) {
+    built_ = ChooseBuiltTargets(header_, settings_);
+    copied_ = {};
+    for (int t = 0; t < kTargetCount; ++t) {
+      if (built_[t]) copied_[SourceChannelOf(settings_.targets[t])] = true;
+    }
+  }
   if (refusal == SongRefusal::kNone) refusal = CheckStreams();
   if (refusal == SongRefusal::kNone) refusal = BuildStreams();
   prepared_ = refusal == SongRefusal::kNone;
@@ -71,6 +78,11 @@ SongRefusal SongConversion::CheckStreams() {
   }
   for (int channel = kFm2Channel; channel < kSourceChannelCount; ++channel) {
     if (header_.StreamLength(channel) == 0) continue;
+    // A stream that is copied is walked once, when its copy is built (BuildStreams).
+    if (copied_[channel]) {
+      if (header_.StreamLength(channel) < kChannelHeadSize) return SongRefusal::kCommandCut;
+      continue;
+    }
     if (SongRefusal refusal = CheckCommandStream(InputStream(channel), n);
         refusal != SongRefusal::kNone) {
       return refusal;
@@ -82,11 +94,9 @@ SongRefusal SongConversion::CheckStreams() {
 SongRefusal SongConversion::BuildStreams() {
   const uint32_t n = header_.LabelEntryCount();
   SetEmptyChannelFlags(header_, settings_, state_);
-  built_ = ChooseBuiltTargets(header_, settings_);
 
   const auto fm1 = InputStream(kFm1Channel);
   rewrittenFm1Length_ = RewriteFm1Stream(fm1, n, areas_->rewrittenFm1, state_);
-  if (rewrittenFm1Length_ > kStreamLimit) return SongRefusal::kStreamTooLarge;
 
   TargetCopy copy{.source = fm1,
                   .sourceChannel = kFm1Channel,
@@ -102,6 +112,9 @@ SongRefusal SongConversion::BuildStreams() {
     BuildTargetStream(copy, {}, state_);
   }
 
+  // Every copy is built before any refusal: a damaged source is the fault to report first, as
+  // when its stream was checked on its own. The areas hold a copy of any source within limits.
+  bool complete = true;
   for (int t = 0; t < kTargetCount; ++t) {
     if (!built_[t]) continue;
     copy.sourceChannel = SourceChannelOf(settings_.targets[t]);
@@ -109,8 +122,14 @@ SongRefusal SongConversion::BuildStreams() {
     copy.target = static_cast<TargetChannel>(t);
     copy.prefix = &prefixes_[t];
     copy.settings = &settings_.targets[t];
-    targetLengths_[t] = BuildTargetStream(copy, areas_->targets[t], state_);
-    if (targetLengths_[t] > kStreamLimit) return SongRefusal::kStreamTooLarge;
+    const BuiltStream target = BuildTargetStream(copy, areas_->targets[t], state_);
+    targetLengths_[t] = target.length;
+    complete = complete && target.complete;
+  }
+  if (!complete) return SongRefusal::kCommandCut;
+  if (rewrittenFm1Length_ > kStreamLimit) return SongRefusal::kStreamTooLarge;
+  for (int t = 0; t < kTargetCount; ++t) {
+    if (built_[t] && targetLengths_[t] > kStreamLimit) return SongRefusal::kStreamTooLarge;
   }
   PatchLabelEntries(std::span(areas_->rewrittenFm1).first(rewrittenFm1Length_), state_, built_);
   return SongRefusal::kNone;
