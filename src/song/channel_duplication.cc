@@ -38,14 +38,14 @@ uint8_t MapVoice(const std::array<uint8_t, kVoiceMapSize>& voiceMap, uint8_t ssg
 }
 
 // The commands a target does not copy as they stand: dropped, re-coded or scaled.
-constexpr std::array<bool, 256> kRecodedCommands = [] {
-  std::array<bool, 256> recoded{};
+constexpr CommandSet kRecodedCommands = [] {
+  CommandSet recoded{};
   for (uint8_t first : {0x83, 0x84, 0x88, 0x86, 0x87, 0x89, 0x8D, 0x91}) recoded[first] = true;
   return recoded;
 }();
 
 // The labels that point into one source stream, in the order of their positions, met one after
-// the other as the walk goes on: one comparison per command however many labels there are.
+// the other as the copy goes on.
 class LabelCursor {
  public:
   LabelCursor(const ConverterState& state, int sourceChannel) {
@@ -54,14 +54,16 @@ class LabelCursor {
     }
     std::sort(places_.begin(), places_.begin() + count_);
   }
-  // The walk stands at position, a command start, which lands at targetPosition.
-  void Meet(size_t position, size_t targetPosition, TargetChannel target, ConverterState& state) {
-    if (next_ == count_ || places_[next_].position > position) [[likely]]
-      return;
-    // Labels that point inside a command are passed over: they name no command of the target.
-    while (next_ < count_ && places_[next_].position < position) ++next_;
-    for (; next_ < count_ && places_[next_].position == position; ++next_) {
-      state.targetLabelTable[target][places_[next_].id] = static_cast<uint16_t>(targetPosition);
+  // Records where the labels up to position limit land: at landing(position) for a label on a
+  // command start. A label that points inside a command names no command of the target.
+  template <typename Landing>
+  void MeetUpTo(size_t limit, const CommandStarts& starts, Landing&& landing, TargetChannel target,
+                ConverterState& state) {
+    for (; next_ < count_ && places_[next_].position <= limit; ++next_) {
+      const Place& place = places_[next_];
+      if (starts.IsStart(place.position)) {
+        state.targetLabelTable[target][place.id] = static_cast<uint16_t>(landing(place.position));
+      }
     }
   }
 
@@ -156,8 +158,7 @@ std::array<bool, kTargetCount> ChooseBuiltTargets(const SongHeader& header,
   return built;
 }
 
-BuiltStream BuildTargetStream(const TargetCopy& copy, std::span<uint8_t> area,
-                              ConverterState& state) {
+size_t BuildTargetStream(const TargetCopy& copy, std::span<uint8_t> area, ConverterState& state) {
   const auto source = copy.source;
   TargetWriter out(area);
   out.Put(source.first(kChannelHeadSize));
@@ -169,22 +170,22 @@ BuiltStream BuildTargetStream(const TargetCopy& copy, std::span<uint8_t> area,
     out.Set(kHeadSsgCarried, 0);
   }
   // Commands copied as they stand are put out a run at a time, up to the next one re-coded.
+  const CommandStarts& starts = *copy.starts;
   LabelCursor labels(state, copy.sourceChannel);
   size_t runStart = kChannelHeadSize;
-  size_t walked = kChannelHeadSize;  // a command cut at the stream's end is not copied
-  const WalkEnd end = WalkStream(source, copy.n, [&](size_t position, size_t length) {
-    walked = position + length;
-    labels.Meet(position, out.length() + (position - runStart), copy.target, state);
-    if (!kRecodedCommands[source[position]]) [[likely]]
-      return true;
+  const auto landing = [&](size_t position) { return out.length() + (position - runStart); };
+  starts.ForEachOf(source, kRecodedCommands, [&](size_t position) {
+    labels.MeetUpTo(position, starts, landing, copy.target, state);
     out.Put(source.subspan(runStart, position - runStart));
+    const size_t length = CommandLength(source, position, copy.n);
     RecodeCommand(source.subspan(position, length), copy, out);
-    runStart = walked;
+    runStart = position + length;
     return true;
   });
-  out.Put(source.subspan(runStart, walked - runStart));
+  labels.MeetUpTo(starts.end(), starts, landing, copy.target, state);
+  out.Put(source.subspan(runStart, starts.end() - runStart));
   out.Set(kHeadTargetMark, 1);
-  return {out.length(), end == WalkEnd::kComplete};
+  return out.length();
 }
 
 size_t RewriteFm1Stream(std::span<const uint8_t> fm1, uint32_t n, std::span<uint8_t> area,

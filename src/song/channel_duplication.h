@@ -9,6 +9,7 @@
 #include <span>
 
 #include "settings/conversion_settings.h"
+#include "song/command_starts.h"
 #include "song/converter_state.h"
 #include "song/song_format.h"
 
@@ -42,7 +43,8 @@ std::array<bool, kTargetCount> ChooseBuiltTargets(const SongHeader& header,
                                                   const ConversionSettings& settings);
 
 struct TargetCopy {
-  std::span<const uint8_t> source;  // the input stream of sourceChannel
+  std::span<const uint8_t> source;        // the input stream of sourceChannel
+  const CommandStarts* starts = nullptr;  // found in source
   int sourceChannel = kFm1Channel;
   TargetChannel target = kFm4;
   const TargetPrefix* prefix = nullptr;
@@ -56,16 +58,11 @@ inline constexpr size_t TargetAreaSize(size_t sourceSize) {
   return sourceSize + kMaxPrefixSize;
 }
 
-struct BuiltStream {
-  size_t length = 0;
-  bool complete = false;  // false: the source ends inside a command, which is not copied
-};
-
 // Builds the target stream into area (TargetAreaSize of the source) and records in the
 // TargetLabelTable where the labels of the source land. With an empty area the stream is only
-// measured and the labels recorded. The source must hold at least its head.
-BuiltStream BuildTargetStream(const TargetCopy& copy, std::span<uint8_t> area,
-                              ConverterState& state);
+// measured and the labels recorded. Returns the stream's length. The source must hold at least
+// its head; a command it cuts at its end is not copied.
+size_t BuildTargetStream(const TargetCopy& copy, std::span<uint8_t> area, ConverterState& state);
 
 // The rewritten FM1 grows by at most this much: every label command gains up to 18 bytes.
 inline constexpr size_t Fm1RewriteAreaSize(size_t sourceSize) {

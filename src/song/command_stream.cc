@@ -2,18 +2,39 @@
 
 namespace fmwiden {
 
+namespace {
+
+constexpr CommandSet kLabelCommand = [] {
+  CommandSet set{};
+  set[command::kLabel] = true;
+  return set;
+}();
+
+}  // namespace
+
 SongRefusal CheckCommandStream(std::span<const uint8_t> stream, uint32_t n) {
-  if (stream.size() < kChannelHeadSize) return SongRefusal::kCommandCut;
-  const WalkEnd end = WalkStream(stream, n, [](size_t, size_t) { return true; });
-  return end == WalkEnd::kComplete ? SongRefusal::kNone : SongRefusal::kCommandCut;
+  CommandStarts starts;
+  starts.Find(stream, n);
+  return CheckCommandStream(stream, starts);
+}
+
+SongRefusal CheckCommandStream(std::span<const uint8_t> stream, const CommandStarts& starts) {
+  if (stream.size() < kChannelHeadSize || !starts.complete()) return SongRefusal::kCommandCut;
+  return SongRefusal::kNone;
 }
 
 SongRefusal ScanLabels(std::span<const uint8_t> fm1, uint32_t n, ConverterState& state) {
+  CommandStarts starts;
+  starts.Find(fm1, n);
+  return ScanLabels(fm1, starts, n, state);
+}
+
+SongRefusal ScanLabels(std::span<const uint8_t> fm1, const CommandStarts& starts, uint32_t n,
+                       ConverterState& state) {
   if (fm1.size() < kChannelHeadSize) return SongRefusal::kCommandCut;
   state.labelCount = 0;
   SongRefusal refusal = SongRefusal::kNone;
-  const WalkEnd end = WalkStream(fm1, n, [&](size_t position, size_t) {
-    if (fm1[position] != command::kLabel) return true;
+  starts.ForEachOf(fm1, kLabelCommand, [&](size_t position) {
     const auto label = fm1.subspan(position);
     const uint8_t id = label[kLabelIdOffset];
     if (id >= kMaxLabels) {
@@ -35,8 +56,9 @@ SongRefusal ScanLabels(std::span<const uint8_t> fm1, uint32_t n, ConverterState&
     }
     return false;
   });
-  if (end == WalkEnd::kCommandCut) return SongRefusal::kCommandCut;
-  return refusal;
+  // A fault met before the stream's end is reported before the cut at the end.
+  if (refusal != SongRefusal::kNone) return refusal;
+  return starts.complete() ? SongRefusal::kNone : SongRefusal::kCommandCut;
 }
 
 }  // namespace fmwiden

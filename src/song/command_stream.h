@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "song/command_starts.h"
 #include "song/converter_state.h"
 #include "song/song_format.h"
 #include "song/song_refusal.h"
@@ -109,10 +110,14 @@ WalkEnd WalkStream(std::span<const uint8_t> stream, uint32_t n, Visit&& visit) {
 
 // A stream whose bytes end inside its head or inside a command is damaged (kCommandCut).
 SongRefusal CheckCommandStream(std::span<const uint8_t> stream, uint32_t n);
+SongRefusal CheckCommandStream(std::span<const uint8_t> stream, const CommandStarts& starts);
 
 // Walks FM1's input stream: fills the SourceLabelTable from its label commands, notes where they
 // stand and sets LabelCount. Refuses ids of 32 or more, entry counts other than n, more than 32
 // label commands and a damaged stream; the first fault met along the stream is the one reported.
 SongRefusal ScanLabels(std::span<const uint8_t> fm1, uint32_t n, ConverterState& state);
+// The same with the commands of FM1 already found.
+SongRefusal ScanLabels(std::span<const uint8_t> fm1, const CommandStarts& starts, uint32_t n,
+                       ConverterState& state);
 
 }  // namespace fmwiden

@@ -12,6 +12,7 @@ struct SongConversion::WorkAreas {
   std::array<uint8_t, Fm1RewriteAreaSize(kStreamLimit)> rewrittenFm1;
   std::array<std::array<uint8_t, TargetAreaSize(kStreamLimit)>, kTargetCount> targets;
   std::array<uint8_t, kTrailingPieceSize> trailingPiece;
+  std::array<CommandStarts, kSourceChannelCount> starts;  // of the six input streams
 };
 
 SongConversion::SongConversion(const ConversionSettings& settings, ConverterState& state)
@@ -31,13 +32,6 @@ uint32_t SongConversion::ConvertedSize() const {
 SongRefusal SongConversion::Prepare(InputFile& input) {
   prepared_ = false;
   SongRefusal refusal = ReadParts(input);
-  if (refusal == SongRefusal::kNone) {
-    built_ = ChooseBuiltTargets(header_, settings_);
-    copied_ = {};
-    for (int t = 0; t < kTargetCount; ++t) {
-      if (built_[t]) copied_[SourceChannelOf(settings_.targets[t])] = true;
-    }
-  }
   if (refusal == SongRefusal::kNone) refusal = CheckStreams();
   if (refusal == SongRefusal::kNone) refusal = BuildStreams();
   prepared_ = refusal == SongRefusal::kNone;
@@ -68,22 +62,22 @@ std::span<const uint8_t> SongConversion::InputStream(int channel) const {
       .subspan(header_.StreamPlace(channel), header_.StreamLength(channel));
 }
 
+// Each stream is walked once, here; the passes after it look up its commands.
 SongRefusal SongConversion::CheckStreams() {
   const uint32_t n = header_.LabelEntryCount();
+  auto& starts = areas_->starts;
   // FM1 first: a song converted before shows its wide label commands here, before their extra
   // bytes could be misread as commands.
-  if (SongRefusal refusal = ScanLabels(InputStream(kFm1Channel), n, state_);
+  const auto fm1 = InputStream(kFm1Channel);
+  starts[kFm1Channel].Find(fm1, n);
+  if (SongRefusal refusal = ScanLabels(fm1, starts[kFm1Channel], n, state_);
       refusal != SongRefusal::kNone) {
     return refusal;
   }
   for (int channel = kFm2Channel; channel < kSourceChannelCount; ++channel) {
     if (header_.StreamLength(channel) == 0) continue;
-    // A stream that is copied is walked once, when its copy is built (BuildStreams).
-    if (copied_[channel]) {
-      if (header_.StreamLength(channel) < kChannelHeadSize) return SongRefusal::kCommandCut;
-      continue;
-    }
-    if (SongRefusal refusal = CheckCommandStream(InputStream(channel), n);
+    starts[channel].Find(InputStream(channel), n);
+    if (SongRefusal refusal = CheckCommandStream(InputStream(channel), starts[channel]);
         refusal != SongRefusal::kNone) {
       return refusal;
     }
@@ -94,11 +88,14 @@ SongRefusal SongConversion::CheckStreams() {
 SongRefusal SongConversion::BuildStreams() {
   const uint32_t n = header_.LabelEntryCount();
   SetEmptyChannelFlags(header_, settings_, state_);
+  built_ = ChooseBuiltTargets(header_, settings_);
 
   const auto fm1 = InputStream(kFm1Channel);
   rewrittenFm1Length_ = RewriteFm1Stream(fm1, n, areas_->rewrittenFm1, state_);
+  if (rewrittenFm1Length_ > kStreamLimit) return SongRefusal::kStreamTooLarge;
 
   TargetCopy copy{.source = fm1,
+                  .starts = &areas_->starts[kFm1Channel],
                   .sourceChannel = kFm1Channel,
                   .target = kFm4,
                   .prefix = &prefixes_[kFm4],
@@ -112,24 +109,16 @@ SongRefusal SongConversion::BuildStreams() {
     BuildTargetStream(copy, {}, state_);
   }
 
-  // Every copy is built before any refusal: a damaged source is the fault to report first, as
-  // when its stream was checked on its own. The areas hold a copy of any source within limits.
-  bool complete = true;
   for (int t = 0; t < kTargetCount; ++t) {
     if (!built_[t]) continue;
     copy.sourceChannel = SourceChannelOf(settings_.targets[t]);
     copy.source = InputStream(copy.sourceChannel);
+    copy.starts = &areas_->starts[copy.sourceChannel];
     copy.target = static_cast<TargetChannel>(t);
     copy.prefix = &prefixes_[t];
     copy.settings = &settings_.targets[t];
-    const BuiltStream target = BuildTargetStream(copy, areas_->targets[t], state_);
-    targetLengths_[t] = target.length;
-    complete = complete && target.complete;
-  }
-  if (!complete) return SongRefusal::kCommandCut;
-  if (rewrittenFm1Length_ > kStreamLimit) return SongRefusal::kStreamTooLarge;
-  for (int t = 0; t < kTargetCount; ++t) {
-    if (built_[t] && targetLengths_[t] > kStreamLimit) return SongRefusal::kStreamTooLarge;
+    targetLengths_[t] = BuildTargetStream(copy, areas_->targets[t], state_);
+    if (targetLengths_[t] > kStreamLimit) return SongRefusal::kStreamTooLarge;
   }
   PatchLabelEntries(std::span(areas_->rewrittenFm1).first(rewrittenFm1Length_), state_, built_);
   return SongRefusal::kNone;

@@ -61,7 +61,6 @@ class SongConversion {
   std::unique_ptr<WorkAreas> areas_;
   SongHeader header_;
   std::array<bool, kTargetCount> built_{};
-  std::array<bool, kSourceChannelCount> copied_{};  // the source of a built target
   size_t rewrittenFm1Length_ = 0;
   std::array<size_t, kTargetCount> targetLengths_{};
   bool prepared_ = false;
