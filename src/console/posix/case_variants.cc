@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 
 #include "console/path_characters.h"
@@ -45,12 +46,16 @@ std::string CaseVariants::Folded(std::string_view name) const {
   return folded;
 }
 
-std::optional<std::string> CaseVariants::Find(const std::string& directory, std::string_view name) {
-  struct stat status {};
-  const bool isDirectory = stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-  if (!isDirectory) return std::nullopt;
+std::optional<std::string> CaseVariants::Find(const std::string& directory, std::string_view name,
+                                              const struct stat* status) {
+  struct stat own {};
+  if (status == nullptr) {
+    if (stat(directory.c_str(), &own) != 0) return std::nullopt;
+    status = &own;
+  }
+  if (!S_ISDIR(status->st_mode)) return std::nullopt;
   const bool same =
-      current_ && directory == directory_ && status.st_dev == device_ && status.st_ino == inode_;
+      current_ && directory == directory_ && status->st_dev == device_ && status->st_ino == inode_;
   if (same) ApplyChanges();
   if (!same || !current_) Load(directory);
 
@@ -113,6 +118,9 @@ void CaseVariants::ApplyChanges() {
     const ssize_t got = read(notifications_, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;
+    // Room left for the longest change means that the read took every change there was.
+    const bool drained =
+        static_cast<size_t>(got) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer;
     for (ssize_t offset = 0; offset < got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
       offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -134,6 +142,7 @@ void CaseVariants::ApplyChanges() {
         entries_.erase({Folded(name), name});
       }
     }
+    if (drained) return;
   }
 }
 

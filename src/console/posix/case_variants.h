@@ -5,6 +5,7 @@
 // the directory is read on every look-up.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -26,8 +27,10 @@ class CaseVariants {
 
   // The directory's own spelling of name when name is there in another case: the first such entry
   // in byte order, so that the choice does not depend on the order of the directory. None when
-  // the directory holds no such entry or cannot be read.
-  std::optional<std::string> Find(const std::string& directory, std::string_view name);
+  // the directory holds no such entry or cannot be read. status, when given, is the directory's
+  // as stat gives it, taken just before.
+  std::optional<std::string> Find(const std::string& directory, std::string_view name,
+                                  const struct stat* status = nullptr);
 
  private:
   void Load(const std::string& directory);

@@ -24,7 +24,9 @@ namespace {
 
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  // size: the file's size when it was opened.
+  PosixInputFile(int fd, std::string path, uint64_t size)
+      : fd_(fd), path_(std::move(path)), size_(size) {}
   ~PosixInputFile() override { close(fd_); }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
@@ -44,6 +46,8 @@ class PosixInputFile final : public InputFile {
       }
       if (got == 0) break;
       done += static_cast<size_t>(got);
+      // A short read up to the end the file had spares the read that would only say so.
+      if (done < buffer.size() && offset + done >= size_) break;
     }
     return done;
   }
@@ -51,6 +55,7 @@ class PosixInputFile final : public InputFile {
  private:
   int fd_;
   std::string path_;
+  uint64_t size_;
 };
 
 std::string Join(const std::string& directory, std::string_view name) {
@@ -91,9 +96,11 @@ std::string PosixFileSystem::Resolve(std::string_view path) {
   // Next most often only the last component is missing: a new file in an existing directory.
   std::string resolved = absolute ? "/" : "";
   size_t next = 0;
+  const struct stat* known = nullptr;  // what the look-up in resolved needs to know of it
   if (components.size() > 1 && lstat(parent.c_str(), &status) == 0) {
     resolved = parent;
     next = components.size() - 1;
+    if (!S_ISLNK(status.st_mode)) known = &status;
   }
   bool asSpelled = true;  // resolved is the path as given so far
   bool onDisk = true;     // every component so far exists; once one does not, the rest is kept
@@ -101,7 +108,7 @@ std::string PosixFileSystem::Resolve(std::string_view path) {
     std::string candidate = Join(resolved, components[i]);
     const bool knownMissing = asSpelled && i + 1 == components.size();
     if (onDisk && (knownMissing || lstat(candidate.c_str(), &status) != 0)) {
-      auto variant = caseVariants_.Find(resolved.empty() ? "." : resolved, components[i]);
+      auto variant = caseVariants_.Find(resolved.empty() ? "." : resolved, components[i], known);
       if (variant) {
         candidate = Join(resolved, *variant);
         asSpelled = false;
@@ -110,6 +117,7 @@ std::string PosixFileSystem::Resolve(std::string_view path) {
       }
     }
     resolved = std::move(candidate);
+    known = nullptr;
   }
   if (endsWithSeparator) resolved += '/';
   return resolved;
@@ -157,9 +165,10 @@ bool PosixFileSystem::IsDirectory(std::string_view path) {
 
 bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
   ThrowIfBreakRequested();
+  // The second first: it is the new output file, which mostly does not exist yet.
   struct stat first {
   }, second{};
-  return stat(Resolve(a).c_str(), &first) == 0 && stat(Resolve(b).c_str(), &second) == 0 &&
+  return stat(Resolve(b).c_str(), &second) == 0 && stat(Resolve(a).c_str(), &first) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
@@ -174,7 +183,8 @@ std::unique_ptr<InputFile> PosixFileSystem::OpenForReading(std::string_view path
     close(fd);
     ThrowSystemError(resolved, error);
   }
-  return std::make_unique<PosixInputFile>(fd, std::move(resolved));
+  return std::make_unique<PosixInputFile>(fd, std::move(resolved),
+                                          static_cast<uint64_t>(status.st_size));
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(std::string_view path) {
