@@ -7,8 +7,8 @@
 namespace fmwiden {
 
 struct SongConversion::WorkAreas {
-  std::array<uint8_t, kPreambleLimit> preamble;
-  std::array<uint8_t, kSourceChannelCount * kStreamLimit> channelArea;  // the six input streams
+  // The preamble and the six input streams, as they lie in the file: read in one piece.
+  std::array<uint8_t, kPreambleLimit + kSourceChannelCount * kStreamLimit> body;
   std::array<uint8_t, Fm1RewriteAreaSize(kStreamLimit)> rewrittenFm1;
   std::array<std::array<uint8_t, TargetAreaSize(kStreamLimit)>, kTargetCount> targets;
   std::array<uint8_t, kTrailingPieceSize> trailingPiece;
@@ -48,17 +48,17 @@ SongRefusal SongConversion::ReadParts(InputFile& input) {
   for (int channel = 0; channel < kSourceChannelCount; ++channel) {
     if (header_.StreamLength(channel) > kStreamLimit) return SongRefusal::kStreamTooLarge;
   }
-  const auto preamble = std::span(areas_->preamble).first(header_.PreambleSize());
-  const auto channels = std::span(areas_->channelArea).first(header_.ChannelAreaSize());
-  if (input.ReadAt(kPreambleOffset, preamble) < preamble.size() ||
-      input.ReadAt(kPreambleOffset + preamble.size(), channels) < channels.size()) {
+  const auto body =
+      std::span(areas_->body).first(header_.PreambleSize() + header_.ChannelAreaSize());
+  if (input.ReadAt(kPreambleOffset, body) < body.size()) {
     return SongRefusal::kFileCut;
   }
   return SongRefusal::kNone;
 }
 
 std::span<const uint8_t> SongConversion::InputStream(int channel) const {
-  return std::span(areas_->channelArea)
+  return std::span(areas_->body)
+      .subspan(header_.PreambleSize())
       .subspan(header_.StreamPlace(channel), header_.StreamLength(channel));
 }
 
@@ -143,7 +143,7 @@ void SongConversion::Write(InputFile& input, OutputFile& output) {
   if (!prepared_) throw std::logic_error("a song is written only after Prepare accepted it");
   output.Write(state_.largeSong ? kLargeOpnaMagic : kOpnaMagic);
   output.Write(SerializeSongHeader(OutputHeader()));
-  output.Write(std::span(areas_->preamble).first(header_.PreambleSize()));
+  output.Write(std::span(areas_->body).first(header_.PreambleSize()));
   output.Write(std::span(areas_->rewrittenFm1).first(rewrittenFm1Length_));
   for (int channel = kFm2Channel; channel < kSourceChannelCount; ++channel) {
     if (!state_.IsEmptyChannel(channel)) {
