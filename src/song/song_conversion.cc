@@ -6,7 +6,7 @@
 
 namespace fmwiden {
 
-struct SongConversion::WorkAreas {
+struct ConversionWorkAreas {
   // The preamble and the six input streams, as they lie in the file: read in one piece.
   std::array<uint8_t, kPreambleLimit + kSourceChannelCount * kStreamLimit> body;
   std::array<uint8_t, Fm1RewriteAreaSize(kStreamLimit)> rewrittenFm1;
@@ -15,11 +15,25 @@ struct SongConversion::WorkAreas {
   std::array<CommandStarts, kSourceChannelCount> starts;  // of the six input streams
 };
 
+void ConversionWorkAreasDeleter::operator()(ConversionWorkAreas* areas) const {
+  delete areas;
+}
+
+namespace {
+
+ConversionWorkAreas& WorkAreasOf(ConverterState& state) {
+  // Left uninitialised: every pass writes what it reads later.
+  if (!state.workAreas) state.workAreas.reset(new ConversionWorkAreas);
+  return *state.workAreas;
+}
+
+}  // namespace
+
 SongConversion::SongConversion(const ConversionSettings& settings, ConverterState& state)
     : settings_(settings),
       state_(state),
       prefixes_(BuildTargetPrefixes(settings)),
-      areas_(std::make_unique_for_overwrite<WorkAreas>()) {}
+      areas_(&WorkAreasOf(state)) {}
 
 SongConversion::~SongConversion() = default;
 
