@@ -68,9 +68,22 @@ convert_all "$work/warm-fm" >/dev/null
 copy_all "$work/warm-cp" >/dev/null
 rm -rf "$work/warm-fm" "$work/warm-cp"
 
+# The peak of converting the largest song alone.
+convert_one() {
+  local out="$1"
+  mkdir "$out"
+  local figures
+  figures=$(cd "$work/songs" &&
+    "$measure" "$fmwiden" "$(printf 'SONG%03d.KIV' $((songs - 1)))" /NM /P /X "/O$out")
+  read -r ns kib code user system <<<"$figures"
+  [[ $code == 0 ]] || fail "the conversion of one file ended with exit code $code"
+  echo "$kib"
+}
+
 conversions=()
 copies=()
-batch_peak=0
+batch_peaks=()
+single_peaks=()
 for ((r = 0; r < rounds; r++)); do
   # Turns change who goes first, so that neither always meets the caches the other left.
   if ((r % 2 == 0)); then
@@ -82,14 +95,10 @@ for ((r = 0; r < rounds; r++)); do
   fi
   read -r ns kib user system <<<"$conversion"
   conversions+=("$ns $user $system")
-  ((kib > batch_peak)) && batch_peak=$kib
-  rm -rf "$work/fm" "$work/cp"
+  batch_peaks+=("$kib")
+  single_peaks+=("$(convert_one "$work/one")")
+  rm -rf "$work/fm" "$work/cp" "$work/one"
 done
-
-mkdir "$work/one"
-read -r _ single_peak code _ < <(cd "$work/songs" &&
-  "$measure" "$fmwiden" "$(printf 'SONG%03d.KIV' $((songs - 1)))" /NM /P /X "/O$work/one")
-[[ $code == 0 ]] || fail "the conversion of one file ended with exit code $code"
 
 # The median of column $1 of the lines given.
 column_median() {
@@ -109,8 +118,9 @@ awk -v fm="$(column_median 1 "${conversions[@]}")" -v cp="$(column_median 1 "${c
     cp / 1e6, cpUser / 1e6, cpSystem / 1e6
   printf "  ratio                       %8.2f   (target: at most 1.50)\n", fm / cp
 }'
-echo "peak resident memory of the converter (target: under 8192 KiB, the same for both):"
-echo "  1 file                      $single_peak KiB"
-echo "  $songs files                   $batch_peak KiB"
+echo "peak resident memory of the converter, median of the rounds"
+echo "(target: under 8192 KiB, the same for both):"
+echo "  1 file (the largest)        $(printf '%s\n' "${single_peaks[@]}" | median) KiB"
+echo "  $songs files                   $(printf '%s\n' "${batch_peaks[@]}" | median) KiB"
 echo
 "$build/bench/conversion_bench" 2>&1
