@@ -170,7 +170,9 @@ size_t BuildTargetStream(const TargetCopy& copy, std::span<uint8_t> area, Conver
     out.Set(kHeadSsgCarried, 0);
   }
   // Commands copied as they stand are put out a run at a time, up to the next one re-coded.
-  const CommandStarts& starts = *copy.starts;
+  CommandStarts found;
+  if (copy.starts == nullptr) found.Find(source, copy.n);
+  const CommandStarts& starts = copy.starts != nullptr ? *copy.starts : found;
   LabelCursor labels(state, copy.sourceChannel);
   size_t runStart = kChannelHeadSize;
   const auto landing = [&](size_t position) { return out.length() + (position - runStart); };

@@ -44,7 +44,7 @@ std::array<bool, kTargetCount> ChooseBuiltTargets(const SongHeader& header,
 
 struct TargetCopy {
   std::span<const uint8_t> source;        // the input stream of sourceChannel
-  const CommandStarts* starts = nullptr;  // found in source
+  const CommandStarts* starts = nullptr;  // found in source; none: found when the copy is built
   int sourceChannel = kFm1Channel;
   TargetChannel target = kFm4;
   const TargetPrefix* prefix = nullptr;

@@ -2,7 +2,8 @@
 // every new output file in one directory; reading that directory each time would cost more than
 // the conversion itself, so the names of the directory asked about last are kept, and the system
 // tells of every change to it (inotify) until another directory is asked about. Without inotify
-// the directory is read on every look-up.
+// the directory is read on every look-up. The notifications belong to one process: a child made by
+// fork shares their queue and would take changes away from its parent.
 #pragma once
 
 #include <sys/stat.h>
