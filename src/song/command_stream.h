@@ -78,8 +78,8 @@ inline constexpr std::array<CommandShape, 256> kCommandShapes = [] {
 }();
 
 // The length of the command at position, n being the entry count of the stream's label commands.
-// When the stream ends inside the command, the length reaches past its end. Inline: every pass
-// over a stream asks it once per command.
+// When the stream ends inside the command, the length reaches past its end. Inline: a walk over a
+// stream asks it once per command.
 inline size_t CommandLength(std::span<const uint8_t> stream, size_t position, uint32_t n) {
   const uint8_t first = stream[position];
   const CommandShape shape = kCommandShapes[first];
