@@ -52,17 +52,7 @@ class CommandStarts {
   }
 
  private:
-  // A walk from command to command waits at every step for the length of the command before: the
-  // processor is idle most of the time. Walkers in different parts of the stream keep it busy.
-  static constexpr int kWalkers = 8;
-  using Bounds = std::array<size_t, kWalkers + 1>;  // walker k's part: bound[k] to bound[k + 1]
-  using Places = std::array<size_t, kWalkers>;
-
-  void WalkTogether(std::span<const uint8_t> stream, uint32_t n, const Bounds& bound, Places& at);
-  size_t LastMarked() const;
   void Mark(size_t position) { bits_[position / 64] |= uint64_t{1} << (position % 64); }
-  bool Marked(size_t position) const { return (bits_[position / 64] >> (position % 64) & 1) != 0; }
-  void Clear(size_t from, size_t to);  // the positions from up to, not including, to
 
   std::array<uint64_t, kCapacity / 64> bits_;
   size_t words_ = 0;  // the words that cover the stream; only they are cleared for each stream

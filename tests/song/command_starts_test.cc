@@ -12,7 +12,7 @@
 namespace fmwiden {
 namespace {
 
-// The walkers of Find must give exactly the commands the plain walk from position 10 visits.
+// Find must give exactly the commands the walk from position 10 visits.
 void ExpectSameAsTheWalk(const SongBytes& stream, uint32_t n) {
   std::vector<size_t> walked;
   size_t end = kChannelHeadSize;
@@ -38,13 +38,11 @@ SongBytes Stream(std::initializer_list<uint8_t> head, size_t size, uint8_t fill)
   return stream;
 }
 
-// Walks started inside the same byte-code soon meet, but not always.
-TEST(CommandStarts, AgreeWithTheWalkWhereWalksFromElsewhereMeetLateOrNever) {
-  // Notes 00 00 side by side: a walk from an odd place never meets one from an even place.
+TEST(CommandStarts, AgreeWithTheWalkOnLongAndCutCommands) {
   for (size_t size : {10u, 11u, 13u, 14u, 21u, 1001u, 1002u, 4097u}) {
     ExpectSameAsTheWalk(Stream({}, size, 0x00), 6);
   }
-  // One note continued over most of the stream, across the places where walkers start.
+  // One note continued over most of the stream.
   SongBytes longNote(kChannelHeadSize, 0);
   longNote.push_back(0x00);
   longNote.resize(3000, 0xFF);
