@@ -72,7 +72,11 @@ std::string DelayText(const TargetSettings& target) {
 }
 
 std::string DetuneText(const TargetSettings& target) {
-  return " " + FormatWithSign(target.detune, 4) + " ";
+  // Appended rather than " " + text: GCC 12 at -O3 warns falsely (-Wrestrict) about the latter.
+  std::string text = " ";
+  text += FormatWithSign(target.detune, 4);
+  text += ' ';
+  return text;
 }
 
 std::string VolumeText(const TargetSettings& target) {

@@ -19,7 +19,8 @@ class TargetWriter {
     ++length_;
   }
   void Put(std::span<const uint8_t> bytes) {
-    for (uint8_t byte : bytes) Put(byte);
+    if (!area_.empty()) std::copy(bytes.begin(), bytes.end(), area_.begin() + length_);
+    length_ += bytes.size();
   }
   void Set(size_t offset, uint8_t byte) {
     if (!area_.empty()) area_[offset] = byte;
@@ -36,25 +37,50 @@ uint8_t MapVoice(const std::array<uint8_t, kVoiceMapSize>& voiceMap, uint8_t ssg
   return voiceMap[std::min<size_t>(ssgVoice, kVoiceMapSize - 1)];
 }
 
-void RecordLabelsAt(size_t position, size_t targetPosition, const TargetCopy& copy,
-                    ConverterState& state) {
-  for (int id = 0; id < state.labelCount; ++id) {
-    if (state.sourceLabelTable[copy.sourceChannel][id] == position) {
-      state.targetLabelTable[copy.target][id] = static_cast<uint16_t>(targetPosition);
+// The commands a target does not copy as they stand: dropped, re-coded or scaled.
+constexpr CommandSet kRecodedCommands = [] {
+  CommandSet recoded{};
+  for (uint8_t first : {0x83, 0x84, 0x88, 0x86, 0x87, 0x89, 0x8D, 0x91}) recoded[first] = true;
+  return recoded;
+}();
+
+// The labels that point into one source stream, in the order of their positions, met one after
+// the other as the copy goes on.
+class LabelCursor {
+ public:
+  LabelCursor(const ConverterState& state, int sourceChannel) {
+    for (uint8_t id = 0; id < state.labelCount; ++id) {
+      places_[count_++] = {state.sourceLabelTable[sourceChannel][id], id};
+    }
+    std::sort(places_.begin(), places_.begin() + count_);
+  }
+  // Records where the labels up to position limit land: at landing(position) for a label on a
+  // command start. A label that points inside a command names no command of the target.
+  template <typename Landing>
+  void MeetUpTo(size_t limit, const CommandStarts& starts, Landing&& landing, TargetChannel target,
+                ConverterState& state) {
+    for (; next_ < count_ && places_[next_].position <= limit; ++next_) {
+      const Place& place = places_[next_];
+      if (starts.IsStart(place.position)) {
+        state.targetLabelTable[target][place.id] = static_cast<uint16_t>(landing(place.position));
+      }
     }
   }
-}
 
-void CopyCommandToTarget(std::span<const uint8_t> command, const TargetCopy& copy,
-                         TargetWriter& out) {
+ private:
+  struct Place {
+    uint16_t position;
+    uint8_t id;
+    auto operator<=>(const Place&) const = default;
+  };
+  std::array<Place, kMaxLabels> places_{};
+  size_t count_ = 0;
+  size_t next_ = 0;
+};
+
+void RecodeCommand(std::span<const uint8_t> command, const TargetCopy& copy, TargetWriter& out) {
   const bool ssgSource = IsSsgChannel(copy.sourceChannel);
   switch (command[0]) {
-    // Commands that must not sound twice, and labels, which only FM1 carries.
-    case 0x83:
-    case 0x84:
-    case 0x88:
-    case command::kLabel:
-      return;
     case command::kSsgVoice:
       out.Put(command::kFmVoice);
       out.Put(MapVoice(*copy.voiceMap, command[1]));
@@ -72,7 +98,8 @@ void CopyCommandToTarget(std::span<const uint8_t> command, const TargetCopy& cop
       out.Put(command.subspan(1));
       return;
     default:
-      out.Put(command);
+      // 83, 84 and 88 must not sound twice; labels only FM1 carries.
+      return;
   }
 }
 
@@ -142,28 +169,32 @@ size_t BuildTargetStream(const TargetCopy& copy, std::span<uint8_t> area, Conver
     out.Set(kHeadVoice, MapVoice(*copy.voiceMap, source[kHeadVoice]));
     out.Set(kHeadSsgCarried, 0);
   }
-  WalkStream(source, copy.n, [&](size_t position, size_t length) {
-    RecordLabelsAt(position, out.length(), copy, state);
-    CopyCommandToTarget(source.subspan(position, length), copy, out);
+  // Commands copied as they stand are put out a run at a time, up to the next one re-coded.
+  CommandStarts found;
+  if (copy.starts == nullptr) found.Find(source, copy.n);
+  const CommandStarts& starts = copy.starts != nullptr ? *copy.starts : found;
+  LabelCursor labels(state, copy.sourceChannel);
+  size_t runStart = kChannelHeadSize;
+  const auto landing = [&](size_t position) { return out.length() + (position - runStart); };
+  starts.ForEachOf(source, kRecodedCommands, [&](size_t position) {
+    labels.MeetUpTo(position, starts, landing, copy.target, state);
+    out.Put(source.subspan(runStart, position - runStart));
+    const size_t length = CommandLength(source, position, copy.n);
+    RecodeCommand(source.subspan(position, length), copy, out);
+    runStart = position + length;
     return true;
   });
+  labels.MeetUpTo(starts.end(), starts, landing, copy.target, state);
+  out.Put(source.subspan(runStart, starts.end() - runStart));
   out.Set(kHeadTargetMark, 1);
   return out.length();
 }
 
 size_t RewriteFm1Stream(std::span<const uint8_t> fm1, uint32_t n, std::span<uint8_t> area,
                         ConverterState& state) {
-  std::array<size_t, kMaxLabels> labelPlaces{};
-  size_t labelPlaceCount = 0;
-  WalkStream(fm1, n, [&](size_t position, size_t) {
-    if (fm1[position] == command::kLabel && labelPlaceCount < kMaxLabels) {
-      labelPlaces[labelPlaceCount++] = position;
-    }
-    return true;
-  });
+  const auto places = std::span(state.labelPlaces).first(state.labelCount);
   const auto growthBefore = [&](uint16_t position) {
-    const auto end = labelPlaces.begin() + labelPlaceCount;
-    const auto before = std::count_if(labelPlaces.begin(), end, [&](size_t place) {
+    const auto before = std::count_if(places.begin(), places.end(), [&](uint16_t place) {
       return place >= kChannelHeadSize && place < position;
     });
     return static_cast<uint32_t>(before) * 2 * (kMaxLabelEntries - n);
@@ -174,16 +205,17 @@ size_t RewriteFm1Stream(std::span<const uint8_t> fm1, uint32_t n, std::span<uint
                                               : static_cast<uint16_t>(kChannelHeadSize);
   };
 
-  std::copy_n(fm1.begin(), kChannelHeadSize, area.begin());
-  size_t w = kChannelHeadSize;
+  // Everything between the label commands is copied as it stands.
+  size_t w = 0;
+  size_t copied = 0;
+  const auto copyUpTo = [&](size_t end) {
+    std::copy(fm1.begin() + copied, fm1.begin() + end, area.begin() + w);
+    w += end - copied;
+  };
   state.labelCommandCount = 0;
-  WalkStream(fm1, n, [&](size_t position, size_t length) {
-    const auto source = fm1.subspan(position, length);
-    if (source[0] != command::kLabel) {
-      std::copy(source.begin(), source.end(), area.begin() + w);
-      w += length;
-      return true;
-    }
+  for (uint16_t place : places) {
+    copyUpTo(place);
+    const auto source = fm1.subspan(place, LabelCommandSize(n));
     const auto wide = area.subspan(w, kWideLabelCommandSize);
     std::copy_n(source.begin(), kLabelEntryCountOffset, wide.begin());
     wide[kLabelEntryCountOffset] = kMaxLabelEntries;
@@ -197,12 +229,11 @@ size_t RewriteFm1Stream(std::span<const uint8_t> fm1, uint32_t n, std::span<uint
     for (int channel = kFm4Channel; channel < kOutputChannelCount; ++channel) {
       WriteWord(wide, LabelEntryOffset(channel), 0);
     }
-    if (state.labelCommandCount < kMaxLabels) {
-      state.labelCommandPositions[state.labelCommandCount++] = static_cast<uint16_t>(w);
-    }
+    state.labelCommandPositions[state.labelCommandCount++] = static_cast<uint16_t>(w);
     w += kWideLabelCommandSize;
-    return true;
-  });
+    copied = place + source.size();
+  }
+  copyUpTo(fm1.size());
   return w;
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "settings/conversion_settings.h"
+#include "song/command_starts.h"
 #include "song/converter_state.h"
 #include "song/song_format.h"
 
@@ -42,7 +43,8 @@ std::array<bool, kTargetCount> ChooseBuiltTargets(const SongHeader& header,
                                                   const ConversionSettings& settings);
 
 struct TargetCopy {
-  std::span<const uint8_t> source;  // the input stream of sourceChannel
+  std::span<const uint8_t> source;        // the input stream of sourceChannel
+  const CommandStarts* starts = nullptr;  // found in source; none: found when the copy is built
   int sourceChannel = kFm1Channel;
   TargetChannel target = kFm4;
   const TargetPrefix* prefix = nullptr;
@@ -58,7 +60,8 @@ inline constexpr size_t TargetAreaSize(size_t sourceSize) {
 
 // Builds the target stream into area (TargetAreaSize of the source) and records in the
 // TargetLabelTable where the labels of the source land. With an empty area the stream is only
-// measured and the labels recorded. Returns the stream's length.
+// measured and the labels recorded. Returns the stream's length. The source must hold at least
+// its head; a command it cuts at its end is not copied.
 size_t BuildTargetStream(const TargetCopy& copy, std::span<uint8_t> area, ConverterState& state);
 
 // The rewritten FM1 grows by at most this much: every label command gains up to 18 bytes.
@@ -66,10 +69,11 @@ inline constexpr size_t Fm1RewriteAreaSize(size_t sourceSize) {
   return sourceSize + kMaxLabels * 18;
 }
 
-// Rewrites FM1's input stream into area (Fm1RewriteAreaSize of it): every label command becomes 22
-// bytes with nine entries, its own entry moved past the growth of the label commands before it and
-// the entries of empty channels pointing at their only command. Entries 7 to 9 are left to
-// PatchLabelEntries. Records where each label command lands. Returns the rewritten length.
+// Rewrites FM1's input stream, as ScanLabels accepted it into state, into area
+// (Fm1RewriteAreaSize of it): every label command becomes 22 bytes with nine entries, its own
+// entry moved past the growth of the label commands before it and the entries of empty channels
+// pointing at their only command. Entries 7 to 9 are left to PatchLabelEntries. Records where
+// each label command lands. Returns the rewritten length.
 size_t RewriteFm1Stream(std::span<const uint8_t> fm1, uint32_t n, std::span<uint8_t> area,
                         ConverterState& state);
 

@@ -1,54 +1,40 @@
 #include "song/command_stream.h"
 
 namespace fmwiden {
+
 namespace {
 
-struct CommandShape {
-  size_t fixedLength;
-  bool continues;  // while the last byte taken is FF, the next byte belongs to the command
-};
-
-CommandShape ShapeOf(uint8_t first, uint32_t n) {
-  if (first <= command::kRest) return {2, true};
-  switch (first) {
-    case 0x84:
-      return {13, false};
-    case 0x8C:
-      return {6, true};
-    case command::kLabel:
-      return {LabelCommandSize(n), false};
-    case 0x90:
-      return {1, false};
-    case command::kTimed:
-      return {2, true};
-    default:
-      return {first < 0x90 ? size_t{2} : size_t{1}, false};
-  }
-}
+constexpr CommandSet kLabelCommand = [] {
+  CommandSet set{};
+  set[command::kLabel] = true;
+  return set;
+}();
 
 }  // namespace
 
-size_t CommandLength(std::span<const uint8_t> stream, size_t position, uint32_t n) {
-  const CommandShape shape = ShapeOf(stream[position], n);
-  size_t length = shape.fixedLength;
-  if (shape.continues) {
-    while (position + length <= stream.size() && stream[position + length - 1] == 0xFF) ++length;
-  }
-  return length;
+SongRefusal CheckCommandStream(std::span<const uint8_t> stream, uint32_t n) {
+  CommandStarts starts;
+  starts.Find(stream, n);
+  return CheckCommandStream(stream, starts);
 }
 
-SongRefusal CheckCommandStream(std::span<const uint8_t> stream, uint32_t n) {
-  if (stream.size() < kChannelHeadSize) return SongRefusal::kCommandCut;
-  const WalkEnd end = WalkStream(stream, n, [](size_t, size_t) { return true; });
-  return end == WalkEnd::kComplete ? SongRefusal::kNone : SongRefusal::kCommandCut;
+SongRefusal CheckCommandStream(std::span<const uint8_t> stream, const CommandStarts& starts) {
+  if (stream.size() < kChannelHeadSize || !starts.complete()) return SongRefusal::kCommandCut;
+  return SongRefusal::kNone;
 }
 
 SongRefusal ScanLabels(std::span<const uint8_t> fm1, uint32_t n, ConverterState& state) {
+  CommandStarts starts;
+  starts.Find(fm1, n);
+  return ScanLabels(fm1, starts, n, state);
+}
+
+SongRefusal ScanLabels(std::span<const uint8_t> fm1, const CommandStarts& starts, uint32_t n,
+                       ConverterState& state) {
   if (fm1.size() < kChannelHeadSize) return SongRefusal::kCommandCut;
   state.labelCount = 0;
   SongRefusal refusal = SongRefusal::kNone;
-  const WalkEnd end = WalkStream(fm1, n, [&](size_t position, size_t) {
-    if (fm1[position] != command::kLabel) return true;
+  starts.ForEachOf(fm1, kLabelCommand, [&](size_t position) {
     const auto label = fm1.subspan(position);
     const uint8_t id = label[kLabelIdOffset];
     if (id >= kMaxLabels) {
@@ -67,13 +53,14 @@ SongRefusal ScanLabels(std::span<const uint8_t> fm1, uint32_t n, ConverterState&
             static_cast<uint32_t>(channel) < n ? ReadWord(label, LabelEntryOffset(channel))
                                                : static_cast<uint16_t>(kChannelHeadSize);
       }
-      ++state.labelCount;
+      state.labelPlaces[state.labelCount++] = static_cast<uint16_t>(position);
       return true;
     }
     return false;
   });
-  if (end == WalkEnd::kCommandCut) return SongRefusal::kCommandCut;
-  return refusal;
+  // A fault met before the stream's end is reported before the cut at the end.
+  if (refusal != SongRefusal::kNone) return refusal;
+  return starts.complete() ? SongRefusal::kNone : SongRefusal::kCommandCut;
 }
 
 }  // namespace fmwiden

@@ -2,10 +2,13 @@
 // command to command, and the label commands of FM1 that tie positions of all channels together.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "song/command_starts.h"
 #include "song/converter_state.h"
 #include "song/song_format.h"
 #include "song/song_refusal.h"
@@ -45,9 +48,50 @@ inline void WriteWord(std::span<uint8_t> bytes, size_t offset, uint16_t value) {
   bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
+// What the first byte of a command says of its length: a fixed part and, for notes, rests and a
+// few others, a continuation while the last byte taken is FF. Label commands add two bytes per
+// entry to their fixed part.
+struct CommandShape {
+  uint8_t fixedLength;
+  bool continues;
+};
+
+inline constexpr std::array<CommandShape, 256> kCommandShapes = [] {
+  std::array<CommandShape, 256> shapes{};
+  for (int first = 0; first < 256; ++first) {
+    CommandShape& shape = shapes[first];
+    if (first <= command::kRest) {
+      shape = {2, true};
+    } else if (first == 0x84) {
+      shape = {13, false};
+    } else if (first == 0x8C) {
+      shape = {6, true};
+    } else if (first == command::kLabel) {
+      shape = {static_cast<uint8_t>(kLabelEntriesOffset), false};
+    } else if (first == command::kTimed) {
+      shape = {2, true};
+    } else {
+      shape = {static_cast<uint8_t>(first < 0x90 ? 2 : 1), false};
+    }
+  }
+  return shapes;
+}();
+
 // The length of the command at position, n being the entry count of the stream's label commands.
-// When the stream ends inside the command, the length reaches past its end.
-size_t CommandLength(std::span<const uint8_t> stream, size_t position, uint32_t n);
+// When the stream ends inside the command, the length reaches past its end. Inline: a walk over a
+// stream asks it once per command.
+inline size_t CommandLength(std::span<const uint8_t> stream, size_t position, uint32_t n) {
+  const uint8_t first = stream[position];
+  const CommandShape shape = kCommandShapes[first];
+  size_t length = shape.fixedLength + (first == command::kLabel ? 2 * size_t{n} : 0);
+  // Whether a command continues depends on the data and is hard to foresee; whether its last byte
+  // is FF rarely so. Testing both at once keeps the walk free of guesses that fail.
+  const size_t last = std::min(position + length, stream.size()) - 1;
+  if (shape.continues & (stream[last] == 0xFF)) [[unlikely]] {
+    while (position + length <= stream.size() && stream[position + length - 1] == 0xFF) ++length;
+  }
+  return length;
+}
 
 enum class WalkEnd : uint8_t { kComplete, kCommandCut, kStopped };
 
@@ -66,10 +110,14 @@ WalkEnd WalkStream(std::span<const uint8_t> stream, uint32_t n, Visit&& visit) {
 
 // A stream whose bytes end inside its head or inside a command is damaged (kCommandCut).
 SongRefusal CheckCommandStream(std::span<const uint8_t> stream, uint32_t n);
+SongRefusal CheckCommandStream(std::span<const uint8_t> stream, const CommandStarts& starts);
 
-// Walks FM1's input stream: fills the SourceLabelTable from its label commands and sets
-// LabelCount. Refuses ids of 32 or more, entry counts other than n, more than 32 label commands
-// and a damaged stream; the first fault met along the stream is the one reported.
+// Walks FM1's input stream: fills the SourceLabelTable from its label commands, notes where they
+// stand and sets LabelCount. Refuses ids of 32 or more, entry counts other than n, more than 32
+// label commands and a damaged stream; the first fault met along the stream is the one reported.
 SongRefusal ScanLabels(std::span<const uint8_t> fm1, uint32_t n, ConverterState& state);
+// The same with the commands of FM1 already found.
+SongRefusal ScanLabels(std::span<const uint8_t> fm1, const CommandStarts& starts, uint32_t n,
+                       ConverterState& state);
 
 }  // namespace fmwiden

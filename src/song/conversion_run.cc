@@ -74,7 +74,10 @@ std::string OutputName(const SplitParts& input, bool changeExtension, Charset na
   if (changeExtension) return input.name + std::string(kChangedExtension);
   std::string name = input.name + input.ext;
   if (name.empty()) return "_";
-  return "_" + name.substr(CharacterLength(name, 0, names));
+  // Appended rather than "_" + rest: GCC 12 at -O3 warns falsely (-Wrestrict) about that.
+  std::string output = "_";
+  output.append(name, CharacterLength(name, 0, names));
+  return output;
 }
 
 FileNames NameFiles(std::string_view path, const ConversionSettings& settings, FileSystem& files,

@@ -3,7 +3,9 @@
 namespace fmwiden {
 
 void ResetConverterState(ConverterState& state) {
+  auto workAreas = std::move(state.workAreas);
   state = ConverterState{};
+  state.workAreas = std::move(workAreas);
 }
 
 }  // namespace fmwiden

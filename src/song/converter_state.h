@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "settings/conversion_settings.h"
 #include "song/song_format.h"
@@ -23,15 +24,26 @@ using TargetLabelTable = std::array<std::array<uint16_t, kMaxLabels>, kTargetCou
 inline constexpr int kFirstEmptiableChannel = kFm2Channel;
 inline constexpr int kEmptiableChannelCount = 5;
 
+// The buffers a conversion works in (song_conversion.cc), some 440 KB.
+struct ConversionWorkAreas;
+struct ConversionWorkAreasDeleter {
+  void operator()(ConversionWorkAreas* areas) const;
+};
+
 struct ConverterState {
   bool largeSong = false;  // accepted above 65520 bytes: the output magic is "K86"
   uint8_t labelCount = 0;  // label commands in FM1
   SourceLabelTable sourceLabelTable{};
+  // Where each label command stands in FM1's input stream, in order.
+  std::array<uint16_t, kMaxLabels> labelPlaces{};
   TargetLabelTable targetLabelTable{};
   // Where each label command of FM1 stands in the rewritten FM1 stream, in order.
   std::array<uint16_t, kMaxLabels> labelCommandPositions{};
   uint8_t labelCommandCount = 0;
   std::array<bool, kEmptiableChannelCount> emptyChannelFlags{};
+  // Taken by the first conversion and kept from file to file, resets included: allocated anew for
+  // every file, the heap around them fragmented and a batch needed more memory than one file.
+  std::unique_ptr<ConversionWorkAreas, ConversionWorkAreasDeleter> workAreas;
 
   bool IsEmptyChannel(int channel) const {
     return channel >= kFirstEmptiableChannel &&

@@ -6,19 +6,34 @@
 
 namespace fmwiden {
 
-struct SongConversion::WorkAreas {
-  std::array<uint8_t, kPreambleLimit> preamble;
-  std::array<uint8_t, kSourceChannelCount * kStreamLimit> channelArea;  // the six input streams
+struct ConversionWorkAreas {
+  // The preamble and the six input streams, as they lie in the file: read in one piece.
+  std::array<uint8_t, kPreambleLimit + kSourceChannelCount * kStreamLimit> body;
   std::array<uint8_t, Fm1RewriteAreaSize(kStreamLimit)> rewrittenFm1;
   std::array<std::array<uint8_t, TargetAreaSize(kStreamLimit)>, kTargetCount> targets;
   std::array<uint8_t, kTrailingPieceSize> trailingPiece;
+  std::array<CommandStarts, kSourceChannelCount> starts;  // of the six input streams
 };
+
+void ConversionWorkAreasDeleter::operator()(ConversionWorkAreas* areas) const {
+  delete areas;
+}
+
+namespace {
+
+ConversionWorkAreas& WorkAreasOf(ConverterState& state) {
+  // Left uninitialised: every pass writes what it reads later.
+  if (!state.workAreas) state.workAreas.reset(new ConversionWorkAreas);
+  return *state.workAreas;
+}
+
+}  // namespace
 
 SongConversion::SongConversion(const ConversionSettings& settings, ConverterState& state)
     : settings_(settings),
       state_(state),
       prefixes_(BuildTargetPrefixes(settings)),
-      areas_(std::make_unique_for_overwrite<WorkAreas>()) {}
+      areas_(&WorkAreasOf(state)) {}
 
 SongConversion::~SongConversion() = default;
 
@@ -47,31 +62,36 @@ SongRefusal SongConversion::ReadParts(InputFile& input) {
   for (int channel = 0; channel < kSourceChannelCount; ++channel) {
     if (header_.StreamLength(channel) > kStreamLimit) return SongRefusal::kStreamTooLarge;
   }
-  const auto preamble = std::span(areas_->preamble).first(header_.PreambleSize());
-  const auto channels = std::span(areas_->channelArea).first(header_.ChannelAreaSize());
-  if (input.ReadAt(kPreambleOffset, preamble) < preamble.size() ||
-      input.ReadAt(kPreambleOffset + preamble.size(), channels) < channels.size()) {
+  const auto body =
+      std::span(areas_->body).first(header_.PreambleSize() + header_.ChannelAreaSize());
+  if (input.ReadAt(kPreambleOffset, body) < body.size()) {
     return SongRefusal::kFileCut;
   }
   return SongRefusal::kNone;
 }
 
 std::span<const uint8_t> SongConversion::InputStream(int channel) const {
-  return std::span(areas_->channelArea)
+  return std::span(areas_->body)
+      .subspan(header_.PreambleSize())
       .subspan(header_.StreamPlace(channel), header_.StreamLength(channel));
 }
 
+// Each stream is walked once, here; the passes after it look up its commands.
 SongRefusal SongConversion::CheckStreams() {
   const uint32_t n = header_.LabelEntryCount();
+  auto& starts = areas_->starts;
   // FM1 first: a song converted before shows its wide label commands here, before their extra
   // bytes could be misread as commands.
-  if (SongRefusal refusal = ScanLabels(InputStream(kFm1Channel), n, state_);
+  const auto fm1 = InputStream(kFm1Channel);
+  starts[kFm1Channel].Find(fm1, n);
+  if (SongRefusal refusal = ScanLabels(fm1, starts[kFm1Channel], n, state_);
       refusal != SongRefusal::kNone) {
     return refusal;
   }
   for (int channel = kFm2Channel; channel < kSourceChannelCount; ++channel) {
     if (header_.StreamLength(channel) == 0) continue;
-    if (SongRefusal refusal = CheckCommandStream(InputStream(channel), n);
+    starts[channel].Find(InputStream(channel), n);
+    if (SongRefusal refusal = CheckCommandStream(InputStream(channel), starts[channel]);
         refusal != SongRefusal::kNone) {
       return refusal;
     }
@@ -89,6 +109,7 @@ SongRefusal SongConversion::BuildStreams() {
   if (rewrittenFm1Length_ > kStreamLimit) return SongRefusal::kStreamTooLarge;
 
   TargetCopy copy{.source = fm1,
+                  .starts = &areas_->starts[kFm1Channel],
                   .sourceChannel = kFm1Channel,
                   .target = kFm4,
                   .prefix = &prefixes_[kFm4],
@@ -96,13 +117,17 @@ SongRefusal SongConversion::BuildStreams() {
                   .voiceMap = &settings_.voiceMap,
                   .n = n};
   // FM1's own copy into FM4 is never written, but the label positions it leaves in FM4's row
-  // stay wherever FM4's real source does not meet a label.
-  BuildTargetStream(copy, {}, state_);
+  // stay wherever FM4's real source does not meet a label. Only FM4 built from another source
+  // keeps any of them: an FM4 copied from FM1 meets every one of them again.
+  if (built_[kFm4] && SourceChannelOf(settings_.targets[kFm4]) != kFm1Channel) {
+    BuildTargetStream(copy, {}, state_);
+  }
 
   for (int t = 0; t < kTargetCount; ++t) {
     if (!built_[t]) continue;
     copy.sourceChannel = SourceChannelOf(settings_.targets[t]);
     copy.source = InputStream(copy.sourceChannel);
+    copy.starts = &areas_->starts[copy.sourceChannel];
     copy.target = static_cast<TargetChannel>(t);
     copy.prefix = &prefixes_[t];
     copy.settings = &settings_.targets[t];
@@ -132,7 +157,7 @@ void SongConversion::Write(InputFile& input, OutputFile& output) {
   if (!prepared_) throw std::logic_error("a song is written only after Prepare accepted it");
   output.Write(state_.largeSong ? kLargeOpnaMagic : kOpnaMagic);
   output.Write(SerializeSongHeader(OutputHeader()));
-  output.Write(std::span(areas_->preamble).first(header_.PreambleSize()));
+  output.Write(std::span(areas_->body).first(header_.PreambleSize()));
   output.Write(std::span(areas_->rewrittenFm1).first(rewrittenFm1Length_));
   for (int channel = kFm2Channel; channel < kSourceChannelCount; ++channel) {
     if (!state_.IsEmptyChannel(channel)) {

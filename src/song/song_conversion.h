@@ -47,8 +47,6 @@ class SongConversion {
   void Write(InputFile& input, OutputFile& output);
 
  private:
-  struct WorkAreas;
-
   SongRefusal ReadParts(InputFile& input);
   SongRefusal CheckStreams();
   SongRefusal BuildStreams();
@@ -58,7 +56,7 @@ class SongConversion {
   const ConversionSettings& settings_;
   ConverterState& state_;
   TargetPrefixes prefixes_;
-  std::unique_ptr<WorkAreas> areas_;
+  ConversionWorkAreas* areas_;  // the state's
   SongHeader header_;
   std::array<bool, kTargetCount> built_{};
   size_t rewrittenFm1Length_ = 0;

@@ -168,6 +168,22 @@ TEST_F(PosixFileSystemTest, OutputAppearsOnlyOnCommit) {
   output->Commit();
   EXPECT_EQ(dir.Read("Out.kiv"), "new bytes");
   EXPECT_EQ(dir.List(), std::vector<std::string>{"Out.kiv"});
+
+  // A new file has no name at all until it is complete, however much of it is written.
+  auto fresh = files.CreateAtomically(At("New.kiv"));
+  fresh->Write(Bytes(std::string(100000, 'n')));
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"Out.kiv"});
+  fresh->Commit();
+  EXPECT_EQ(dir.Read("New.kiv"), std::string(100000, 'n'));
+}
+
+TEST_F(PosixFileSystemTest, ANameTakenBeforeTheCommitIsReplaced) {
+  auto output = files.CreateAtomically(At("song.kiv"));
+  output->Write(Bytes("ours"));
+  dir.Write("song.kiv", "theirs");
+  output->Commit();
+  EXPECT_EQ(dir.Read("song.kiv"), "ours");
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"song.kiv"});
 }
 
 TEST_F(PosixFileSystemTest, UncommittedOutputLeavesNothing) {
@@ -248,23 +264,25 @@ TEST_F(PosixFileSystemTest, RefusesTargetsThatCannotBeReplaced) {
 
 TEST_F(PosixFileSystemTest, FailedWriteLeavesTheOlderFileAndNoTemporary) {
   dir.Write("song.kiv", "old");
-  // A file size limit makes the writes fail as a full disk would.
-  for (size_t size : {100u, 200000u}) {
-    int code = RunInChild([&] {
-      signal(SIGXFSZ, SIG_IGN);
-      rlimit limit{50, 50};
-      setrlimit(RLIMIT_FSIZE, &limit);
-      auto output = files.CreateAtomically(At("song.kiv"));
-      return ExpectFileError(
-          [&] {
-            output->Write(Bytes(std::string(size, 'x')));
-            output->Commit();
-          },
-          At("song.kiv"), EFBIG);
-    });
-    EXPECT_EQ(code, 0) << size;
-    EXPECT_EQ(dir.List(), std::vector<std::string>{"song.kiv"});
-    EXPECT_EQ(dir.Read("song.kiv"), "old");
+  // A file size limit makes the writes fail as a full disk would; an older file and a new one.
+  for (const char* name : {"song.kiv", "new.kiv"}) {
+    for (size_t size : {100u, 200000u}) {
+      int code = RunInChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{50, 50};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        auto output = files.CreateAtomically(At(name));
+        return ExpectFileError(
+            [&] {
+              output->Write(Bytes(std::string(size, 'x')));
+              output->Commit();
+            },
+            At(name), EFBIG);
+      });
+      EXPECT_EQ(code, 0) << name << " " << size;
+      EXPECT_EQ(dir.List(), std::vector<std::string>{"song.kiv"});
+      EXPECT_EQ(dir.Read("song.kiv"), "old");
+    }
   }
 }
 

@@ -414,6 +414,60 @@ TEST(SongConversion, RefusesWhatItCannotConvertBeforeWritingAnything) {
   }
 }
 
+// A song of every kind of command on all six channels, labels in FM1 pointing at them; with cut,
+// SSG2 ends inside a command.
+SongBytes MixedSong(int notes, uint8_t firstVolume, bool cut = false) {
+  StreamBuilder fm1;
+  fm1.Label(0, {10, 10, 10, 10, 10, 10});
+  std::array<StreamBuilder, kSourceChannelCount> others;
+  for (int channel = kFm2Channel; channel < kSourceChannelCount; ++channel) {
+    others[channel] = StreamBuilder(IsSsgChannel(channel) ? kPlainSsgHead : kPlainFmHead);
+  }
+  for (int i = 0; i < notes; ++i) {
+    const auto value = static_cast<uint8_t>(i);
+    for (StreamBuilder* stream :
+         {&fm1, &others[1], &others[2], &others[3], &others[4], &others[5]}) {
+      stream->Command({value, 0x18}).Command({0x87, static_cast<uint8_t>(firstVolume + i % 8)});
+      stream->Command({0x89, value}).Command({0x91, 0xFF, value}).Command({0x86, value});
+      stream->Command({0x84, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}).Command({0x83, value});
+    }
+  }
+  fm1.Label(1, {20, 24, 28, 32, 36, 10}).Command({0xFF});
+  SongBuilder song;
+  song.Stream(kFm1Channel, fm1);
+  for (int channel = kFm2Channel; channel < kSourceChannelCount; ++channel) {
+    const bool cutHere = cut && channel == kSsg2Channel;
+    song.Stream(channel,
+                others[channel].Command(cutHere ? SongBytes{0x84, 1, 2} : SongBytes{0xFF}));
+  }
+  return song.Trailing({1, 2, 3}).Build();
+}
+
+// The work areas stay with the converter state from song to song: what one song leaves in them
+// must not reach the next.
+TEST(SongConversion, ConvertsEachSongAsIfAloneWhenTheStateIsReused) {
+  ConversionSettings settings;
+  settings.targets = {TargetSettings{.source = 1}, TargetSettings{.source = 4},
+                      TargetSettings{.source = 3}};
+  const SongBytes large = MixedSong(60, 10);
+  const SongBytes small = MixedSong(3, 40);
+  const SongBytes cut = MixedSong(20, 20, true);
+  ConverterState state;
+  for (const SongBytes* song : {&large, &cut, &small, &large}) {
+    ResetConverterState(state);
+    MemoryInputFile input(*song);
+    SongConversion conversion(settings, state);
+    const SongRefusal refusal = conversion.Prepare(input);
+    const Converted alone = Convert(*song, settings);
+    ASSERT_EQ(refusal, song == &cut ? SongRefusal::kCommandCut : SongRefusal::kNone);
+    ASSERT_EQ(alone.refusal, refusal);
+    if (refusal != SongRefusal::kNone) continue;
+    MemoryOutputFile output;
+    conversion.Write(input, output);
+    EXPECT_EQ(Hex(output.bytes()), Hex(alone.output));
+  }
+}
+
 TEST(SongConversion, RefusesToWriteASongItDidNotAccept) {
   ConverterState state;
   const ConversionSettings settings;

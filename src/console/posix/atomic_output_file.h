@@ -11,8 +11,10 @@
 namespace fmwiden {
 
 // target: the resolved path (the one shown in errors). sequence makes temporary names differ
-// within one process. Throws FileError when the target cannot be replaced or the temporary file
-// cannot be created; nothing is left behind then.
-std::unique_ptr<OutputFile> CreateAtomicOutput(const std::string& target, unsigned sequence);
+// within one process. With unnamedTemporaries (the system reaches open files by name under
+// /proc), a new file is written without any name until it is complete. Throws FileError when the
+// target cannot be replaced or the temporary file cannot be created; nothing is left behind then.
+std::unique_ptr<OutputFile> CreateAtomicOutput(const std::string& target, unsigned sequence,
+                                               bool unnamedTemporaries);
 
 }  // namespace fmwiden

@@ -24,7 +24,9 @@ namespace {
 
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  // size: the file's size when it was opened.
+  PosixInputFile(int fd, std::string path, uint64_t size)
+      : fd_(fd), path_(std::move(path)), size_(size) {}
   ~PosixInputFile() override { close(fd_); }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
@@ -44,6 +46,8 @@ class PosixInputFile final : public InputFile {
       }
       if (got == 0) break;
       done += static_cast<size_t>(got);
+      // A short read up to the end the file had spares the read that would only say so.
+      if (done < buffer.size() && offset + done >= size_) break;
     }
     return done;
   }
@@ -51,24 +55,8 @@ class PosixInputFile final : public InputFile {
  private:
   int fd_;
   std::string path_;
+  uint64_t size_;
 };
-
-// The directory's own spelling of name when name is there in another case: the first such entry
-// in byte order, so that the choice does not depend on the order of the directory.
-std::optional<std::string> FindCaseVariant(const std::string& directory, std::string_view name,
-                                           Charset names) {
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  while (const dirent* entry = readdir(dir)) {
-    std::string_view candidate = entry->d_name;
-    if (SameNameIgnoringCase(candidate, name, names) && (!found || candidate < *found)) {
-      found = std::string(candidate);
-    }
-  }
-  closedir(dir);
-  return found;
-}
 
 std::string Join(const std::string& directory, std::string_view name) {
   if (directory.empty()) return std::string(name);
@@ -76,36 +64,62 @@ std::string Join(const std::string& directory, std::string_view name) {
   return directory + "/" + std::string(name);
 }
 
-bool Admitted(const std::string& directory, const char* name, SearchMask mask) {
-  std::string_view entry = name;
-  if (entry == "." || entry == "..") return false;
+// The entry's type as the directory tells it; a link, or a file system that does not tell, needs a
+// look at the file itself.
+bool Admitted(const std::string& directory, const dirent& entry, SearchMask mask) {
+  std::string_view name = entry.d_name;
+  if (name == "." || name == "..") return false;
   if (mask == SearchMask::kEverything) return true;
-  if (entry.front() == '.') return false;
+  if (name.front() == '.') return false;
+  if (entry.d_type == DT_REG) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
   struct stat status {};
-  return stat(Join(directory, entry).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  return stat(Join(directory, name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }  // namespace
 
-std::string PosixFileSystem::Resolve(std::string_view path) const {
-  bool absolute = !path.empty() && IsSeparator(path.front());
+std::string PosixFileSystem::Resolve(std::string_view path) {
+  const bool absolute = !path.empty() && IsSeparator(path.front());
+  const std::vector<std::string_view> components = PathComponents(path, names_);
+  const bool endsWithSeparator = !components.empty() && EndsWithSeparator(path, names_);
+  std::string parent = absolute ? "/" : "";
+  for (size_t i = 0; i + 1 < components.size(); ++i) parent = Join(parent, components[i]);
+  const std::string spelled = components.empty() ? parent : Join(parent, components.back());
+
+  // A path that exists as spelled is its own answer, whatever other spellings its directories
+  // hold: one look-up for nearly every path.
+  struct stat status {};
+  if (components.empty() || lstat(spelled.c_str(), &status) == 0) {
+    return endsWithSeparator ? spelled + '/' : spelled;
+  }
+  // Next most often only the last component is missing: a new file in an existing directory.
   std::string resolved = absolute ? "/" : "";
-  bool onDisk = true;  // every component so far exists; once one does not, the rest is kept
-  std::vector<std::string_view> components = PathComponents(path, names_);
-  for (std::string_view component : components) {
-    std::string candidate = Join(resolved, component);
-    struct stat status {};
-    if (onDisk && lstat(candidate.c_str(), &status) != 0) {
-      auto variant = FindCaseVariant(resolved.empty() ? "." : resolved, component, names_);
+  size_t next = 0;
+  const struct stat* known = nullptr;  // what the look-up in resolved needs to know of it
+  if (components.size() > 1 && lstat(parent.c_str(), &status) == 0) {
+    resolved = parent;
+    next = components.size() - 1;
+    if (!S_ISLNK(status.st_mode)) known = &status;
+  }
+  bool asSpelled = true;  // resolved is the path as given so far
+  bool onDisk = true;     // every component so far exists; once one does not, the rest is kept
+  for (size_t i = next; i < components.size(); ++i) {
+    std::string candidate = Join(resolved, components[i]);
+    const bool knownMissing = asSpelled && i + 1 == components.size();
+    if (onDisk && (knownMissing || lstat(candidate.c_str(), &status) != 0)) {
+      auto variant = caseVariants_.Find(resolved.empty() ? "." : resolved, components[i], known);
       if (variant) {
         candidate = Join(resolved, *variant);
+        asSpelled = false;
       } else {
         onDisk = false;
       }
     }
     resolved = std::move(candidate);
+    known = nullptr;
   }
-  if (!components.empty() && EndsWithSeparator(path, names_)) resolved += '/';
+  if (endsWithSeparator) resolved += '/';
   return resolved;
 }
 
@@ -134,7 +148,7 @@ std::vector<std::string> PosixFileSystem::FindFiles(std::string_view pattern, Se
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return found;
   while (const dirent* entry = readdir(dir)) {
-    if (Admitted(directory, entry->d_name, mask) && MatchesPattern(entry->d_name, last, names_)) {
+    if (MatchesPattern(entry->d_name, last, names_) && Admitted(directory, *entry, mask)) {
       found.emplace_back(entry->d_name);
     }
   }
@@ -151,9 +165,10 @@ bool PosixFileSystem::IsDirectory(std::string_view path) {
 
 bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
   ThrowIfBreakRequested();
+  // The second first: it is the new output file, which mostly does not exist yet.
   struct stat first {
   }, second{};
-  return stat(Resolve(a).c_str(), &first) == 0 && stat(Resolve(b).c_str(), &second) == 0 &&
+  return stat(Resolve(b).c_str(), &second) == 0 && stat(Resolve(a).c_str(), &first) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
@@ -168,12 +183,15 @@ std::unique_ptr<InputFile> PosixFileSystem::OpenForReading(std::string_view path
     close(fd);
     ThrowSystemError(resolved, error);
   }
-  return std::make_unique<PosixInputFile>(fd, std::move(resolved));
+  return std::make_unique<PosixInputFile>(fd, std::move(resolved),
+                                          static_cast<uint64_t>(status.st_size));
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(std::string_view path) {
   ThrowIfBreakRequested();
-  return CreateAtomicOutput(Resolve(path), temporaryCount_++);
+  // A file without a name gets one through the system's name for its descriptor.
+  if (!unnamedTemporaries_) unnamedTemporaries_ = access("/proc/self/fd", X_OK) == 0;
+  return CreateAtomicOutput(Resolve(path), temporaryCount_++, *unnamedTemporaries_);
 }
 
 }  // namespace fmwiden

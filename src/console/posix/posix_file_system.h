@@ -4,18 +4,20 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/charset.h"
 #include "console/file_system.h"
+#include "console/posix/case_variants.h"
 
 namespace fmwiden {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  explicit PosixFileSystem(Charset names) : names_(names) {}
+  explicit PosixFileSystem(Charset names) : names_(names), caseVariants_(names) {}
 
   std::string CurrentDirectory() override;
   std::vector<std::string> FindFiles(std::string_view pattern, SearchMask mask) override;
@@ -26,10 +28,12 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> CreateAtomically(std::string_view path) override;
 
  private:
-  std::string Resolve(std::string_view path) const;
+  std::string Resolve(std::string_view path);
 
   Charset names_;
-  unsigned temporaryCount_ = 0;  // makes the temporary names of one process differ
+  CaseVariants caseVariants_;
+  unsigned temporaryCount_ = 0;             // makes the temporary names of one process differ
+  std::optional<bool> unnamedTemporaries_;  // found out at the first output
 };
 
 }  // namespace fmwiden

@@ -1,0 +1,149 @@
+#include "console/posix/case_variants.h"
+
+#include <dirent.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+
+#include "console/path_characters.h"
+
+namespace fmwiden {
+namespace {
+
+// Beyond this many names a directory is read on every look-up rather than held.
+constexpr size_t kMaxKeptNames = 8192;
+
+constexpr uint32_t kEntryChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr uint32_t kDirectoryGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
+
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+CaseVariants::CaseVariants(Charset names)
+    : names_(names), notifications_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+
+CaseVariants::~CaseVariants() {
+  if (notifications_ >= 0) close(notifications_);
+}
+
+// Two names are the same without regard to case exactly when their foldings are equal: only
+// ASCII letters that stand as characters of their own change, never the second byte of a
+// Shift-JIS character.
+std::string CaseVariants::Folded(std::string_view name) const {
+  std::string folded(name);
+  for (size_t pos = 0; pos < folded.size();) {
+    const size_t length = CharacterLength(folded, pos, names_);
+    if (length == 1) folded[pos] = UpperAscii(folded[pos]);
+    pos += length;
+  }
+  return folded;
+}
+
+std::optional<std::string> CaseVariants::Find(const std::string& directory, std::string_view name,
+                                              const struct stat* status) {
+  struct stat own {};
+  if (status == nullptr) {
+    if (stat(directory.c_str(), &own) != 0) return std::nullopt;
+    status = &own;
+  }
+  if (!S_ISDIR(status->st_mode)) return std::nullopt;
+  const bool same =
+      current_ && directory == directory_ && status->st_dev == device_ && status->st_ino == inode_;
+  if (same) ApplyChanges();
+  if (!same || !current_) Load(directory);
+
+  const std::string folded = Folded(name);
+  std::optional<std::string> found;
+  if (current_) {
+    auto first = entries_.lower_bound({folded, std::string()});
+    if (first != entries_.end() && first->first == folded) found = first->second;
+    return found;
+  }
+  // Not held: read the directory for this one look-up.
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return std::nullopt;
+  while (const dirent* entry = readdir(dir)) {
+    std::string_view candidate = entry->d_name;
+    if (SameNameIgnoringCase(candidate, name, names_) && (!found || candidate < *found)) {
+      found = std::string(candidate);
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+void CaseVariants::Forget() {
+  current_ = false;
+  entries_.clear();
+  if (watch_ >= 0) inotify_rm_watch(notifications_, watch_);
+  watch_ = -1;
+}
+
+// The watch is set before the directory is read, so that a change made while it is read shows
+// afterwards as a change.
+void CaseVariants::Load(const std::string& directory) {
+  Forget();
+  if (notifications_ < 0) return;
+  watch_ = inotify_add_watch(notifications_, directory.c_str(),
+                             kEntryChanges | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+  if (watch_ < 0) return;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return Forget();
+  struct stat status {};
+  bool complete = fstat(dirfd(dir), &status) == 0;
+  while (const dirent* entry = complete ? readdir(dir) : nullptr) {
+    entries_.emplace(Folded(entry->d_name), entry->d_name);
+    complete = entries_.size() <= kMaxKeptNames;
+  }
+  closedir(dir);
+  if (!complete) return Forget();
+  directory_ = directory;
+  device_ = status.st_dev;
+  inode_ = status.st_ino;
+  current_ = true;
+  // Changes made while the directory was read.
+  ApplyChanges();
+}
+
+void CaseVariants::ApplyChanges() {
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(notifications_, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    // Room left for the longest change means that the read took every change there was.
+    const bool drained =
+        static_cast<size_t>(got) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer;
+    for (ssize_t offset = 0; offset < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if (event->mask & IN_Q_OVERFLOW) {
+        Forget();
+        continue;
+      }
+      if (!current_ || event->wd != watch_) continue;
+      if (event->mask & kDirectoryGone) {
+        Forget();
+        continue;
+      }
+      if (event->len == 0) continue;
+      std::string name = event->name;  // padded with NUL bytes
+      if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
+        entries_.emplace(Folded(name), name);
+        if (entries_.size() > kMaxKeptNames) Forget();
+      } else if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
+        entries_.erase({Folded(name), name});
+      }
+    }
+    if (drained) return;
+  }
+}
+
+}  // namespace fmwiden

@@ -1,0 +1,52 @@
+// Finding a name in a directory without regard to the case of ASCII letters. A batch asks this for
+// every new output file in one directory; reading that directory each time would cost more than
+// the conversion itself, so the names of the directory asked about last are kept, and the system
+// tells of every change to it (inotify) until another directory is asked about. Without inotify
+// the directory is read on every look-up. The notifications belong to one process: a child made by
+// fork shares their queue and would take changes away from its parent.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "console/charset.h"
+
+namespace fmwiden {
+
+class CaseVariants {
+ public:
+  explicit CaseVariants(Charset names);
+  ~CaseVariants();
+  CaseVariants(const CaseVariants&) = delete;
+  CaseVariants& operator=(const CaseVariants&) = delete;
+
+  // The directory's own spelling of name when name is there in another case: the first such entry
+  // in byte order, so that the choice does not depend on the order of the directory. None when
+  // the directory holds no such entry or cannot be read. status, when given, is the directory's
+  // as stat gives it, taken just before.
+  std::optional<std::string> Find(const std::string& directory, std::string_view name,
+                                  const struct stat* status = nullptr);
+
+ private:
+  void Load(const std::string& directory);
+  void Forget();
+  void ApplyChanges();
+  std::string Folded(std::string_view name) const;
+
+  Charset names_;
+  int notifications_ = -1;  // the inotify descriptor; -1 when the system offers none
+  int watch_ = -1;
+  bool current_ = false;  // entries_ holds the names of directory_ as they are now
+  std::string directory_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  std::set<std::pair<std::string, std::string>> entries_;  // (folded, as on disk)
+};
+
+}  // namespace fmwiden
