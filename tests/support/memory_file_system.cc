@@ -68,17 +68,34 @@ const std::vector<uint8_t>* MemoryFileSystem::File(std::string_view path) const 
   return found == files_.end() ? nullptr : &found->second;
 }
 
+// Component by component, as the real look-up goes; once a component is no entry, the rest is
+// kept as it is.
 std::string MemoryFileSystem::Spelled(std::string_view path) const {
-  std::string absolute = Absolute(path);
-  if (absolute == "/") return absolute;
+  const std::string absolute = Absolute(path);
+  std::string spelled = "/";
+  bool known = true;
+  for (std::string_view component : PathComponents(absolute, names_)) {
+    std::string candidate = Join(spelled, component);
+    if (known) {
+      if (const std::string* entry = EntryNamed(candidate)) {
+        candidate = *entry;
+      } else {
+        known = false;
+      }
+    }
+    spelled = std::move(candidate);
+  }
+  return spelled;
+}
+
+const std::string* MemoryFileSystem::EntryNamed(const std::string& absolute) const {
   for (const auto& [name, bytes] : files_) {
-    if (SameNameIgnoringCase(name, absolute, names_)) return name;
+    if (SameNameIgnoringCase(name, absolute, names_)) return &name;
   }
   for (const std::string& name : directories_) {
-    if (SameNameIgnoringCase(name, absolute, names_)) return name;
+    if (SameNameIgnoringCase(name, absolute, names_)) return &name;
   }
-  SplitParts parts = SplitPath(absolute, names_);
-  return Join(Spelled(parts.dir), parts.name + parts.ext);
+  return nullptr;
 }
 
 bool MemoryFileSystem::IsDirectoryName(const std::string& absolute) const {

@@ -54,6 +54,8 @@ class MemoryFileSystem final : public FileSystem {
   std::string Absolute(std::string_view path) const;
   // The name as it was added when an entry of that name exists in any case, else absolute.
   std::string Spelled(std::string_view path) const;
+  // The file or directory of that absolute name in any case, or nullptr.
+  const std::string* EntryNamed(const std::string& absolute) const;
   bool IsDirectoryName(const std::string& absolute) const;
 
   std::string currentDirectory_;
