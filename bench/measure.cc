@@ -1,6 +1,7 @@
 // measure: starts one command, waits for it and prints its wall time, the peak resident memory of
-// that process alone, its exit code and the processor time it took in user and in system mode. The launcher is small on purpose: a child inherits its parent's image,
-// and a large parent would count its own pages in the child's peak.
+// that process alone, its exit code and the processor time it took in user and in system mode. The
+// launcher is small on purpose: a child inherits its parent's image, and a large parent would count
+// its own pages in the child's peak.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
