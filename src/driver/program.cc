@@ -18,8 +18,8 @@ namespace {
 constexpr size_t kMaxArguments = 32;
 constexpr size_t kMaxMatches = 513;
 
-// A shell expands an unquoted *.KIV into many arguments, of which only the last is the file
-// specification; say so, since converting one file of a collection is rarely what was meant.
+// A shell expands an unquoted *.KIV into many arguments, of which only the last names the files
+// to convert; say so, since converting one file of a collection is rarely what was meant.
 void WarnAboutSeveralFileNames(size_t fileNames, const ConversionSettings& settings,
                                Services& services) {
   if (fileNames < 2 || settings.fileSpec.empty()) return;

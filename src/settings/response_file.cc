@@ -27,14 +27,14 @@ constexpr std::string_view kResponseExtension = ".RES";
 constexpr std::string_view kBackupExtension = ".R$$";
 constexpr size_t kReadBlock = 16384;
 
-// The name /@ looks for: the argument, or beside the file specification when /@ stands alone
+// The name /@ looks for: the argument, or beside the songs' file name when /@ stands alone
 // after one; without an extension it gets ".RES".
 SplitParts ResponseFileParts(std::string_view argument, const ConversionSettings& settings,
                              Charset names) {
   std::string name(argument);
   if (argument.empty() && !settings.fileSpec.empty()) {
-    SplitParts spec = SplitPath(settings.fileSpec, names);
-    name = spec.dir + spec.name + std::string(kResponseExtension);
+    SplitParts songs = SplitPath(settings.fileSpec, names);
+    name = songs.dir + songs.name + std::string(kResponseExtension);
   }
   SplitParts parts = SplitPath(name, names);
   if (parts.ext.empty()) parts.ext = kResponseExtension;

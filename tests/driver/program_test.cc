@@ -87,11 +87,11 @@ TEST(ProgramTest, DefaultExtensionAndCaseInsensitiveSearch) {
   TempDir dir;
   dir.Write("song.kiv", "not a song");
   dir.Write("song.txt", "not a song");
-  for (const char* spec : {"SONG", "SONG.*", "*.*", "song.KIV"}) {
-    ProgramResult result = RunIn(dir.path(), {spec});
-    EXPECT_EQ(result.exitCode, 1) << spec;
+  for (const char* pattern : {"SONG", "SONG.*", "*.*", "song.KIV"}) {
+    ProgramResult result = RunIn(dir.path(), {pattern});
+    EXPECT_EQ(result.exitCode, 1) << pattern;
     EXPECT_NE(result.out.find("/song.kiv って KIV ファイルじゃないですよ〜"), std::string::npos)
-        << spec << "\n"
+        << pattern << "\n"
         << result.out;
   }
 }
