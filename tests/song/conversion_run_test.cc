@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,12 +18,14 @@
 #include "driver/program_exit.h"
 #include "song/song_builder.h"
 #include "song/song_conversion.h"
+#include "support/faulty_file_system.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden {
 namespace {
 
+using testing::FaultyFileSystem;
 using testing::ScriptedConsole;
 using testing::ScriptedKeyboard;
 using testing::TempDir;
@@ -458,65 +461,6 @@ TEST_F(ConversionRunTest, WithoutMessagesTheOverwriteRefusalIsToldOnTheDiagnosti
             "fmwiden: not converted: " + PathOf("_X.KIV") + " is the input file itself\n");
 }
 
-// The file services with a fault planted: the n-th write to an output, or any read of an input at
-// or beyond an offset, fails as a full disk or a break would.
-class FaultyFiles final : public FileSystem {
- public:
-  explicit FaultyFiles(FileSystem& inner) : inner_(inner) {}
-
-  int failingWrite = -1;
-  std::optional<uint64_t> failingReadOffset;
-  bool asBreak = false;
-
-  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
-  std::vector<std::string> FindFiles(std::string_view pattern, SearchMask mask) override {
-    return inner_.FindFiles(pattern, mask);
-  }
-  bool IsDirectory(std::string_view path) override { return inner_.IsDirectory(path); }
-  std::string ResolvePath(std::string_view path) override { return inner_.ResolvePath(path); }
-  bool SameFile(std::string_view a, std::string_view b) override { return inner_.SameFile(a, b); }
-  std::unique_ptr<InputFile> OpenForReading(std::string_view path) override {
-    return std::make_unique<Input>(*this, inner_.OpenForReading(path), std::string(path));
-  }
-  std::unique_ptr<OutputFile> CreateAtomically(std::string_view path) override {
-    return std::make_unique<Output>(*this, inner_.CreateAtomically(path), std::string(path));
-  }
-
- private:
-  void Fail(const std::string& path) const {
-    if (asBreak) throw ProgramExit{kExitBreak};
-    throw FileError(path, std::strerror(ENOSPC));
-  }
-
-  struct Input final : InputFile {
-    Input(FaultyFiles& files, std::unique_ptr<InputFile> inner, std::string path)
-        : files(files), inner(std::move(inner)), path(std::move(path)) {}
-    size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
-      if (files.failingReadOffset && offset >= *files.failingReadOffset) files.Fail(path);
-      return inner->ReadAt(offset, buffer);
-    }
-    FaultyFiles& files;
-    std::unique_ptr<InputFile> inner;
-    std::string path;
-  };
-
-  struct Output final : OutputFile {
-    Output(FaultyFiles& files, std::unique_ptr<OutputFile> inner, std::string path)
-        : files(files), inner(std::move(inner)), path(std::move(path)) {}
-    void Write(std::span<const uint8_t> bytes) override {
-      if (writes++ == files.failingWrite) files.Fail(path);
-      inner->Write(bytes);
-    }
-    void Commit() override { inner->Commit(); }
-    FaultyFiles& files;
-    std::unique_ptr<OutputFile> inner;
-    std::string path;
-    int writes = 0;
-  };
-
-  FileSystem& inner_;
-};
-
 std::string ReadError(const std::string& path, const char* reason) {
   return WithFilename(path, Sj("\r\n\r\n\x1b[5;37m   ファイルが読めません（") + reason +
                                 Sj("）\x1b[m\r\n\r\n\r\n"));
@@ -561,26 +505,23 @@ TEST_F(ConversionRunTest, AFailureWhileWritingKeepsTheOlderOutputWhole) {
 
   struct Fault {
     const char* what;
-    int failingWrite;
-    std::optional<uint64_t> failingReadOffset;
-    bool asBreak;
+    std::function<void(FaultyFileSystem&)> plant;
     Ending ending;
     std::string transcript;
   };
   const Fault faults[] = {
-      {"write", 3, std::nullopt, false, Exit(kExitFileError),
-       Converting(in) + WriteError(out, std::strerror(ENOSPC))},
+      {"write", [](auto& f) { f.FailWritingAfter("_ONG.KIV", kPreambleOffset); },
+       Exit(kExitFileError), Converting(in) + WriteError(out, std::strerror(ENOSPC))},
       // The trailing part is read while the output is written: the input is named.
-      {"read", -1, trailingOffset, false, Exit(kExitFileError),
-       Converting(in) + ReadError(in, std::strerror(ENOSPC))},
-      {"break", 5, std::nullopt, true, Exit(kExitBreak), Converting(in)},
+      {"read", [&](auto& f) { f.FailReadingFrom("SONG.KIV", trailingOffset); },
+       Exit(kExitFileError), Converting(in) + ReadError(in, std::strerror(EIO))},
+      {"break", [](auto& f) { f.BreakWritingAfter("_ONG.KIV", kPreambleOffset + 4); },
+       Exit(kExitBreak), Converting(in)},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
-    FaultyFiles faulty(files);
-    faulty.failingWrite = fault.failingWrite;
-    faulty.failingReadOffset = fault.failingReadOffset;
-    faulty.asBreak = fault.asBreak;
+    FaultyFileSystem faulty(files);
+    fault.plant(faulty);
     console = ScriptedConsole();
     EXPECT_EQ(ConvertWith(faulty, "SONG.KIV", ""), fault.ending);
     EXPECT_EQ(console.transcript(), fault.transcript);

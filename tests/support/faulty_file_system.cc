@@ -6,6 +6,7 @@
 
 #include "console/path_characters.h"
 #include "console/paths.h"
+#include "driver/program_exit.h"
 
 namespace fmwiden::testing {
 namespace {
@@ -41,8 +42,8 @@ class FailingInput final : public InputFile {
 
 class FillingOutput final : public OutputFile {
  public:
-  FillingOutput(std::unique_ptr<OutputFile> inner, std::string path, uint64_t room)
-      : inner_(std::move(inner)), path_(std::move(path)), room_(room) {}
+  FillingOutput(std::unique_ptr<OutputFile> inner, std::string path, uint64_t room, bool asBreak)
+      : inner_(std::move(inner)), path_(std::move(path)), room_(room), asBreak_(asBreak) {}
   void Write(std::span<const uint8_t> bytes) override {
     if (bytes.size() <= room_) {
       inner_->Write(bytes);
@@ -51,6 +52,7 @@ class FillingOutput final : public OutputFile {
     }
     inner_->Write(bytes.first(room_));
     room_ = 0;
+    if (asBreak_) throw ProgramExit{kExitBreak};
     throw FileError(path_, std::strerror(ENOSPC));
   }
   void Commit() override { inner_->Commit(); }
@@ -59,6 +61,7 @@ class FillingOutput final : public OutputFile {
   std::unique_ptr<OutputFile> inner_;
   std::string path_;
   uint64_t room_;
+  bool asBreak_;
 };
 
 }  // namespace
@@ -74,7 +77,11 @@ void FaultyFileSystem::MakeReadOnly(std::string directory) {
 }
 
 void FaultyFileSystem::FailWritingAfter(std::string name, uint64_t bytes) {
-  writeLimits_[std::move(name)] = bytes;
+  writeLimits_[std::move(name)] = {bytes, false};
+}
+
+void FaultyFileSystem::BreakWritingAfter(std::string name, uint64_t bytes) {
+  writeLimits_[std::move(name)] = {bytes, true};
 }
 
 void FaultyFileSystem::FailReadingFrom(std::string name, uint64_t offset) {
@@ -112,8 +119,8 @@ std::unique_ptr<OutputFile> FaultyFileSystem::CreateAtomically(std::string_view 
     }
   }
   std::unique_ptr<OutputFile> file = inner_.CreateAtomically(path);
-  if (const uint64_t* room = FaultFor(writeLimits_, resolved)) {
-    return std::make_unique<FillingOutput>(std::move(file), resolved, *room);
+  if (const WriteLimit* limit = FaultFor(writeLimits_, resolved)) {
+    return std::make_unique<FillingOutput>(std::move(file), resolved, limit->bytes, limit->asBreak);
   }
   return file;
 }

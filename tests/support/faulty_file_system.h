@@ -32,6 +32,9 @@ class FaultyFileSystem final : public FileSystem {
   void MakeReadOnly(std::string directory);
   // The write that takes a file past `bytes` writes up to there and fails with ENOSPC.
   void FailWritingAfter(std::string name, uint64_t bytes);
+  // The write that takes a file past `bytes` writes up to there and then meets Ctrl+C, as the
+  // break flag makes the next file service end the program.
+  void BreakWritingAfter(std::string name, uint64_t bytes);
   // Reads of the file from `offset` on fail with EIO; opening it still succeeds.
   void FailReadingFrom(std::string name, uint64_t offset);
 
@@ -53,7 +56,11 @@ class FaultyFileSystem final : public FileSystem {
   FileSystem& inner_;
   std::map<std::string, int> createErrors_;
   std::vector<std::string> readOnlyDirectories_;
-  std::map<std::string, uint64_t> writeLimits_;
+  struct WriteLimit {
+    uint64_t bytes;
+    bool asBreak;
+  };
+  std::map<std::string, WriteLimit> writeLimits_;
   std::map<std::string, uint64_t> readLimits_;
 };
 
