@@ -27,10 +27,6 @@ std::string AsText(const SongBytes& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-std::string DemoSong() {
-  return ReadFile(FMWIDEN_SOURCE_DIR "/examples/DEMO.KIV");
-}
-
 // What the song core makes of a song with the default settings.
 std::string CoreOutput(const std::string& song) {
   const ConversionSettings settings;

@@ -15,10 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-std::string DemoSong() {
-  return ReadFile(FMWIDEN_SOURCE_DIR "/examples/DEMO.KIV");
-}
-
 std::string WithMagic(std::string song, std::string_view magic) {
   return song.replace(0, magic.size(), magic);
 }

@@ -11,7 +11,7 @@ namespace fmwiden::testing {
 namespace {
 
 std::string OpnaSong() {
-  std::string song = ReadFile(FMWIDEN_SOURCE_DIR "/examples/DEMO.KIV");
+  std::string song = DemoSong();
   return song.replace(0, 3, "tam");
 }
 

@@ -76,7 +76,7 @@ class FileFaultTest : public ::testing::Test {
 
   std::string At(const std::string& name) const { return (dir / name).string(); }
 
-  const std::string song = ReadFile(FMWIDEN_SOURCE_DIR "/examples/DEMO.KIV");
+  const std::string song = DemoSong();
   TempDir dir;
   PosixFileSystem real{Charset::kUtf8};
   FaultyFileSystem files{real};

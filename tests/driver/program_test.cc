@@ -151,7 +151,7 @@ TEST(ProgramTest, TakesAtMost513MatchesInNameOrder) {
 
 TEST(ProgramTest, APipedAnswerEndsTheQuestionsLineBeforeTheNextMessage) {
   TempDir dir;
-  const std::string song = ReadFile(FMWIDEN_SOURCE_DIR "/examples/DEMO.KIV");
+  const std::string song = DemoSong();
   dir.Write("A1.KIV", song);
   dir.Write("B1.KIV", song);
   ProgramRun run{.arguments = {"*.KIV"}, .directory = dir.path(), .input = "y n"};

@@ -22,10 +22,6 @@ namespace fs = std::filesystem;
 
 using Names = std::vector<std::string>;
 
-std::string DemoSong() {
-  return ReadFile(FMWIDEN_SOURCE_DIR "/examples/DEMO.KIV");
-}
-
 void ExpectEndedByBreak(PtyTerminal& run, int exitCode = 255) {
   EXPECT_EQ(run.WaitForExit(), exitCode) << run.ScreenText();
   EXPECT_TRUE(run.CursorVisible());

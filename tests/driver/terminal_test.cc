@@ -59,7 +59,7 @@ TEST(TerminalTest, NoColourLeavesTheTextButNotItsColours) {
 // echo from the start.
 TEST(TerminalTest, KeysTypedWhileTheProgramWorksAreNotEchoed) {
   TempDir dir;
-  dir.Write("SONG.KIV", ReadFile(FMWIDEN_SOURCE_DIR "/examples/DEMO.KIV"));
+  dir.Write("SONG.KIV", DemoSong());
   std::filesystem::resize_file(dir / "SONG.KIV", uint64_t{1} << 30);
   PtyTerminal run({.arguments = {"SONG.KIV"}, .directory = dir.path()});
   ASSERT_TRUE(run.WaitForText("変換中")) << run.ScreenText();

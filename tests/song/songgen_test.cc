@@ -51,7 +51,7 @@ Inspection Inspect(const SongBytes& song) {
 TEST(Songgen, CommittedDemoSongIsWhatTheGeneratorMakes) {
   TempDir dir;
   ASSERT_EQ(Songgen(dir, {"demo", "DEMO.KIV"}).exitCode, 0);
-  EXPECT_EQ(dir.Read("DEMO.KIV"), testing::ReadFile(FMWIDEN_SOURCE_DIR "/examples/DEMO.KIV"));
+  EXPECT_EQ(dir.Read("DEMO.KIV"), testing::DemoSong());
   EXPECT_EQ(Inspect(AsBytes(dir.Read("DEMO.KIV"))).refusal, SongRefusal::kNone);
 }
 

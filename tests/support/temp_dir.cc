@@ -69,4 +69,8 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+std::string DemoSong() {
+  return ReadFile(FMWIDEN_SOURCE_DIR "/examples/DEMO.KIV");
+}
+
 }  // namespace fmwiden::testing

@@ -34,4 +34,7 @@ class TempDir {
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
+// The bytes of the demo song that ships with the program.
+std::string DemoSong();
+
 }  // namespace fmwiden::testing
