@@ -88,6 +88,14 @@ void PauseForKey(const ConversionSettings& settings, Console& console, Keyboard&
   keyboard.ReadKey();
 }
 
+Text FilenameLine(std::string_view path) {
+  return Sjis("\x1b[37m   Filename : \x1b[33m") + SystemText(path);
+}
+
+Text NotConvertedMessage() {
+  return Sjis("\r\n\r\n\x1b[m   このファイルは変換しませんでした。\r\n\r\n\r\n");
+}
+
 void ShowFileError(const FileError& error, FileAccess access, bool showMessages,
                    Services& services) {
   if (!showMessages) {
@@ -96,7 +104,7 @@ void ShowFileError(const FileError& error, FileAccess access, bool showMessages,
     return;
   }
   ShowFreshMessageScreen(services.console);
-  services.console.PutString(Sjis("\x1b[37m   Filename : \x1b[33m") + SystemText(error.path));
+  services.console.PutString(FilenameLine(error.path));
   services.console.PutString(Sjis(access == FileAccess::kRead
                                       ? "\r\n\r\n\x1b[5;37m   ファイルが読めません（"
                                       : "\r\n\r\n\x1b[5;37m   ファイルに書き込めません（") +

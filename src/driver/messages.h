@@ -31,6 +31,11 @@ void ShowFreshMessageScreen(Console& console);
 // keyWait.
 void PauseForKey(const ConversionSettings& settings, Console& console, Keyboard& keyboard);
 
+// "   Filename : " and the file's path: the first line of a message about one file.
+Text FilenameLine(std::string_view path);
+// The words for a file left unconverted.
+Text NotConvertedMessage();
+
 enum class FileAccess { kRead, kWrite };
 
 // A file that could not be read or written: the file's name and the system's reason, in the

@@ -8,8 +8,6 @@
 namespace fmwiden {
 namespace {
 
-constexpr std::string_view kNotConverted =
-    "\r\n\r\n\x1b[m   このファイルは変換しませんでした。\r\n\r\n\r\n";
 constexpr std::string_view kScreenTooSmall =
     "\r\n\r\n\x1b[5;37m   画面が小さすぎます（８０×２５文字以上が必要です）\x1b[m";
 
@@ -23,19 +21,19 @@ void ShowFileNameLine(const ConversionSettings& settings, Console& console) {
   ClearShownScreen(console);
   ShowBanner(console);
   console.GotoXY(0, 4);
-  console.PutString(Sjis("\x1b[37m   Filename : \x1b[33m") + SystemText(settings.fileSpec));
+  console.PutString(FilenameLine(settings.fileSpec));
 }
 
 [[noreturn]] void CancelEditing(const ConversionSettings& settings, Console& console) {
   ShowFileNameLine(settings, console);
-  console.PutString(Sjis(kNotConverted));
+  console.PutString(NotConvertedMessage());
   EndProgram(kExitNotConverted);
 }
 
 // The screen needs all of its 80 x 25 cells; drawn on fewer it would be garbled.
 [[noreturn]] void RefuseSmallScreen(const ConversionSettings& settings, Console& console) {
   ShowFileNameLine(settings, console);
-  console.PutString(Sjis(kScreenTooSmall) + Sjis(kNotConverted));
+  console.PutString(Sjis(kScreenTooSmall) + NotConvertedMessage());
   EndProgram(kExitNotConverted);
 }
 

@@ -18,7 +18,6 @@
 namespace fmwiden {
 namespace {
 
-constexpr std::string_view kFilenameLine = "\x1b[37m   Filename : \x1b[33m";
 constexpr std::string_view kQuestionTail =
     "（ [\x1b[33mY\x1b[37m] or <\x1b[33mCR\x1b[37m> / [\x1b[33mN\x1b[37m] ）  \x1b[m";
 constexpr std::string_view kAlready86 = "\r\n\r\n   \x1b[5;7;31m元が８６データです。\x1b[m";
@@ -28,8 +27,6 @@ constexpr std::string_view kTooLarge =
 constexpr std::string_view kNotLoadable =
     "\r\n\x1b[m   このままでは、普通のローダーではロードできません。";
 constexpr std::string_view kConvertThisOne = "\r\n\r\n\x1b[m   このデータを変換しますか？ ";
-constexpr std::string_view kNotConverted =
-    "\r\n\r\n\x1b[m   このファイルは変換しませんでした。\r\n\r\n\r\n";
 constexpr std::string_view kPointlessLarge86 =
     "\r\n\r\n\x1b[5;37m   このファイルは、変換しても意味が無いです(^^;\x1b[m\r\n\r\n\r\n";
 constexpr std::string_view kNotSongAfterPath =
@@ -154,7 +151,7 @@ class ConversionRun {
     const SongKind kind = SongKindOf(std::span(magic).first(magicRead));
     if (kind == SongKind::kOpnaTam || kind == SongKind::kOpnaTaM) {
       if (settings_.confirm86Data && !AskAbout86Data()) {
-        return RefusedWith(kNotConverted, kExitAlready86);
+        return RefusedWith(NotConvertedMessage(), kExitAlready86);
       }
     } else if (kind == SongKind::kOpnaLarge) {
       return RefusedWith(kPointlessLarge86, kExitLarge86);
@@ -171,13 +168,13 @@ class ConversionRun {
     }
 
     if (conversion.ConvertedSize() > kLoadableSongSize) {
-      if (!AskAboutSize()) return RefusedWith(kNotConverted, kExitNotConverted);
+      if (!AskAboutSize()) return RefusedWith(NotConvertedMessage(), kExitNotConverted);
       state_.largeSong = true;
     }
     const bool opnSong = kind == SongKind::kOpnKiv || kind == SongKind::kOpnTam;
     if (settings_.multipleFiles && settings_.keyWait && opnSong && !AskAboutThisFile()) {
       // Only in a batch, so the exit code never shows.
-      return RefusedWith(kNotConverted, kExitNotConverted);
+      return RefusedWith(NotConvertedMessage(), kExitNotConverted);
     }
 
     if (settings_.showMessages) {
@@ -218,7 +215,7 @@ class ConversionRun {
 
   void ShowWithFilename(const Text& message) {
     ShowFreshMessageScreen(services_.console);
-    services_.console.PutString(Sjis(kFilenameLine) + SystemText(names_.input));
+    services_.console.PutString(FilenameLine(names_.input));
     services_.console.PutString(message);
   }
 
