@@ -29,6 +29,19 @@ size_t ExtensionStart(std::string_view name, Charset names) {
   return dot;
 }
 
+// "/" is never the second byte of a double-byte character, so a native path splits bytewise.
+size_t NativeNameStart(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+SplitParts SplitAt(std::string_view path, size_t nameStart, Charset names) {
+  std::string_view file = path.substr(nameStart);
+  size_t dot = ExtensionStart(file, names);
+  return {std::string(path.substr(0, nameStart)), std::string(file.substr(0, dot)),
+          std::string(file.substr(dot))};
+}
+
 // "*" and "?" against one part of a name. A "*" that failed to reach a match is retried one
 // character further on; only the latest "*" needs retrying, since an earlier one can only
 // absorb what the later one would.
@@ -67,23 +80,37 @@ bool IsSeparator(char c) {
 }
 
 SplitParts SplitPath(std::string_view path, Charset names) {
-  size_t nameStart = NameStart(path, names);
-  std::string_view file = path.substr(nameStart);
-  size_t dot = ExtensionStart(file, names);
-  return {std::string(path.substr(0, nameStart)), std::string(file.substr(0, dot)),
-          std::string(file.substr(dot))};
+  return SplitAt(path, NameStart(path, names), names);
+}
+
+SplitParts SplitNativePath(std::string_view path, Charset names) {
+  return SplitAt(path, NativeNameStart(path), names);
+}
+
+std::string NativePath(std::string_view typed, Charset names) {
+  std::string native(typed);
+  for (size_t pos = 0; pos < native.size();) {
+    size_t length = CharacterLength(native, pos, names);
+    if (length == 1 && native[pos] == '\\') native[pos] = '/';
+    pos += length;
+  }
+  return native;
 }
 
 std::string ExpandPath(std::string_view path, std::string_view cwd, Charset names) {
+  return AbsolutePath(NativePath(path, names), cwd);
+}
+
+std::string AbsolutePath(std::string_view path, std::string_view cwd) {
   std::string full;
-  if (path.empty() || !IsSeparator(path[0])) {
+  if (path.empty() || path[0] != '/') {
     full.append(cwd);
     full += '/';
   }
   full.append(path);
 
   std::vector<std::string_view> kept;
-  for (std::string_view component : PathComponents(full, names)) {
+  for (std::string_view component : NativeComponents(full)) {
     if (component == ".") continue;
     if (component == "..") {
       if (!kept.empty()) kept.pop_back();
@@ -97,7 +124,7 @@ std::string ExpandPath(std::string_view path, std::string_view cwd, Charset name
     if (i > 0) result += '/';
     result.append(kept[i]);
   }
-  if (!kept.empty() && EndsWithSeparator(full, names)) result += '/';
+  if (!kept.empty() && full.back() == '/') result += '/';
   return result;
 }
 

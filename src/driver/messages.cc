@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "console/path_characters.h"
 #include "driver/program_exit.h"
 
 namespace fmwiden {
@@ -100,7 +101,8 @@ void ShowFileError(const FileError& error, FileAccess access, bool showMessages,
                    Services& services) {
   if (!showMessages) {
     services.diagnostics << "fmwiden: cannot " << (access == FileAccess::kRead ? "read " : "write ")
-                         << error.path << ": " << error.reason << "\n";
+                         << EscapedControls(error.path, services.names) << ": "
+                         << EscapedControls(error.reason, services.names) << "\n";
     return;
   }
   ShowFreshMessageScreen(services.console);

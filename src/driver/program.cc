@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "console/environment.h"
+#include "console/path_characters.h"
 #include "console/paths.h"
 #include "driver/messages.h"
 #include "driver/program_exit.h"
@@ -24,7 +25,7 @@ void WarnAboutSeveralFileNames(size_t fileNames, const ConversionSettings& setti
                                Services& services) {
   if (fileNames < 2 || settings.fileSpec.empty()) return;
   services.diagnostics << "fmwiden: " << fileNames << " file names given; only the last one ("
-                       << settings.fileSpec << ") is used. To convert every matching file, "
+                       << EscapedControls(settings.fileSpec, services.names) << ") is used. To convert every matching file, "
                        << "quote the pattern: fmwiden '*.KIV'\n";
 }
 
@@ -52,14 +53,16 @@ void CollectCommandLine(const std::vector<std::string>& arguments, ConversionSet
 
 std::vector<std::string> FindSongFiles(const ConversionSettings& settings, Services& services) {
   std::vector<std::string> matches =
-      services.files.FindFiles(settings.fileSpec, SearchMask::kFiles);
+      services.files.FindFiles(NativePath(settings.fileSpec, services.names), SearchMask::kFiles);
   if (matches.size() > kMaxMatches) matches.resize(kMaxMatches);
   return matches;
 }
 
 int ConvertAll(const std::vector<std::string>& matches, ConversionSettings& settings,
                ConverterState& converter, Services& services) {
+  // The directory as typed, looked up once; the names found in it are taken as they are.
   std::string sourceDir = SplitPath(settings.fileSpec, services.names).dir;
+  if (!sourceDir.empty()) sourceDir = services.files.ResolvePath(NativePath(sourceDir, services.names));
   int exitCode = kExitOk;
   for (const std::string& name : matches) {
     ResetConverterState(converter);
@@ -97,7 +100,7 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
 
   int exitCode = ConvertAll(matches, settings, converter, services);
   if (settings.writeResponseFile) {
-    SplitParts last = SplitPath(matches.back(), services.names);
+    SplitParts last = SplitNativePath(matches.back(), services.names);
     WriteResponseFile(settings.outputDirectory, last.name, last.ext, settings, services);
   }
   return exitCode;

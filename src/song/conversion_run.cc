@@ -42,7 +42,7 @@ constexpr std::string_view kChangedExtension = ".K86";
 
 struct FileNames {
   std::string input;   // absolute, spelled as on disk
-  std::string output;  // absolute, spelled as on disk as far as it exists
+  std::string output;  // absolute, spelled as on disk as far as it exists, once looked up
 };
 
 // Why a file goes unconverted, and how the user hears of it.
@@ -77,17 +77,15 @@ std::string OutputName(const SplitParts& input, bool changeExtension, Charset na
   return output;
 }
 
-FileNames NameFiles(std::string_view path, const ConversionSettings& settings, FileSystem& files,
-                    Charset names) {
-  const std::string cwd = files.CurrentDirectory();
-  FileNames result;
-  result.input = files.ResolvePath(ExpandPath(path, cwd, names));
+// The output of the input at path (absolute, native): its real name counts, not the typed one.
+// The output's path is resolved when it is created.
+std::string OutputPath(const std::string& input, const ConversionSettings& settings,
+                       const std::string& cwd, Charset names) {
   std::string directory = settings.outputDirectory;
   if (!directory.empty()) AddBackslash(directory);
   const std::string outputName =
-      OutputName(SplitPath(result.input, names), settings.changeExtension, names);
-  result.output = files.ResolvePath(ExpandPath(directory + outputName, cwd, names));
-  return result;
+      OutputName(SplitNativePath(input, names), settings.changeExtension, names);
+  return AbsolutePath(directory + outputName, cwd);
 }
 
 // Reads pass through; a read that fails marks the failure as one of reading, so that the message
@@ -102,6 +100,11 @@ class WatchedInput final : public InputFile {
       failing_ = FileAccess::kRead;
       throw;
     }
+  }
+  std::optional<FileIdentity> Identity() const override { return input_.Identity(); }
+  void CheckUnchanged() override {
+    failing_ = FileAccess::kRead;
+    input_.CheckUnchanged();
   }
 
  private:
@@ -118,8 +121,7 @@ class ConversionRun {
     FileAccess failing = FileAccess::kRead;
     std::optional<Refusal> refusal;
     try {
-      names_ = NameFiles(path, settings_, services_.files, services_.names);
-      refusal = ConvertNamedFile(failing);
+      refusal = ConvertNamedFile(path, failing);
     } catch (const FileError& error) {
       ShowFileError(error, failing, settings_.showMessages, services_);
       return EndOrPause(kExitFileError, FileOutcome::kFailed);
@@ -136,15 +138,30 @@ class ConversionRun {
  private:
   // Everything up to the committed output. The input and the work areas are released on return,
   // before the refusal is shown and the pause waits.
-  std::optional<Refusal> ConvertNamedFile(FileAccess& failing) {
-    // Before anything is opened or asked: creating this output would destroy the input.
-    if (services_.files.SameFile(names_.input, names_.output)) {
+  // path: native, its name as the directory search found it.
+  std::optional<Refusal> ConvertNamedFile(std::string_view path, FileAccess& failing) {
+    const std::string cwd = services_.files.CurrentDirectory();
+    names_.input = AbsolutePath(path, cwd);
+    names_.output = OutputPath(names_.input, settings_, cwd, services_.names);
+    const std::unique_ptr<InputFile> opened = services_.files.OpenForReading(names_.input);
+    if (std::string opener = opened->Path(); !opener.empty() && opener != names_.input) {
+      names_.input = std::move(opener);
+      names_.output = OutputPath(names_.input, settings_, cwd, services_.names);
+    }
+    WatchedInput input(*opened, failing);
+    // Looked up, not yet created: nothing is written before the questions are answered.
+    failing = FileAccess::kWrite;
+    const std::unique_ptr<OutputFile> output =
+        services_.files.CreateAtomically(names_.output, opened.get());
+    failing = FileAccess::kRead;
+    names_.output = output->Path();
+    // Before anything is read or asked: this output would destroy the input.
+    if (output->ReplacesSource()) {
       Refusal refusal = RefusedWith(kOverwritesInput, kExitFileError);
-      refusal.quietNote = "not converted: " + names_.output + " is the input file itself";
+      refusal.quietNote = "not converted: " + EscapedControls(names_.output, services_.names) +
+                          " is the input file itself";
       return refusal;
     }
-    const std::unique_ptr<InputFile> opened = services_.files.OpenForReading(names_.input);
-    WatchedInput input(*opened, failing);
 
     std::array<uint8_t, kMagicSize> magic{};
     const size_t magicRead = input.ReadAt(0, magic);
@@ -183,8 +200,10 @@ class ConversionRun {
                                   Sjis(kConverting));
     }
     failing = FileAccess::kWrite;
-    const std::unique_ptr<OutputFile> output = services_.files.CreateAtomically(names_.output);
     conversion.Write(input, *output);
+    // What was read before the questions and what after must be of one file.
+    input.CheckUnchanged();
+    failing = FileAccess::kWrite;
     output->Commit();
     return std::nullopt;
   }

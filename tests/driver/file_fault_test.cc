@@ -154,10 +154,8 @@ TEST_F(FileFaultTest, AFailedResponseFileKeepsTheFormerOne) {
   } cases[] = {
       {"backup cannot be created", [](auto& f) { f.FailCreating("SONG.R$$", EACCES); },
        "out/SONG.R$$", EACCES, false},
-      {"disk full in the backup", [](auto& f) { f.FailWritingAfter("SONG.R$$", 10); },
-       "out/SONG.R$$", ENOSPC, false},
       {"disk full in the new file", [](auto& f) { f.FailWritingAfter("SONG.RES", 10); },
-       "out/SONG.RES", ENOSPC, true},
+       "out/SONG.RES", ENOSPC, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

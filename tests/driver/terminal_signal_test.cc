@@ -97,11 +97,15 @@ TEST(TerminalSignalTest, CtrlCWhileAnOutputIsWrittenLeavesTheOlderOutput) {
   PtyTerminal run({.arguments = {"SONG.KIV"}, .directory = dir.path()});
   ASSERT_TRUE(run.WaitForText("変換中")) << run.ScreenText();
 
-  // The output goes to a hidden temporary file beside its name until it is complete.
+  // The output goes to a file without a name until it is complete: the program holds it open
+  // in the song's directory.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const fs::path descriptors = "/proc/" + std::to_string(run.pid()) + "/fd";
   auto writing = [&] {
-    for (const std::string& name : dir.List()) {
-      if (name.starts_with(".") && name.ends_with(".tmp")) return true;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(descriptors, error)) {
+      const std::string target = fs::read_symlink(entry.path(), error).string();
+      if (target.starts_with(dir.str() + "/") && target.ends_with("(deleted)")) return true;
     }
     return false;
   };

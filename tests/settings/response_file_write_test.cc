@@ -160,7 +160,7 @@ TEST_F(ResponseFileWriteTest, FailedWriteEndsWith8AndKeepsTheFormerFile) {
     int code = RunInChildAsUser([&] {
       std::optional<int> exit = Write("LOCKED/", "SONG");
       bool told =
-          quiet ? diagnostics.str() == "fmwiden: cannot write Locked/SONG.R$$: Permission denied\n"
+          quiet ? diagnostics.str() == "fmwiden: cannot write Locked/SONG.RES: Permission denied\n"
                 : console.transcript().find(reason) != std::string::npos;
       return told ? exit.value_or(0) : 99;
     });

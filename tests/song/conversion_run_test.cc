@@ -222,7 +222,7 @@ TEST_F(ConversionRunTest, ReportNamesTheResponseFileThatWasRead) {
 }
 
 TEST_F(ConversionRunTest, AnOutputDirectoryIsTakenAsTyped) {
-  settings.outputDirectory = dir.str() + "\\OUT";  // another separator, another case, no end
+  settings.outputDirectory = dir.str() + "/OUT";  // another case, no separator at the end
   std::filesystem::create_directory(dir / "out");
   dir.Write("SONG.KIV", SmallSong());
   EXPECT_EQ(Convert("SONG.KIV"), kConvertedFile);

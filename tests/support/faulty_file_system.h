@@ -44,9 +44,11 @@ class FaultyFileSystem final : public FileSystem {
   }
   bool IsDirectory(std::string_view path) override { return inner_.IsDirectory(path); }
   std::string ResolvePath(std::string_view path) override { return inner_.ResolvePath(path); }
-  bool SameFile(std::string_view a, std::string_view b) override { return inner_.SameFile(a, b); }
   std::unique_ptr<InputFile> OpenForReading(std::string_view path) override;
-  std::unique_ptr<OutputFile> CreateAtomically(std::string_view path) override;
+  std::unique_ptr<OutputFile> CreateAtomically(std::string_view path,
+                                               const InputFile* source = nullptr) override;
+  // A backup named in FailCreating cannot be made either.
+  void KeepBackup(std::string_view path, std::string_view backup) override;
 
  private:
   // The fault planted for the file at path, if any.

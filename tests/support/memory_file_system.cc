@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "console/memory_files.h"
 #include "console/path_characters.h"
@@ -20,17 +22,44 @@ std::string Join(const std::string& directory, std::string_view name) {
 
 }  // namespace
 
+// The input knows the name it was opened by: two names are one file here only when they are
+// one name.
+class NamedInput final : public MemoryInputFile {
+ public:
+  NamedInput(std::vector<uint8_t> bytes, std::string path)
+      : MemoryInputFile(std::move(bytes)),
+        path_(std::move(path)),
+        identity_(std::hash<std::string>{}(path_)) {}
+  std::string Path() const override { return path_; }
+  std::optional<FileIdentity> Identity() const override {
+    return FileIdentity{.device = 1, .inode = identity_};
+  }
+
+ private:
+  std::string path_;
+  uint64_t identity_;
+};
+
 class MemoryFileSystem::Output final : public OutputFile {
  public:
-  Output(MemoryFileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+  Output(MemoryFileSystem& files, std::string path, bool replacesSource, int error)
+      : files_(files), path_(std::move(path)), replacesSource_(replacesSource), error_(error) {}
+  const std::string& Path() const override { return path_; }
+  bool ReplacesSource() const override { return replacesSource_; }
   void Write(std::span<const uint8_t> bytes) override {
+    if (error_ != 0) ThrowSystemError(path_, error_);
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
   }
-  void Commit() override { files_.files_[path_] = bytes_; }
+  void Commit() override {
+    if (error_ != 0) ThrowSystemError(path_, error_);
+    files_.files_[path_] = bytes_;
+  }
 
  private:
   MemoryFileSystem& files_;
   std::string path_;
+  bool replacesSource_;
+  int error_;
   std::vector<uint8_t> bytes_;
 };
 
@@ -40,8 +69,8 @@ MemoryFileSystem::MemoryFileSystem(std::string currentDirectory, Charset names)
 }
 
 std::string MemoryFileSystem::Absolute(std::string_view path) const {
-  std::string absolute = ExpandPath(path, currentDirectory_, names_);
-  if (absolute.size() > 1 && EndsWithSeparator(absolute, names_)) absolute.pop_back();
+  std::string absolute = AbsolutePath(path, currentDirectory_);
+  if (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
   return absolute;
 }
 
@@ -49,13 +78,13 @@ void MemoryFileSystem::AddDirectory(std::string_view path) {
   std::string absolute = Absolute(path);
   while (absolute != "/") {
     directories_.insert(absolute);
-    absolute = Absolute(SplitPath(absolute, names_).dir);
+    absolute = Absolute(SplitNativePath(absolute, names_).dir);
   }
 }
 
 void MemoryFileSystem::AddFile(std::string_view path, std::vector<uint8_t> bytes) {
   std::string absolute = Absolute(path);
-  AddDirectory(SplitPath(absolute, names_).dir);
+  AddDirectory(SplitNativePath(absolute, names_).dir);
   files_[absolute] = std::move(bytes);
 }
 
@@ -74,7 +103,7 @@ std::string MemoryFileSystem::Spelled(std::string_view path) const {
   const std::string absolute = Absolute(path);
   std::string spelled = "/";
   bool known = true;
-  for (std::string_view component : PathComponents(absolute, names_)) {
+  for (std::string_view component : NativeComponents(absolute)) {
     std::string candidate = Join(spelled, component);
     if (known) {
       if (const std::string* entry = EntryNamed(candidate)) {
@@ -103,12 +132,12 @@ bool MemoryFileSystem::IsDirectoryName(const std::string& absolute) const {
 }
 
 std::vector<std::string> MemoryFileSystem::FindFiles(std::string_view pattern, SearchMask mask) {
-  SplitParts parts = SplitPath(pattern, names_);
+  SplitParts parts = SplitNativePath(pattern, names_);
   const std::string directory = Spelled(parts.dir.empty() ? currentDirectory_ : parts.dir);
   const std::string last = parts.name + parts.ext;
   std::set<std::string> found;
   auto consider = [&](const std::string& entry) {
-    SplitParts entryParts = SplitPath(entry, names_);
+    SplitParts entryParts = SplitNativePath(entry, names_);
     std::string name = entryParts.name + entryParts.ext;
     if (Absolute(entryParts.dir) != directory) return;
     if (mask == SearchMask::kFiles && name.front() == '.') return;
@@ -127,13 +156,8 @@ bool MemoryFileSystem::IsDirectory(std::string_view path) {
 
 std::string MemoryFileSystem::ResolvePath(std::string_view path) {
   std::string resolved = Spelled(path);
-  if (resolved != "/" && EndsWithSeparator(path, names_)) resolved += '/';
+  if (resolved != "/" && !path.empty() && path.back() == '/') resolved += '/';
   return resolved;
-}
-
-bool MemoryFileSystem::SameFile(std::string_view a, std::string_view b) {
-  std::string first = Spelled(a);
-  return files_.count(first) > 0 && first == Spelled(b);
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::OpenForReading(std::string_view path) {
@@ -141,14 +165,29 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenForReading(std::string_view pat
   auto found = files_.find(name);
   if (found == files_.end()) ThrowSystemError(name, IsDirectoryName(name) ? EISDIR : ENOENT);
   ++opened_;
-  return std::make_unique<MemoryInputFile>(found->second);
+  return std::make_unique<NamedInput>(found->second, name);
 }
 
-std::unique_ptr<OutputFile> MemoryFileSystem::CreateAtomically(std::string_view path) {
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateAtomically(std::string_view path,
+                                                               const InputFile* source) {
   std::string name = Spelled(path);
-  if (IsDirectoryName(name)) ThrowSystemError(name, EISDIR);
-  if (!IsDirectoryName(Spelled(SplitPath(name, names_).dir))) ThrowSystemError(name, ENOENT);
-  return std::make_unique<Output>(*this, name);
+  int error = 0;
+  if (IsDirectoryName(name)) {
+    error = EISDIR;
+  } else if (!IsDirectoryName(Spelled(SplitNativePath(name, names_).dir))) {
+    error = ENOENT;
+  }
+  const std::optional<FileIdentity> from = source ? source->Identity() : std::nullopt;
+  const bool replacesSource = files_.count(name) > 0 && from &&
+                              from->inode == std::hash<std::string>{}(name);
+  return std::make_unique<Output>(*this, name, replacesSource, error);
+}
+
+void MemoryFileSystem::KeepBackup(std::string_view path, std::string_view backup) {
+  const std::string from = Spelled(path);
+  auto found = files_.find(from);
+  if (found == files_.end()) ThrowSystemError(from, ENOENT);
+  files_[Spelled(backup)] = found->second;
 }
 
 }  // namespace fmwiden::testing

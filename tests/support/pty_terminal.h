@@ -51,6 +51,7 @@ class PtyTerminal {
   // the program closed the terminal first.
   bool WaitForText(std::string_view text);
   void Signal(int signalNumber);
+  pid_t pid() const { return pid_; }
   // Reads the output to its end and returns the exit code (128 + the signal when one killed it).
   int WaitForExit();
 

@@ -79,6 +79,22 @@ std::optional<std::string> CaseVariants::Find(const std::string& directory, std:
   return found;
 }
 
+CaseVariants::Entry CaseVariants::Lookup(const std::string& directory, std::string_view name) {
+  if (current_ && directory == directory_) ApplyChanges();
+  if (!current_ || directory != directory_) Load(directory);
+  Entry entry;
+  if (!current_) return entry;
+  entry.known = true;
+  const std::string folded = Folded(name);
+  if (entries_.count({folded, std::string(name)}) > 0) {
+    entry.name = std::string(name);
+    return entry;
+  }
+  auto first = entries_.lower_bound({folded, std::string()});
+  if (first != entries_.end() && first->first == folded) entry.name = first->second;
+  return entry;
+}
+
 void CaseVariants::Forget() {
   current_ = false;
   entries_.clear();

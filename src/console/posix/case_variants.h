@@ -33,6 +33,14 @@ class CaseVariants {
   std::optional<std::string> Find(const std::string& directory, std::string_view name,
                                   const struct stat* status = nullptr);
 
+  struct Entry {
+    bool known = false;  // false: the directory cannot be held; the caller looks for itself
+    std::optional<std::string> name;  // name itself when it is there as spelled, else as Find
+  };
+  // The same look-up, also telling whether name is there as spelled, in one look at the changes
+  // when the directory is held: the watch on it tells when it goes or is moved away.
+  Entry Lookup(const std::string& directory, std::string_view name);
+
  private:
   void Load(const std::string& directory);
   void Forget();
