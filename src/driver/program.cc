@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #include "console/environment.h"
 #include "console/path_characters.h"
 #include "console/paths.h"
-#include "driver/messages.h"
-#include "driver/program_exit.h"
+#include "driver/conversion_run.h"
 #include "editor/editor.h"
+#include "messages/exit_status.h"
+#include "messages/messages.h"
 #include "settings/option_parser.h"
 #include "settings/response_file.h"
-#include "song/conversion_run.h"
 
 namespace fmwiden {
 namespace {
@@ -25,7 +26,7 @@ void WarnAboutSeveralFileNames(size_t fileNames, const ConversionSettings& setti
                                Services& services) {
   if (fileNames < 2 || settings.fileSpec.empty()) return;
   services.diagnostics << "fmwiden: " << fileNames << " file names given; only the last one ("
-                       << EscapedControls(settings.fileSpec, services.names) << ") is used. To convert every matching file, "
+                       << EscapedControls(settings.fileSpec, services.nameEncoding) << ") is used. To convert every matching file, "
                        << "quote the pattern: fmwiden '*.KIV'\n";
 }
 
@@ -45,7 +46,7 @@ void CollectCommandLine(const std::vector<std::string>& arguments, ConversionSet
   }
   if (settings.fileSpec.empty()) ShowUsage(services.console);
 
-  SplitParts parts = SplitPath(settings.fileSpec, services.names);
+  SplitParts parts = SplitPath(settings.fileSpec, services.nameEncoding);
   if (parts.ext.empty() || parts.ext == ".*") parts.ext = ".KIV";
   settings.fileSpec = parts.dir + parts.name + parts.ext;
   WarnAboutSeveralFileNames(fileNames, settings, services);
@@ -53,7 +54,7 @@ void CollectCommandLine(const std::vector<std::string>& arguments, ConversionSet
 
 std::vector<std::string> FindSongFiles(const ConversionSettings& settings, Services& services) {
   std::vector<std::string> matches =
-      services.files.FindFiles(NativePath(settings.fileSpec, services.names), SearchMask::kFiles);
+      services.files.FindFiles(NativePath(settings.fileSpec, services.nameEncoding), SearchMask::kFiles);
   if (matches.size() > kMaxMatches) matches.resize(kMaxMatches);
   return matches;
 }
@@ -61,8 +62,8 @@ std::vector<std::string> FindSongFiles(const ConversionSettings& settings, Servi
 int ConvertAll(const std::vector<std::string>& matches, ConversionSettings& settings,
                ConverterState& converter, Services& services) {
   // The directory as typed, looked up once; the names found in it are taken as they are.
-  std::string sourceDir = SplitPath(settings.fileSpec, services.names).dir;
-  if (!sourceDir.empty()) sourceDir = services.files.ResolvePath(NativePath(sourceDir, services.names));
+  std::string sourceDir = SplitPath(settings.fileSpec, services.nameEncoding).dir;
+  if (!sourceDir.empty()) sourceDir = services.files.ResolvePath(NativePath(sourceDir, services.nameEncoding));
   int exitCode = kExitOk;
   for (const std::string& name : matches) {
     ResetConverterState(converter);
@@ -100,7 +101,7 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
 
   int exitCode = ConvertAll(matches, settings, converter, services);
   if (settings.writeResponseFile) {
-    SplitParts last = SplitNativePath(matches.back(), services.names);
+    SplitParts last = SplitNativePath(matches.back(), services.nameEncoding);
     WriteResponseFile(settings.outputDirectory, last.name, last.ext, settings, services);
   }
   return exitCode;
@@ -108,11 +109,8 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
 
 // Runs at every end: whatever ended the run, the cursor is visible again.
 void ExitHandler(Services& services) {
-  try {
-    services.console.ShowCursor();
-  } catch (const ProgramExit&) {
-    // A break during the last step changes nothing about how the run ended.
-  }
+  // A break during the last step changes nothing about how the run ended.
+  ExitCodeIfEnded([&] { services.console.ShowCursor(); });
 }
 
 }  // namespace
@@ -121,7 +119,7 @@ int RunProgram(const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment, Services& services) {
   ConversionSettings settings;
   int exitCode = kExitOk;
-  try {
+  std::optional<int> ended = ExitCodeIfEnded([&] {
     try {
       exitCode = RunToEnd(arguments, environment, settings, services);
     } catch (const FileError& error) {
@@ -130,11 +128,9 @@ int RunProgram(const std::vector<std::string>& arguments,
       ShowFileError(error, FileAccess::kRead, settings.showMessages, services);
       exitCode = kExitFileError;
     }
-  } catch (const ProgramExit& exit) {
-    exitCode = exit.code;
-  }
+  });
   ExitHandler(services);
-  return exitCode;
+  return ended.value_or(exitCode);
 }
 
 }  // namespace fmwiden

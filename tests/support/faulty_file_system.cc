@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/interruption.h"
 #include "console/path_characters.h"
 #include "console/paths.h"
-#include "driver/program_exit.h"
 
 namespace fmwiden::testing {
 namespace {
@@ -64,7 +64,7 @@ class FillingOutput final : public OutputFile {
     }
     inner_->Write(bytes.first(room_));
     room_ = 0;
-    if (asBreak_) throw ProgramExit{kExitBreak};
+    if (asBreak_) throw Interruption{SIGINT};
     throw FileError(path_, std::strerror(ENOSPC));
   }
   void Commit() override {

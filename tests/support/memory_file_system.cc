@@ -5,9 +5,9 @@
 #include <functional>
 #include <optional>
 
-#include "console/memory_files.h"
 #include "console/path_characters.h"
 #include "console/paths.h"
+#include "support/memory_files.h"
 
 namespace fmwiden::testing {
 namespace {

@@ -1,16 +1,16 @@
-#include "driver/messages.h"
+#include "messages/messages.h"
 
 #include <array>
 #include <string_view>
 
 #include "console/path_characters.h"
-#include "driver/program_exit.h"
+#include "messages/exit_status.h"
+#include "messages/version.h"
 
 namespace fmwiden {
 namespace {
 
 constexpr std::string_view kBannerTitle = " OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version ";
-constexpr std::string_view kVersionText = "1.03 ";
 constexpr std::string_view kBannerByLine = "     By  ＬＯＭＡＮ";
 
 constexpr int kMessageRow = 4;
@@ -54,7 +54,7 @@ bool BannerAlreadyShown(Console& console) {
 }  // namespace
 
 Text BannerTitleAndVersion() {
-  return Sjis(kBannerTitle) + Sjis(kVersionText);
+  return Sjis(kBannerTitle) + Sjis(kVersionText) + Sjis(" ");
 }
 
 void ShowBanner(Console& console) {
@@ -83,9 +83,9 @@ void ShowFreshMessageScreen(Console& console) {
   console.GotoXY(0, kMessageRow);
 }
 
-void PauseForKey(const ConversionSettings& settings, Console& console, Keyboard& keyboard) {
-  if (!settings.keyWait) return;
-  if (settings.showMessages) console.PutString(Sjis("\x1b[5;33mHit Any Key !\x1b[m\r\n\r\n"));
+void PauseForKey(bool keyWait, bool showMessages, Console& console, Keyboard& keyboard) {
+  if (!keyWait) return;
+  if (showMessages) console.PutString(Sjis("\x1b[5;33mHit Any Key !\x1b[m\r\n\r\n"));
   keyboard.ReadKey();
 }
 
@@ -101,8 +101,8 @@ void ShowFileError(const FileError& error, FileAccess access, bool showMessages,
                    Services& services) {
   if (!showMessages) {
     services.diagnostics << "fmwiden: cannot " << (access == FileAccess::kRead ? "read " : "write ")
-                         << EscapedControls(error.path, services.names) << ": "
-                         << EscapedControls(error.reason, services.names) << "\n";
+                         << EscapedControls(error.path, services.nameEncoding) << ": "
+                         << EscapedControls(error.reason, services.nameEncoding) << "\n";
     return;
   }
   ShowFreshMessageScreen(services.console);
