@@ -159,8 +159,9 @@ class ConversionRun {
     // Before anything is read or asked: this output would destroy the input.
     if (output->ReplacesSource()) {
       Refusal refusal = RefusedWith(kOverwritesInput, kExitFileError);
-      refusal.quietNote = "not converted: " + EscapedControls(names_.output, services_.nameEncoding) +
-                          " is the input file itself";
+      refusal.quietNote =
+          "not converted: " + EscapedControls(names_.output, services_.nameEncoding) +
+          " is the input file itself";
       return refusal;
     }
 

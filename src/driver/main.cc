@@ -1,6 +1,9 @@
 // The program's entry: the real terminal, keyboard and file system of this system around the run.
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <clocale>
 #include <exception>
@@ -21,9 +24,24 @@ namespace {
 // sysexits.h's EX_SOFTWARE: the program met a fault of its own.
 constexpr int kExitInternalFault = 70;
 
+// A standard descriptor that the caller closed would be the next file the program opens: the
+// directory watch would become the keyboard, a song file the screen. Each closed one gets the
+// null device, so that a closed input reads as empty and closed outputs take what is written.
+void FillClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  FillClosedStandardDescriptors();
   std::setlocale(LC_ALL, "");
   fmwiden::Charset charset = fmwiden::CharsetForCodeset(nl_langinfo(CODESET));
   fmwiden::InstallBreakHandlers(fmwiden::kExitBreak);

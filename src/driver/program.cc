@@ -26,7 +26,8 @@ void WarnAboutSeveralFileNames(size_t fileNames, const ConversionSettings& setti
                                Services& services) {
   if (fileNames < 2 || settings.fileSpec.empty()) return;
   services.diagnostics << "fmwiden: " << fileNames << " file names given; only the last one ("
-                       << EscapedControls(settings.fileSpec, services.nameEncoding) << ") is used. To convert every matching file, "
+                       << EscapedControls(settings.fileSpec, services.nameEncoding)
+                       << ") is used. To convert every matching file, "
                        << "quote the pattern: fmwiden '*.KIV'\n";
 }
 
@@ -53,8 +54,8 @@ void CollectCommandLine(const std::vector<std::string>& arguments, ConversionSet
 }
 
 std::vector<std::string> FindSongFiles(const ConversionSettings& settings, Services& services) {
-  std::vector<std::string> matches =
-      services.files.FindFiles(NativePath(settings.fileSpec, services.nameEncoding), SearchMask::kFiles);
+  std::vector<std::string> matches = services.files.FindFiles(
+      NativePath(settings.fileSpec, services.nameEncoding), SearchMask::kFiles);
   if (matches.size() > kMaxMatches) matches.resize(kMaxMatches);
   return matches;
 }
@@ -63,7 +64,8 @@ int ConvertAll(const std::vector<std::string>& matches, ConversionSettings& sett
                ConverterState& converter, Services& services) {
   // The directory as typed, looked up once; the names found in it are taken as they are.
   std::string sourceDir = SplitPath(settings.fileSpec, services.nameEncoding).dir;
-  if (!sourceDir.empty()) sourceDir = services.files.ResolvePath(NativePath(sourceDir, services.nameEncoding));
+  if (!sourceDir.empty())
+    sourceDir = services.files.ResolvePath(NativePath(sourceDir, services.nameEncoding));
   int exitCode = kExitOk;
   for (const std::string& name : matches) {
     ResetConverterState(converter);

@@ -1,5 +1,6 @@
 #include "settings/response_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -83,14 +84,14 @@ std::vector<std::string> ReadTokens(const std::string& name, Services& services)
     std::array<uint8_t, kReadBlock> buffer;
     uint64_t offset = 0;
     while (size_t got = file->ReadAt(offset, buffer)) {
-      if (offset + got > kMaxReadBytes) {
-        got = kMaxReadBytes - offset;
+      if (offset >= kMaxReadBytes) {
         services.diagnostics << "fmwiden: " << shown << ": only the first " << kMaxReadBytes
                              << " bytes are read\n";
+        break;
       }
+      got = std::min<uint64_t>(got, kMaxReadBytes - offset);
       offset += got;
       if (!tokenizer.Feed({reinterpret_cast<const char*>(buffer.data()), got})) break;
-      if (offset >= kMaxReadBytes) break;
     }
   } catch (const FileError& error) {
     // A device or a FIFO of that name is not read: it could send anything, without end.
@@ -134,8 +135,7 @@ void ReadResponseFile(std::string_view argument, ConversionSettings& settings, S
   if (reading.nesting >= kMaxNesting) {
     if (!std::exchange(reading.nestingTold, true)) {
       services.diagnostics << "fmwiden: " << EscapedControls(name, services.nameEncoding)
-                           << " not read: response files nest deeper than "
-                           << kMaxNesting << "\n";
+                           << " not read: response files nest deeper than " << kMaxNesting << "\n";
     }
     return;
   }

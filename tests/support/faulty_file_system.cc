@@ -134,7 +134,8 @@ std::unique_ptr<OutputFile> FaultyFileSystem::CreateAtomically(std::string_view 
   for (const std::string& readOnly : readOnlyDirectories_) {
     if (SameNameIgnoringCase(readOnly, directory, kNames)) error = EACCES;
   }
-  if (error != 0) return std::make_unique<FillingOutput>(std::move(file), resolved, 0, false, error);
+  if (error != 0)
+    return std::make_unique<FillingOutput>(std::move(file), resolved, 0, false, error);
   if (const WriteLimit* limit = FaultFor(writeLimits_, resolved)) {
     return std::make_unique<FillingOutput>(std::move(file), resolved, limit->bytes, limit->asBreak);
   }

@@ -178,8 +178,8 @@ std::unique_ptr<OutputFile> MemoryFileSystem::CreateAtomically(std::string_view 
     error = ENOENT;
   }
   const std::optional<FileIdentity> from = source ? source->Identity() : std::nullopt;
-  const bool replacesSource = files_.count(name) > 0 && from &&
-                              from->inode == std::hash<std::string>{}(name);
+  const bool replacesSource =
+      files_.count(name) > 0 && from && from->inode == std::hash<std::string>{}(name);
   return std::make_unique<Output>(*this, name, replacesSource, error);
 }
 

@@ -80,8 +80,8 @@ std::optional<std::string> Unreplaceable(const std::string& path,
 
 class AtomicOutputFile final : public OutputFile {
  public:
-  AtomicOutputFile(OutputContext& context, std::string shown, std::string destination,
-                   bool exists, const InputFile* source)
+  AtomicOutputFile(OutputContext& context, std::string shown, std::string destination, bool exists,
+                   const InputFile* source)
       : context_(context),
         shown_(std::move(shown)),
         destination_(std::move(destination)),
@@ -185,7 +185,8 @@ class AtomicOutputFile final : public OutputFile {
     const std::string self = OpenFileName(fd_);
     bool placed = false;
     if (!exists_) {
-      placed = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, destination_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      placed =
+          linkat(AT_FDCWD, self.c_str(), AT_FDCWD, destination_.c_str(), AT_SYMLINK_FOLLOW) == 0;
       if (!placed && errno != EEXIST) Fail(errno);
     }
     if (!placed) {
@@ -290,8 +291,8 @@ std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::stri
     if (exists && realpath(target.c_str(), real) != nullptr) destination = real;
   }
   const std::optional<FileIdentity> from = source ? source->Identity() : std::nullopt;
-  auto output = std::make_unique<AtomicOutputFile>(context, std::move(target), destination,
-                                                   exists, source);
+  auto output =
+      std::make_unique<AtomicOutputFile>(context, std::move(target), destination, exists, source);
   if (from) output->mode = from->permissions & 0777;
   if (destination.empty() || destination.back() == '/') {
     output->refusal = std::strerror(EISDIR);
