@@ -42,7 +42,10 @@ void FillClosedStandardDescriptors() {
 
 int main(int argc, char** argv) {
   FillClosedStandardDescriptors();
-  std::setlocale(LC_ALL, "");
+  // The encoding of names and texts, and the language of the system's error texts: nothing else
+  // of the locale is used, and loading all of it costs more than converting a small song.
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
   fmwiden::Charset charset = fmwiden::CharsetForCodeset(nl_langinfo(CODESET));
   fmwiden::InstallBreakHandlers(fmwiden::kExitBreak);
 

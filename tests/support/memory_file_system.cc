@@ -16,8 +16,12 @@ namespace {
   throw FileError(path, std::strerror(error));
 }
 
+// Appended rather than joined with +: GCC 12 at -O3 warns falsely (-Wrestrict) about that.
 std::string Join(const std::string& directory, std::string_view name) {
-  return directory == "/" ? "/" + std::string(name) : directory + "/" + std::string(name);
+  std::string joined = directory;
+  if (joined != "/") joined += '/';
+  joined.append(name);
+  return joined;
 }
 
 }  // namespace

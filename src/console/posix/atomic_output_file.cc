@@ -280,9 +280,10 @@ OutputContext::OutputContext() {
 }
 
 std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::string target,
-                                               bool mayExist, const InputFile* source) {
+                                               const struct stat* entry, const InputFile* source) {
   struct stat status {};
-  bool exists = mayExist && lstat(target.c_str(), &status) == 0;
+  bool exists = entry != nullptr;
+  if (exists) status = *entry;
   std::string destination = target;
   if (exists && S_ISLNK(status.st_mode)) {
     // A link to nothing is replaced as nothing would be; a link to a file, through it.
@@ -346,7 +347,9 @@ void ReplaceWithLink(OutputContext& context, const std::string& from, const std:
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) ThrowSystemError(from, errno);
   try {
-    std::unique_ptr<OutputFile> output = CreateAtomicOutput(context, destination, true, nullptr);
+    const bool there = lstat(destination.c_str(), &existing) == 0;
+    std::unique_ptr<OutputFile> output =
+        CreateAtomicOutput(context, destination, there ? &existing : nullptr, nullptr);
     uint8_t block[kCopyBlock];
     for (;;) {
       const ssize_t got = read(in, block, sizeof block);

@@ -3,6 +3,7 @@
 // torn file and an older file of that name stays whole until then.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -29,10 +30,10 @@ struct OutputContext {
   std::vector<uint8_t> buffer;
 };
 
-// target: the path as resolved (the one shown in errors). mayExist false: the directory's
-// listing says no entry of that name is there, so it is not looked at. source: never replaced.
+// target: the path as resolved (the one shown in errors). entry: what lstat gave for it, or
+// nullptr when there is nothing of that name. source: never replaced.
 std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::string target,
-                                               bool mayExist, const InputFile* source);
+                                               const struct stat* entry, const InputFile* source);
 
 // Gives the regular file at from the second name to, in one step replacing a regular file there
 // (or a copy of it, where the file system cannot link). Throws FileError.

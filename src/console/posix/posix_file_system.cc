@@ -271,18 +271,31 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(std::string_view p
                                                               const InputFile* source) {
   ThrowIfBreakRequested();
   OutputContext& context = Output();
-  const std::string directory = DirectoryKey(path);
   const std::string_view name = path.substr(path.rfind('/') + 1);
+  const bool ordinaryName = !name.empty() && name != "." && name != "..";
+  struct stat status {};
+  // After an output that was there already, the next one most likely is too, as spelled: one
+  // look settles it. A name spelled otherwise on disk is then found in the listing.
+  if (outputsExisted_ && ordinaryName && lstat(std::string(path).c_str(), &status) == 0) {
+    return CreateAtomicOutput(context, std::string(path), &status, source);
+  }
+  std::string target;
   // The held listing of the directory tells whether the name is there, in which spelling.
-  if (!name.empty() && name != "." && name != "..") {
-    const CaseVariants::Entry entry = caseVariants_.Lookup(directory, name);
+  if (ordinaryName) {
+    const CaseVariants::Entry entry = caseVariants_.Lookup(DirectoryKey(path), name);
     if (entry.known) {
-      std::string target(path.substr(0, path.size() - name.size()));
+      target = path.substr(0, path.size() - name.size());
       target += entry.name.value_or(std::string(name));
-      return CreateAtomicOutput(context, std::move(target), entry.name.has_value(), source);
+      if (!entry.name) {
+        outputsExisted_ = false;
+        return CreateAtomicOutput(context, std::move(target), nullptr, source);
+      }
     }
   }
-  return CreateAtomicOutput(context, Resolve(path), true, source);
+  if (target.empty()) target = Resolve(path);
+  const bool there = lstat(target.c_str(), &status) == 0;
+  outputsExisted_ = there;
+  return CreateAtomicOutput(context, std::move(target), there ? &status : nullptr, source);
 }
 
 void PosixFileSystem::KeepBackup(std::string_view path, std::string_view backup) {

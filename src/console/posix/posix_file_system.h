@@ -42,6 +42,7 @@ class PosixFileSystem final : public FileSystem {
   std::optional<std::string> currentDirectory_;  // the program never changes it
   std::optional<OutputContext> output_;          // found out at the first output
   std::vector<uint8_t> inputBuffer_;             // lent to the file open for reading
+  bool outputsExisted_ = false;                  // the last output replaced a file
 };
 
 }  // namespace fmwiden
