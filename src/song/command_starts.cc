@@ -22,21 +22,45 @@ constexpr std::array<bool, 256> kPlainCommands = [] {
 
 }  // namespace
 
+// A plain command at the first of bytes: its length, or 0 when it is not plain or continues.
+// next is the byte after a two-byte command's first, which says whether a note goes on.
+inline size_t PlainLength(uint8_t first, uint8_t next) {
+  const bool continues = first <= command::kRest && next == 0xFF;
+  return kPlainCommands[first] && !continues ? 1 + size_t{first < 0x90} : 0;
+}
+
 void CommandStarts::Find(std::span<const uint8_t> stream, uint32_t n) {
   const size_t size = stream.size();
   if (size > kCapacity) throw std::invalid_argument("a command stream longer than a header allows");
   words_ = (size + 63) / 64;
   std::fill_n(bits_.begin(), words_, 0);
   size_t position = kChannelHeadSize;
-  while (position < size) {
-    // The next command's place comes from the first byte by arithmetic, without a table on the
-    // way from one command to the next; the few other commands go the long way.
-    const uint8_t first = stream[position];
-    size_t next = position + 1 + (first < 0x90);
-    if (!kPlainCommands[first] ||
-        (first <= command::kRest && stream[std::min(next, size) - 1] == 0xFF)) [[unlikely]] {
-      next = position + CommandLength(stream, position, n);
+  // Plain commands two at a time, from the four bytes that hold them: the place after both comes
+  // from one load and a few shifts, where a walk command by command waits for one load after
+  // another. A command that is not plain goes the long way.
+  while (position + 4 <= size) {
+    const uint8_t* bytes = stream.data() + position;
+    const uint32_t word = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t{bytes[3]} << 24;
+    const auto byte = [word](size_t i) { return static_cast<uint8_t>(word >> (8 * i)); };
+    const size_t first = PlainLength(byte(0), byte(1));
+    if (first == 0) [[unlikely]] {
+      const size_t next = position + CommandLength(stream, position, n);
+      if (next > size) break;
+      Mark(position);
+      position = next;
+      continue;
     }
+    Mark(position);
+    const size_t second = PlainLength(byte(first), byte(first + 1));
+    if (second == 0) [[unlikely]] {
+      position += first;
+      continue;
+    }
+    Mark(position + first);
+    position += first + second;
+  }
+  while (position < size) {
+    const size_t next = position + CommandLength(stream, position, n);
     // A last command that runs past the end is not one of the stream's commands.
     if (next > size) break;
     Mark(position);
