@@ -149,25 +149,33 @@ echo "(target: under 4096 KiB, the same for both):"
 echo "  1 file (the largest)         $(column_median 2 "${fm_large[@]}") KiB"
 echo "  $songs files                    $(column_median 2 "${fm_fresh[@]}") KiB"
 
-# System calls: those of a whole run divided by its files, start-up included.
+# System calls per file: those of a run over every song less those of a run over one, divided by
+# the files between them, so that start-up is not counted.
 if ! command -v strace >/dev/null && command -v apt-get >/dev/null; then
   apt-get install -y strace >/dev/null 2>&1 || true
 fi
 calls() {
   local log="$work/strace.log"
   (cd "$work/songs" && strace -f -c -o "$log" "$@" >/dev/null)
-  awk -v n="$songs" '$NF == "total" { printf "%5.1f", $4 / n }' "$log"
+  awk '$NF == "total" { print $4 }' "$log"
+}
+per_file() {
+  awk -v all="$1" -v one="$2" -v n="$songs" 'BEGIN { printf "%5.1f", (all - one) / (n - 1) }'
 }
 if command -v strace >/dev/null; then
-  mkdir "$work/fm" "$work/fl"
-  fresh=$(calls "$fmwiden" '*.KIV' /NM /P /X "/O$work/fm")
-  over=$(calls "$fmwiden" '*.KIV' /NM /P /X "/O$work/fm")
-  floorFresh=$(calls bash -c 'exec "$0" "$1" *.KIV' "$floor" "$work/fl")
-  floorOver=$(calls bash -c 'exec "$0" --replace "$1" *.KIV' "$floor" "$work/fl")
-  echo "system calls per file (strace -f -c, the whole run over $songs files):"
+  mkdir "$work/fm" "$work/fm1" "$work/fl" "$work/fl1"
+  fresh=$(per_file "$(calls "$fmwiden" '*.KIV' /NM /P /X "/O$work/fm")" \
+    "$(calls "$fmwiden" "$small" /NM /P /X "/O$work/fm1")")
+  over=$(per_file "$(calls "$fmwiden" '*.KIV' /NM /P /X "/O$work/fm")" \
+    "$(calls "$fmwiden" "$small" /NM /P /X "/O$work/fm1")")
+  floorFresh=$(per_file "$(calls bash -c 'exec "$0" "$1" *.KIV' "$floor" "$work/fl")" \
+    "$(calls "$floor" "$work/fl1" "$small")")
+  floorOver=$(per_file "$(calls bash -c 'exec "$0" --replace "$1" *.KIV' "$floor" "$work/fl")" \
+    "$(calls "$floor" --replace "$work/fl1" "$small")")
+  echo "system calls per file (strace -f -c, start-up not counted):"
   echo "  batch into a fresh folder    $fresh   (target: at most 10; the floor: $floorFresh)"
   echo "  batch over existing outputs  $over   (target: at most 12; the floor: $floorOver)"
-  rm -rf "$work/fm" "$work/fl"
+  rm -rf "$work/fm" "$work/fm1" "$work/fl" "$work/fl1"
 else
   echo "system calls per file: strace is not installed"
 fi
