@@ -42,8 +42,8 @@ bool WriteNew(const std::string& directory, const std::string& target,
   const int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) return Fail(directory);
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  const bool good = WriteAll(fd, bytes) &&
-                    linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  const bool good = WriteAll(fd, bytes) && linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(),
+                                                  AT_SYMLINK_FOLLOW) == 0;
   close(fd);
   return good || Fail(target);
 }

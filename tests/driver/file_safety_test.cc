@@ -264,14 +264,33 @@ TEST(FileSafety, TheBackupOfAResponseFileIsItsFormerFileUnread) {
   dir.Write("SONG.KIV", DemoSong());
   dir.Write("SONG.RES", "; the former response file\r\n");
   fs::permissions(dir / "SONG.RES", static_cast<fs::perms>(0640));
-  struct stat former {};
-  ASSERT_EQ(stat((dir / "SONG.RES").c_str(), &former), 0);
+  struct stat first {};
+  ASSERT_EQ(stat((dir / "SONG.RES").c_str(), &first), 0);
   ASSERT_EQ(RunIn(dir.path(), {"SONG.KIV", "/NM", "/R"}).exitCode, 0);
   struct stat backup {};
   ASSERT_EQ(stat((dir / "SONG.R$$").c_str(), &backup), 0);
-  EXPECT_EQ(backup.st_ino, former.st_ino);
+  EXPECT_EQ(backup.st_ino, first.st_ino);
   EXPECT_EQ(dir.Read("SONG.R$$"), "; the former response file\r\n");
   EXPECT_EQ(ModeOf(dir / "SONG.RES"), 0640u);
+
+  // A former file on another file system, reached through a link, cannot get a second name
+  // beside the backup: it is copied there, and written through the link as always.
+  const fs::path elsewhere = "/dev/shm";
+  struct stat here {
+  }, there{};
+  if (stat(elsewhere.c_str(), &there) != 0 || stat(dir.path().c_str(), &here) != 0 ||
+      here.st_dev == there.st_dev) {
+    GTEST_SKIP() << "no second file system at hand";
+  }
+  const fs::path former = elsewhere / ("fmwiden-test-" + std::to_string(getpid()) + ".RES");
+  WriteFile(former, "; on another file system\r\n");
+  fs::remove(dir / "SONG.RES");
+  fs::create_symlink(former, dir / "SONG.RES");
+  EXPECT_EQ(RunIn(dir.path(), {"SONG.KIV", "/NM", "/R"}).exitCode, 0);
+  EXPECT_EQ(dir.Read("SONG.R$$"), "; on another file system\r\n");
+  EXPECT_NE(ReadFile(former).find("/V100,100,100"), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(dir / "SONG.RES"));
+  fs::remove(former);
 }
 
 TEST(FileSafety, NamesOnStandardErrorCannotDriveTheTerminal) {
