@@ -12,6 +12,7 @@
 #include "console/posix/posix_file_system.h"
 #include "console/posix/terminal.h"
 #include "driver/program.h"
+#include "messages/exit_status.h"
 
 extern char** environ;
 
@@ -25,7 +26,7 @@ constexpr int kExitInternalFault = 70;
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   fmwiden::Charset charset = fmwiden::CharsetForCodeset(nl_langinfo(CODESET));
-  fmwiden::InstallBreakHandlers();
+  fmwiden::InstallBreakHandlers(fmwiden::kExitBreak);
 
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
