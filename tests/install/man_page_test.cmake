@@ -1,7 +1,8 @@
 # The manual page: groff has nothing to warn about, every option letter the parser knows has its
 # entry under OPTIONS and every exit code of the program its entry under EXIT STATUS. Both lists
 # are read from the sources, so that a new option or exit code fails here until the page has it.
-#   cmake -DGROFF=groff -DSOURCE_DIR=<source tree> -P man_page_test.cmake
+#   cmake -DGROFF=groff -DSOURCE_DIR=<source tree> -DGENERATED_DIR=<generated headers> \
+#     -P man_page_test.cmake
 set(page "${SOURCE_DIR}/doc/fmwiden.1")
 
 execute_process(COMMAND "${GROFF}" -man -ww -z "${page}"
@@ -50,15 +51,26 @@ foreach(case IN LISTS cases)
   require_entry("\n${options}" OPTIONS "/${letter}" "option")
 endforeach()
 
-file(GLOB_RECURSE sources "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cc")
-set(codes)
+# Every kExit... constant of the sources and the header the build makes from the project's
+# version; a constant defined by another one takes that one's number.
+file(GLOB_RECURSE sources "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cc"
+  "${GENERATED_DIR}/*.h")
+set(all_sources "")
 foreach(source IN LISTS sources)
   file(READ "${source}" text)
-  string(REGEX MATCHALL "kExit[A-Za-z0-9]+ *= *[0-9]+" definitions "${text}")
-  foreach(definition IN LISTS definitions)
-    string(REGEX REPLACE ".*= *" "" code "${definition}")
-    list(APPEND codes ${code})
-  endforeach()
+  string(APPEND all_sources "${text}\n")
+endforeach()
+string(REGEX MATCHALL "kExit[A-Za-z0-9]+ *= *[A-Za-z0-9]+" definitions "${all_sources}")
+set(codes)
+foreach(definition IN LISTS definitions)
+  string(REGEX REPLACE ".*= *" "" code "${definition}")
+  if(NOT code MATCHES "^[0-9]+$")
+    if(NOT all_sources MATCHES "[^A-Za-z0-9]${code} *= *([0-9]+)")
+      message(FATAL_ERROR "no number found for ${code} in ${definition}")
+    endif()
+    set(code ${CMAKE_MATCH_1})
+  endif()
+  list(APPEND codes ${code})
 endforeach()
 list(REMOVE_DUPLICATES codes)
 list(LENGTH codes count)
