@@ -16,9 +16,8 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The first line is the summary above; the lines after it are the long description.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-FMWIDEN converts compiled song files (KIV) of a PC-9801 sound driver written
+# The long description, under the summary above.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "FMWIDEN converts compiled song files (KIV) of a PC-9801 sound driver written
 for the OPN chip, with three FM and three SSG channels, into songs for the
 OPNA chip. It fills the three added FM channels with re-coded copies of chosen
 source channels, each with its own delay, detune and volume, so that the
