@@ -1,6 +1,7 @@
-# The manual page: groff has nothing to warn about, every option letter the parser knows has its
-# entry under OPTIONS and every exit code of the program its entry under EXIT STATUS. Both lists
-# are read from the sources, so that a new option or exit code fails here until the page has it.
+# The manual page: groff has nothing to warn about, every option the program knows (the letters of
+# the parser and the long options) has its entry under OPTIONS, and every exit code its entry
+# under EXIT STATUS. All three lists are read from the sources, so that a new option or exit code
+# fails here until the page has it.
 #   cmake -DGROFF=groff -DSOURCE_DIR=<source tree> -DGENERATED_DIR=<generated headers> \
 #     -P man_page_test.cmake
 set(page "${SOURCE_DIR}/doc/fmwiden.1")
@@ -49,6 +50,16 @@ section("OPTIONS" options)
 foreach(case IN LISTS cases)
   string(SUBSTRING "${case}" 6 1 letter)
   require_entry("\n${options}" OPTIONS "/${letter}" "option")
+endforeach()
+
+file(READ "${SOURCE_DIR}/src/driver/long_options.cc" long_options)
+string(REGEX MATCHALL "\"--[a-z-]+\"" long_names "${long_options}")
+if(NOT long_names)
+  message(FATAL_ERROR "found no long option in long_options.cc")
+endif()
+foreach(quoted IN LISTS long_names)
+  string(REPLACE "\"" "" name "${quoted}")
+  require_entry("\n${options}" OPTIONS "${name}" "option")
 endforeach()
 
 # Every kExit... constant of the sources and the header the build makes from the project's
