@@ -27,9 +27,11 @@ TEST(SplitPathTest, SplitsAtLastSeparatorAndLastDot) {
       {"/", kUtf8, {"/", "", ""}},
       {"", kUtf8, {"", "", ""}},
       {"A:SONG.KIV", kUtf8, {"", "A:SONG", ".KIV"}},
-      // The trail byte 5Ch belongs to its character in Shift-JIS, and is a separator in UTF-8.
+      // The trail byte 5Ch belongs to its character in Shift-JIS, also on a UTF-8 system when
+      // the name is no UTF-8 but Shift-JIS; in a name that is neither it is a separator.
       {"DIR\\" + kSo + ".KIV", kSjis, {"DIR\\", kSo, ".KIV"}},
-      {"DIR\\" + kSo + ".KIV", kUtf8, {"DIR\\\x83\\", "", ".KIV"}},
+      {"DIR\\" + kSo + ".KIV", kUtf8, {"DIR\\", kSo, ".KIV"}},
+      {"DIR\\\x80\\" + kSo + ".KIV", kUtf8, {"DIR\\\x80\\\x83\\", "", ".KIV"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SplitPath(c.path, c.names), c.parts) << c.path;
@@ -57,7 +59,8 @@ TEST(ExpandPathTest, MakesAbsoluteAndResolvesDots) {
       {"A:song.kiv", "/Music", kUtf8, "/Music/A:song.kiv"},
       {"/" + kSo + "\\..\\b", "/", kSjis, "/b"},
       {"/" + kSo + "/", "/", kSjis, "/" + kSo + "/"},
-      {"/" + kSo + "/", "/", kUtf8, "/\x83/"},
+      {"/" + kSo + "/", "/", kUtf8, "/" + kSo + "/"},
+      {"/\xff" + kSo + "/", "/", kUtf8, "/\xff\x83/"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ExpandPath(c.path, c.cwd, c.names), c.expanded) << c.path << " in " << c.cwd;

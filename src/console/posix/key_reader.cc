@@ -37,6 +37,20 @@ std::optional<Key> KeyReader::ReadKey() {
   }
 }
 
+void KeyReader::SkipRestOfLine() {
+  while (!decoder_.AtLineStart()) {
+    if (next_ < unread_.size()) {
+      decoder_.Feed(static_cast<uint8_t>(unread_[next_++]));
+    } else if (ended_) {
+      break;
+    } else if (WaitForInput(-1)) {
+      ReadAvailable();
+    }
+  }
+  // A break among them still ends the run.
+  while (auto key = decoder_.TakeKey()) EndRunOnBreak(key);
+}
+
 void KeyReader::EnterKeyModeInForeground() {
   if (terminal_ && tcgetpgrp(fd_) == getpgrp()) EnterKeyMode();
 }

@@ -25,6 +25,10 @@ class KeyReader {
   void EnterKeyModeInForeground();
   // Gives the terminal back its modes as they were before the first read.
   void Restore();
+  // True for a pipe or a file: no one types at it.
+  bool FromScript() const { return !terminal_; }
+  // Takes the bytes up to the end of the current line, and the keys they make, unread.
+  void SkipRestOfLine();
 
  private:
   void EnterKeyMode();
