@@ -1,5 +1,7 @@
 #include "console/paths.h"
 
+#include "console/path_characters.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +14,23 @@ constexpr Charset kSjis = Charset::kShiftJis;
 
 // "ソ" in Shift-JIS: its trail byte is the byte of "\".
 const std::string kSo = "\x83\x5c";
+
+TEST(PathCharactersTest, ANameIsShiftJisWhenItIsNoUtf8ButShiftJis) {
+  struct Case {
+    std::string name;
+    bool shiftJisOnly;
+  } cases[] = {
+      {"\x8B\xC8\x83\x66.KIV", true},  // 曲デ
+      {"A" + kSo, true},
+      {"\xB1\xB2", true},       // half-width katakana
+      {"曲デ.KIV", false},      // UTF-8
+      {"SONG.KIV", false},      // both: nothing to decide
+      {"\x83", false},          // a lead byte without its trail byte
+      {"\xFF\xFE.KIV", false},  // neither
+      {"\xE3\x81\x82", false},  // UTF-8 "あ" first, though Shift-JIS could read it too
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsShiftJisOnlyName(c.name), c.shiftJisOnly) << c.name;
+}
 
 TEST(SplitPathTest, SplitsAtLastSeparatorAndLastDot) {
   struct Case {

@@ -137,6 +137,10 @@ TEST(ProgramTest, TakesAtMost513MatchesInNameOrder) {
   EXPECT_EQ(refusals, 513u);
   EXPECT_NE(result.out.find("/S512.KIV って"), std::string::npos);
   EXPECT_EQ(result.out.find("/S513.KIV"), std::string::npos);
+  EXPECT_NE(result.err.find(
+                "fmwiden: 1 more file left out: at most 513 files are converted in one run\n"),
+            std::string::npos)
+      << result.err;
 }
 
 TEST(ProgramTest, APipedAnswerEndsTheQuestionsLineBeforeTheNextMessage) {
