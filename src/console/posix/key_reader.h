@@ -27,7 +27,7 @@ class KeyReader {
   void Restore();
   // True for a pipe or a file: no one types at it.
   bool FromScript() const { return !terminal_; }
-  // Takes the bytes up to the end of the current line, and the keys they make, unread.
+  // The keys of the bytes up to the end of the current line are passed over.
   void SkipRestOfLine();
 
  private:
@@ -35,6 +35,7 @@ class KeyReader {
   // False when nothing came within timeoutMs (-1: no limit).
   bool WaitForInput(int timeoutMs);
   void ReadAvailable();
+  void DropSkippedKeys();
 
   int fd_;
   bool terminal_;
@@ -43,6 +44,7 @@ class KeyReader {
   std::string unread_;
   size_t next_ = 0;
   bool ended_ = false;
+  bool skippingLine_ = false;
 };
 
 }  // namespace fmwiden
