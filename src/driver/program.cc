@@ -35,7 +35,7 @@ void CollectCommandLine(const std::vector<std::string>& arguments, ConversionSet
   if (arguments.size() > taken) {
     const size_t ignored = arguments.size() - taken;
     Warn(services, std::to_string(ignored) + " argument" + (ignored == 1 ? "" : "s") +
-                       " past the " + std::to_string(kMaxArguments) + "nd ignored, from " +
+                       " past the first " + std::to_string(kMaxArguments) + " ignored, from " +
                        arguments[taken] +
                        " on; to convert many files, quote the pattern: fmwiden '*.KIV'");
   }

@@ -164,7 +164,8 @@ TEST(FileNamesTest, WhatTheRunPassesOverIsToldOnceEach) {
       {{"/V", "/V", "/V", "/V", "/V", "/V", "/V", "/V",   "/V",    "/V",  "/V", "/V",
         "/V", "/V", "/V", "/V", "/V", "/V", "/V", "/V",   "/V",    "/V",  "/V", "/V",
         "/V", "/V", "/V", "/V", "/V", "/V", "/V", "SONG", "EXTRA", "MORE"},
-       "fmwiden: 2 arguments past the 32nd ignored, from EXTRA on; to convert many files, quote "
+       "fmwiden: 2 arguments past the first 32 ignored, from EXTRA on; to convert many files, "
+       "quote "
        "the pattern: fmwiden '*.KIV'\n",
        0},
   };
