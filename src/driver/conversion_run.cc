@@ -187,8 +187,9 @@ class ConversionRun {
     if (already86 && settings_.confirm86Data && !AskAbout86Data()) {
       return NotConverted(kExitAlready86);
     }
-    if (prepared == SongRefusal::kNoFm1)
+    if (prepared == SongRefusal::kNoFm1) {
       return RefusedWith(kNoFm1, kExitNoFm1, FileOutcome::kNoFm1);
+    }
 
     if (conversion.ConvertedSize() > kLoadableSongSize) {
       if (!AskAboutSize()) return NotConverted(kExitNotConverted);
