@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "song/song_conversion.h"
-#include "support/memory_files.h"
+#include "support/in_memory_conversion.h"
 #include "support/pty_terminal.h"
 #include "support/run_program.h"
-#include "support/song_builder.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden::testing {
@@ -22,18 +20,6 @@ namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
 constexpr std::string_view kConverting = " を８６データに変換中です";
-
-std::string CoreOutput(const std::string& song) {
-  const ConversionSettings settings;
-  ConverterState state;
-  ResetConverterState(state);
-  MemoryInputFile input(SongBytes(song.begin(), song.end()));
-  SongConversion conversion(settings, state);
-  EXPECT_EQ(conversion.Prepare(input), SongRefusal::kNone);
-  MemoryOutputFile output;
-  conversion.Write(input, output);
-  return std::string(output.bytes().begin(), output.bytes().end());
-}
 
 // The demo song with a trailing part of its own, which its output carries.
 std::string OtherSong() {
@@ -79,7 +65,7 @@ TEST(FileNamesTest, EveryNameIsConvertedInTheOrderGivenAndOnce) {
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(ConvertedInOrder(result.out, dir), c.converted);
     for (const std::string& name : c.converted) {
-      EXPECT_EQ(dir.Read("_" + name.substr(1)), CoreOutput(DemoSong())) << name;
+      EXPECT_EQ(dir.Read("_" + name.substr(1)), ConvertedText(DemoSong())) << name;
     }
   }
 }
@@ -122,7 +108,7 @@ TEST(FileNamesTest, AnOutputWrittenEarlierInTheRunIsNeverReplaced) {
       Names expected{c.first, c.second, c.output};
       std::sort(expected.begin(), expected.end());
       EXPECT_EQ(dir.List(), expected);
-      EXPECT_EQ(dir.Read(c.output), CoreOutput(DemoSong()));
+      EXPECT_EQ(dir.Read(c.output), ConvertedText(DemoSong()));
       const std::string first = dir.str() + "/" + c.first;
       const std::string second = dir.str() + "/" + c.second;
       if (quiet) {
@@ -178,7 +164,7 @@ TEST(FileNamesTest, WhatTheRunPassesOverIsToldOnceEach) {
     EXPECT_EQ(result.err, c.err);
     // A warning changes nothing of the output (/E1O sets a delay of 1, which it holds).
     if (c.exitCode == 0 && c.arguments.back() != "/E1O") {
-      EXPECT_EQ(dir.Read("_ONG.KIV"), CoreOutput(DemoSong()));
+      EXPECT_EQ(dir.Read("_ONG.KIV"), ConvertedText(DemoSong()));
     }
   }
 }
@@ -269,7 +255,7 @@ TEST(FileNamesTest, TheSizeQuestionSeesCopiesOfSsgParts) {
 TEST(FileNamesTest, ADamaged86SongIsRefusedWithoutAQuestion) {
   TempDir dir;
   // A converted song fed back: its wide label commands do not match its header.
-  dir.Write("AGAIN.KIV", CoreOutput(DemoSong()));
+  dir.Write("AGAIN.KIV", ConvertedText(DemoSong()));
   const ProgramResult result = RunWith(dir.path(), {"AGAIN"}, "y\n");
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.out.find("   ラベルのチャンネル数がヘッダと違います"), std::string::npos)
@@ -284,7 +270,7 @@ TEST(FileNamesTest, AHiddenNameIsFoundWhenNamedExactly) {
   EXPECT_EQ(RunWith(dir.path(), {"*.kiv"}).exitCode, 6);
   EXPECT_EQ(RunWith(dir.path(), {"?intro.kiv"}).exitCode, 6);
   EXPECT_EQ(RunWith(dir.path(), {".intro.kiv"}).exitCode, 0);
-  EXPECT_EQ(dir.Read("_intro.kiv"), CoreOutput(DemoSong()));
+  EXPECT_EQ(dir.Read("_intro.kiv"), ConvertedText(DemoSong()));
 }
 
 TEST(FileNamesTest, PipedLinesAnswerOneQuestionEach) {
@@ -317,7 +303,7 @@ TEST(FileNamesTest, AShiftJisNameIsOneCharacterAtATime) {
     const ProgramResult result = RunWith(dir.path(), {"*.KIV"});
     EXPECT_EQ(result.exitCode, 0) << result.out;
     EXPECT_EQ(dir.List(), (Names{c.output, c.input}));
-    EXPECT_EQ(dir.Read(c.output), CoreOutput(DemoSong()));
+    EXPECT_EQ(dir.Read(c.output), ConvertedText(DemoSong()));
     if (!c.shown.empty()) {
       EXPECT_NE(result.out.find(" Source      : " + dir.str() + "/" + c.shown), std::string::npos)
           << result.out;
