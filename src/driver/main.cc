@@ -14,8 +14,10 @@
 #include "console/posix/break_signal.h"
 #include "console/posix/posix_file_system.h"
 #include "console/posix/terminal.h"
+#include "driver/long_options.h"
 #include "driver/program.h"
 #include "messages/exit_status.h"
+#include "messages/warnings.h"
 
 extern char** environ;
 
@@ -52,18 +54,26 @@ int main(int argc, char** argv) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (fmwiden::LongOption option = fmwiden::FindLongOption(arguments);
+      option != fmwiden::LongOption::kNone) {
+    return fmwiden::AnswerLongOption(option, charset, std::cout, std::cerr);
+  }
 
   fmwiden::TerminalConsole terminal(
       STDIN_FILENO, STDOUT_FILENO,
       fmwiden::TerminalSettingsFor(environment, charset, STDOUT_FILENO));
   fmwiden::PosixFileSystem files(charset);
-  fmwiden::Services services{terminal, terminal, files, std::cerr, charset};
+  // Written once the terminal is given back, below the last screen.
+  fmwiden::WarningLog warnings;
+  fmwiden::Services services{terminal, terminal, files, warnings, charset};
   try {
     int exitCode = fmwiden::RunProgram(arguments, environment, services);
     terminal.Restore();
+    std::cerr << warnings.HeldLines();
     return exitCode;
   } catch (const std::exception& fault) {
     terminal.Restore();
+    std::cerr << warnings.HeldLines();
     std::cerr << "fmwiden: internal fault: " << fault.what() << "\n";
     return kExitInternalFault;
   }

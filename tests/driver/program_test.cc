@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/expected_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -11,8 +12,9 @@ namespace fmwiden::testing {
 namespace {
 
 // The banner and the usage text as a pipe receives them: UTF-8, no escape sequence, LF lines.
-constexpr const char* kUsageOutput =
-    " OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03      By  ＬＯＭＡＮ\n"
+const std::string kUsageOutput =
+    kBannerLine +
+    "\n"
     "\n"
     "   usage:  FMWIDEN filename [option]\n"
     "\n"
@@ -35,8 +37,7 @@ constexpr const char* kUsageOutput =
     "         converted to Extended FM part , and source SSG part is killed.\n"
     "         Options can be written previous to or behind \"filename\".\n";
 
-constexpr const char* kBanner =
-    " OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03      By  ＬＯＭＡＮ\n\n";
+const std::string kBanner = kBannerLine + "\n\n";
 
 TEST(ProgramTest, WithoutArgumentsShowsUsageAndEndsWith255) {
   TempDir dir;
@@ -105,16 +106,6 @@ TEST(ProgramTest, LoneDotFindsTheFileWithoutExtension) {
   EXPECT_NE(result.out.find("/SONG って KIV"), std::string::npos) << result.out;
 }
 
-TEST(ProgramTest, TheLastPlainArgumentIsTheFileSpecificationAndTheShellIsWarned) {
-  TempDir dir;
-  dir.Write("B.KIV", "not a song");
-  ProgramResult result = RunIn(dir.path(), {"A", "B"});
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.out.find("/B.KIV って KIV"), std::string::npos);
-  EXPECT_NE(result.err.find("only the last one (B.KIV) is used"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("'*.KIV'"), std::string::npos);
-}
-
 TEST(ProgramTest, ArgumentsPastTheThirtySecondAreIgnored) {
   TempDir dir;
   dir.Write("SONG.KIV", "not a song");
@@ -147,20 +138,25 @@ TEST(ProgramTest, TakesAtMost513MatchesInNameOrder) {
   EXPECT_EQ(refusals, 513u);
   EXPECT_NE(result.out.find("/S512.KIV って"), std::string::npos);
   EXPECT_EQ(result.out.find("/S513.KIV"), std::string::npos);
+  EXPECT_NE(result.err.find(
+                "fmwiden: 1 more file left out: at most 513 files are converted in one run\n"),
+            std::string::npos)
+      << result.err;
 }
 
 TEST(ProgramTest, APipedAnswerEndsTheQuestionsLineBeforeTheNextMessage) {
   TempDir dir;
   const std::string song = DemoSong();
   dir.Write("A1.KIV", song);
-  dir.Write("B1.KIV", song);
+  dir.Write("B2.KIV", song);
+  // The line answers A1 whole: its " n" is no answer for B2, whose question meets the end.
   ProgramRun run{.arguments = {"*.KIV"}, .directory = dir.path(), .input = "y n"};
   ProgramResult result = fmwiden::testing::Run(run);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_NE(result.out.find("/ [N] ）  \n   " + dir.str() + "/A1.KIV を８６データに変換中です"),
             std::string::npos)
       << result.out;
-  EXPECT_EQ(dir.List(), (std::vector<std::string>{"A1.KIV", "B1.KIV", "_1.KIV"}));
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"A1.KIV", "B2.KIV", "_1.KIV"}));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "settings/option_lists.h"
+#include "support/in_memory_conversion.h"
 #include "support/memory_files.h"
 #include "support/song_builder.h"
 
@@ -20,30 +22,6 @@ const SongBytes kFmEmpty = Bytes(EmptyChannelStream(EmptyForm::kFm));
 const SongBytes kSsgEmpty = Bytes(EmptyChannelStream(EmptyForm::kSsg));
 const SongBytes kTargetEmpty = Bytes(EmptyChannelStream(EmptyForm::kTarget));
 
-struct Converted {
-  SongRefusal refusal = SongRefusal::kNone;
-  uint32_t convertedSize = 0;
-  SongBytes output;
-};
-
-Converted Convert(const SongBytes& song, const ConversionSettings& settings = {},
-                  bool largeSong = false) {
-  ConverterState state;
-  ResetConverterState(state);
-  MemoryInputFile input(song);
-  SongConversion conversion(settings, state);
-  Converted result;
-  result.refusal = conversion.Prepare(input);
-  result.convertedSize = conversion.ConvertedSize();
-  if (result.refusal == SongRefusal::kNone) {
-    state.largeSong = largeSong;
-    MemoryOutputFile output;
-    conversion.Write(input, output);
-    result.output = output.bytes();
-  }
-  return result;
-}
-
 // Output and expectation differ most readably as hex dumps.
 std::string Hex(const SongBytes& bytes) {
   std::string text;
@@ -58,7 +36,7 @@ std::string Hex(const SongBytes& bytes) {
 
 void ExpectConverts(const SongBytes& song, const ConversionSettings& settings,
                     const SongBytes& expected) {
-  const Converted converted = Convert(song, settings);
+  const InMemoryConversion converted = ConvertInMemory(song, settings);
   ASSERT_EQ(converted.refusal, SongRefusal::kNone);
   EXPECT_EQ(Hex(converted.output), Hex(expected));
 }
@@ -132,7 +110,7 @@ TEST(SongConversion, WidensLabelsAndCopiesEveryFmChannel) {
   ExpectConverts(song, settings, expected);
 
   // Converted again, its nine-entry label commands contradict the header's 3 + 3.
-  EXPECT_EQ(Convert(expected).refusal, SongRefusal::kLabelEntryCountDiffers);
+  EXPECT_EQ(ConvertInMemory(expected).refusal, SongRefusal::kLabelEntryCountDiffers);
 }
 
 TEST(SongConversion, WritesChannelsWithoutDataInTheirEmptyForms) {
@@ -261,7 +239,7 @@ TEST(SongConversion, ReadsLabelCommandsOfFewerEntriesAsPointingAtTheFirstCommand
   fm2.Command({0xFF});
   const SongBytes song =
       SongBuilder().Word(0, 1).Word(1, 0).Stream(kFm1Channel, fm1).Stream(kFm2Channel, fm2).Build();
-  const Converted converted = Convert(song);
+  const InMemoryConversion converted = ConvertInMemory(song);
   ASSERT_EQ(converted.refusal, SongRefusal::kNone);
   // Entry 1 grows by 2 x (9 - 1); FM2, FM3 and the SSG channels take 10; FM4's label lands on
   // the first command behind the prefix.
@@ -286,7 +264,7 @@ TEST(SongConversion, CarriesEverythingAfterSsg3InPieces) {
                              .Build();
   ConversionSettings settings;
   settings.targets[kFm4].delay = 0;
-  const Converted converted = Convert(song, settings);
+  const InMemoryConversion converted = ConvertInMemory(song, settings);
   ASSERT_EQ(converted.refusal, SongRefusal::kNone);
   const size_t streams = 11 + 11 * 5 + 13 + 11 * 2;
   ASSERT_EQ(converted.output.size(), 63 + streams + trailing.size());
@@ -306,13 +284,13 @@ TEST(SongConversion, SizesTheSongForTheLoaderAndMarksALargeOne) {
   ConversionSettings settings;
   settings.targets[kFm6].delay = 0;
   // Every prefix counts, built or not: 4 + 4 + 2.
-  EXPECT_EQ(Convert(song, settings).convertedSize, 500u + 2 * 1000 + 10);
+  EXPECT_EQ(ConvertInMemory(song, settings).convertedSize, 500u + 2 * 1000 + 10);
 
   const auto magicOf = [](const SongBytes& output) {
     return std::string(output.begin(), output.begin() + 3);
   };
-  EXPECT_EQ(magicOf(Convert(song, settings).output), "tam");
-  EXPECT_EQ(magicOf(Convert(song, settings, true).output), "K86");
+  EXPECT_EQ(magicOf(ConvertInMemory(song, settings).output), "tam");
+  EXPECT_EQ(magicOf(ConvertInMemory(song, settings, true).output), "K86");
 }
 
 // A stream of exactly length bytes: a head, one-byte commands and the final FF.
@@ -321,6 +299,57 @@ SongBytes FilledStream(size_t length, const ChannelHeadBytes& head = kPlainFmHea
   std::copy(head.begin(), head.end(), stream.begin());
   stream.back() = 0xFF;
   return stream;
+}
+
+// Copies of SSG parts are counted as they are, not as if they were FM parts: /T4,5,6 on a song of
+// big SSG parts passes the first estimate and not the second.
+TEST(SongConversion, SizeEstimatesSeeWhatTheChosenCopiesAdd) {
+  SongHeader header;
+  for (int channel = kFm1Channel; channel <= kFm3Channel; ++channel) {
+    header.SetStreamLength(channel, 100);
+  }
+  for (int channel = kSsg1Channel; channel <= kSsg3Channel; ++channel) {
+    header.SetStreamLength(channel, 5000);
+  }
+  struct Case {
+    std::string channels;  // the /T argument
+    uint32_t fmCopies, chosenCopies;
+  } cases[] = {
+      {"1,2,3", 15600 + 12, 15300 + 300 + 12},
+      {"4,5,6", 15600 + 12, 15300 + 15000 + 12},
+      {"A,2", 15600 + 12, 15300 + 5100 + 12},  // FM6 copies nothing
+      {"1", 15600 + 12, 15300 + 100 + 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channels);
+    ConversionSettings settings;
+    ApplyChannelList(c.channels, settings);
+    const TargetPrefixes prefixes = BuildTargetPrefixes(settings);
+    EXPECT_EQ(SizeWithFmCopies(header, prefixes), c.fmCopies);
+    EXPECT_EQ(
+        SizeWithChosenCopies(header, settings, ChooseBuiltTargets(header, settings), prefixes),
+        c.chosenCopies);
+  }
+  // A target that is not built adds nothing: FM5 has no FM2 to pair with.
+  header.SetStreamLength(kFm2Channel, 0);
+  ConversionSettings settings;
+  ApplyChannelList("4,5,6", settings);
+  EXPECT_EQ(SizeWithChosenCopies(header, settings, ChooseBuiltTargets(header, settings),
+                                 BuildTargetPrefixes(settings)),
+            15200u + 5000 + 12);
+}
+
+TEST(SongConversion, TheLargerEstimateIsTheConvertedSize) {
+  const SongBytes song = SongBuilder()
+                             .Stream(kFm1Channel, FilledStream(100))
+                             .Stream(kFm2Channel, FilledStream(100))
+                             .Stream(kFm3Channel, FilledStream(100))
+                             .Stream(kSsg1Channel, FilledStream(5000, kPlainSsgHead))
+                             .Build();
+  ConversionSettings settings;
+  EXPECT_EQ(ConvertInMemory(song, settings).convertedSize, 5000u + 600 + 12);
+  ApplyChannelList("4,1,2", settings);
+  EXPECT_EQ(ConvertInMemory(song, settings).convertedSize, 5300u + 5000 + 200 + 12);
 }
 
 SongBytes WithLabels(SongBytes stream, int count) {
@@ -406,7 +435,7 @@ TEST(SongConversion, RefusesWhatItCannotConvertBeforeWritingAnything) {
       {"head cut", headCut, SongRefusal::kCommandCut},
   };
   for (const RefusalCase& c : cases) {
-    const Converted converted = Convert(c.song);
+    const InMemoryConversion converted = ConvertInMemory(c.song);
     EXPECT_EQ(converted.refusal, c.refusal) << c.name;
     if (c.refusal != SongRefusal::kNone) {
       EXPECT_TRUE(converted.output.empty()) << c.name;
@@ -454,16 +483,13 @@ TEST(SongConversion, ConvertsEachSongAsIfAloneWhenTheStateIsReused) {
   const SongBytes cut = MixedSong(20, 20, true);
   ConverterState state;
   for (const SongBytes* song : {&large, &cut, &small, &large}) {
-    ResetConverterState(state);
     MemoryInputFile input(*song);
-    SongConversion conversion(settings, state);
-    const SongRefusal refusal = conversion.Prepare(input);
-    const Converted alone = Convert(*song, settings);
+    MemoryOutputFile output;
+    const SongRefusal refusal = ConvertSong(input, settings, state, output).refusal;
+    const InMemoryConversion alone = ConvertInMemory(*song, settings);
     ASSERT_EQ(refusal, song == &cut ? SongRefusal::kCommandCut : SongRefusal::kNone);
     ASSERT_EQ(alone.refusal, refusal);
     if (refusal != SongRefusal::kNone) continue;
-    MemoryOutputFile output;
-    conversion.Write(input, output);
     EXPECT_EQ(Hex(output.bytes()), Hex(alone.output));
   }
 }

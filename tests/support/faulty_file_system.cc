@@ -151,6 +151,11 @@ void FaultyFileSystem::KeepBackup(std::string_view path, std::string_view backup
   if (const int* error = FaultFor(createErrors_, resolved)) {
     throw FileError(resolved, std::strerror(*error));
   }
+  for (const std::string& readOnly : readOnlyDirectories_) {
+    if (SameNameIgnoringCase(readOnly, DirectoryOf(resolved), kNames)) {
+      throw FileError(resolved, std::strerror(EACCES));
+    }
+  }
   inner_.KeepBackup(path, backup);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 #include "console/path_characters.h"
 #include "console/paths.h"
@@ -19,9 +20,18 @@ namespace {
 // Appended rather than joined with +: GCC 12 at -O3 warns falsely (-Wrestrict) about that.
 std::string Join(const std::string& directory, std::string_view name) {
   std::string joined = directory;
-  if (joined != "/") joined += '/';
+  if (!joined.empty() && joined != "/") joined += '/';
   joined.append(name);
   return joined;
+}
+
+std::string LastComponent(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
+std::string ParentOf(const std::string& absolute) {
+  const size_t slash = absolute.rfind('/');
+  return slash == 0 ? "/" : absolute.substr(0, slash);
 }
 
 }  // namespace
@@ -44,24 +54,31 @@ class NamedInput final : public MemoryInputFile {
   uint64_t identity_;
 };
 
+// error: what keeps the file from being created, thrown at its first write as on the real system.
 class MemoryFileSystem::Output final : public OutputFile {
  public:
-  Output(MemoryFileSystem& files, std::string path, bool replacesSource, int error)
-      : files_(files), path_(std::move(path)), replacesSource_(replacesSource), error_(error) {}
-  const std::string& Path() const override { return path_; }
+  Output(MemoryFileSystem& files, std::string path, std::string shown, bool replacesSource,
+         int error)
+      : files_(files),
+        path_(std::move(path)),
+        shown_(std::move(shown)),
+        replacesSource_(replacesSource),
+        error_(error) {}
+  const std::string& Path() const override { return shown_; }
   bool ReplacesSource() const override { return replacesSource_; }
   void Write(std::span<const uint8_t> bytes) override {
-    if (error_ != 0) ThrowSystemError(path_, error_);
+    if (error_ != 0) ThrowSystemError(shown_, error_);
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
   }
   void Commit() override {
-    if (error_ != 0) ThrowSystemError(path_, error_);
+    if (error_ != 0) ThrowSystemError(shown_, error_);
     files_.files_[path_] = bytes_;
   }
 
  private:
   MemoryFileSystem& files_;
   std::string path_;
+  std::string shown_;
   bool replacesSource_;
   int error_;
   std::vector<uint8_t> bytes_;
@@ -96,32 +113,89 @@ void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes) {
   AddFile(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
+void MemoryFileSystem::Remove(std::string_view path) {
+  const std::string name = Spelled(path);
+  const auto inside = [&](const std::string& entry) {
+    return entry == name || entry.starts_with(name + "/");
+  };
+  std::erase_if(files_, [&](const auto& file) { return inside(file.first); });
+  std::erase_if(directories_, inside);
+}
+
 const std::vector<uint8_t>* MemoryFileSystem::File(std::string_view path) const {
   auto found = files_.find(Spelled(path));
   return found == files_.end() ? nullptr : &found->second;
 }
 
-// Component by component, as the real look-up goes; once a component is no entry, the rest is
-// kept as it is.
-std::string MemoryFileSystem::Spelled(std::string_view path) const {
-  const std::string absolute = Absolute(path);
-  std::string spelled = "/";
+std::string MemoryFileSystem::Read(std::string_view path) const {
+  const std::vector<uint8_t>* bytes = File(path);
+  if (bytes == nullptr) throw std::out_of_range("no file " + std::string(path));
+  return std::string(bytes->begin(), bytes->end());
+}
+
+bool MemoryFileSystem::Exists(std::string_view path) const {
+  const std::string name = Spelled(path);
+  return files_.count(name) > 0 || IsDirectoryName(name);
+}
+
+std::vector<std::string> MemoryFileSystem::List(std::string_view directory) const {
+  const std::string parent = Spelled(directory);
+  std::set<std::string> names;
+  auto consider = [&](const std::string& entry) {
+    if (entry != "/" && Absolute(SplitNativePath(entry, names_).dir) == parent) {
+      names.insert(LastComponent(entry));
+    }
+  };
+  for (const auto& [name, bytes] : files_) consider(name);
+  for (const std::string& name : directories_) consider(name);
+  return {names.begin(), names.end()};
+}
+
+// Component by component, as the real look-up goes: "." and ".." only within a directory that
+// exists, and once a component is no entry the rest is kept as it is, so that nothing is found
+// under it.
+MemoryFileSystem::Lookup MemoryFileSystem::LookUp(std::string_view path) const {
+  const bool fromRoot = !path.empty() && path.front() == '/';
+  Lookup found{fromRoot ? "/" : currentDirectory_, fromRoot ? "/" : ""};
   bool known = true;
-  for (std::string_view component : NativeComponents(absolute)) {
-    std::string candidate = Join(spelled, component);
-    if (known) {
-      if (const std::string* entry = EntryNamed(candidate)) {
+  for (std::string_view component : NativeComponents(path)) {
+    if (known && files_.count(found.absolute) > 0) found.throughFile = true;
+    std::string name(component);
+    const bool dots = component == "." || component == "..";
+    if (known && dots && IsDirectoryName(found.absolute)) {
+      if (component == "..") found.absolute = ParentOf(found.absolute);
+    } else {
+      std::string candidate = Join(found.absolute, component);
+      const std::string* entry = known && !dots ? EntryNamed(candidate) : nullptr;
+      if (entry != nullptr) {
         candidate = *entry;
+        name = LastComponent(*entry);
       } else {
         known = false;
       }
+      found.absolute = std::move(candidate);
     }
-    spelled = std::move(candidate);
+    found.asGiven = Join(found.asGiven, name);
   }
-  return spelled;
+  if (known && files_.count(found.absolute) > 0 && !path.empty() && path.back() == '/') {
+    found.throughFile = true;
+  }
+  return found;
+}
+
+std::string MemoryFileSystem::Spelled(std::string_view path) const {
+  return LookUp(path).absolute;
+}
+
+std::string MemoryFileSystem::Resolved(std::string_view path) const {
+  return LookUp(path).asGiven;
 }
 
 const std::string* MemoryFileSystem::EntryNamed(const std::string& absolute) const {
+  if (auto file = files_.find(absolute); file != files_.end()) return &file->first;
+  if (auto directory = directories_.find(absolute); directory != directories_.end()) {
+    return &*directory;
+  }
   for (const auto& [name, bytes] : files_) {
     if (SameNameIgnoringCase(name, absolute, names_)) return &name;
   }
@@ -144,7 +218,7 @@ std::vector<std::string> MemoryFileSystem::FindFiles(std::string_view pattern, S
     SplitParts entryParts = SplitNativePath(entry, names_);
     std::string name = entryParts.name + entryParts.ext;
     if (Absolute(entryParts.dir) != directory) return;
-    if (mask == SearchMask::kFiles && name.front() == '.') return;
+    if (mask == SearchMask::kFiles && name.front() == '.' && HasWildcards(last)) return;
     if (MatchesPattern(name, last, names_)) found.insert(name);
   };
   for (const auto& [name, bytes] : files_) consider(name);
@@ -159,32 +233,38 @@ bool MemoryFileSystem::IsDirectory(std::string_view path) {
 }
 
 std::string MemoryFileSystem::ResolvePath(std::string_view path) {
-  std::string resolved = Spelled(path);
-  if (resolved != "/" && !path.empty() && path.back() == '/') resolved += '/';
+  std::string resolved = Resolved(path);
+  if (!resolved.empty() && resolved != "/" && path.back() == '/') resolved += '/';
   return resolved;
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::OpenForReading(std::string_view path) {
-  std::string name = Spelled(path);
-  auto found = files_.find(name);
-  if (found == files_.end()) ThrowSystemError(name, IsDirectoryName(name) ? EISDIR : ENOENT);
+  const Lookup name = LookUp(path);
+  if (name.throughFile) ThrowSystemError(ResolvePath(path), ENOTDIR);
+  auto found = files_.find(name.absolute);
+  if (found == files_.end()) {
+    ThrowSystemError(ResolvePath(path), IsDirectoryName(name.absolute) ? EISDIR : ENOENT);
+  }
   ++opened_;
-  return std::make_unique<NamedInput>(found->second, name);
+  return std::make_unique<NamedInput>(found->second, found->first);
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::CreateAtomically(std::string_view path,
                                                                const InputFile* source) {
-  std::string name = Spelled(path);
+  const Lookup name = LookUp(path);
   int error = 0;
-  if (IsDirectoryName(name)) {
+  // A name that ends with a separator can only be a directory, as the system says first.
+  if (IsDirectoryName(name.absolute) || (!path.empty() && path.back() == '/')) {
     error = EISDIR;
-  } else if (!IsDirectoryName(Spelled(SplitNativePath(name, names_).dir))) {
+  } else if (name.throughFile) {
+    error = ENOTDIR;
+  } else if (!IsDirectoryName(Spelled(SplitNativePath(name.absolute, names_).dir))) {
     error = ENOENT;
   }
   const std::optional<FileIdentity> from = source ? source->Identity() : std::nullopt;
-  const bool replacesSource =
-      files_.count(name) > 0 && from && from->inode == std::hash<std::string>{}(name);
-  return std::make_unique<Output>(*this, name, replacesSource, error);
+  const bool replacesSource = files_.count(name.absolute) > 0 && from &&
+                              from->inode == std::hash<std::string>{}(name.absolute);
+  return std::make_unique<Output>(*this, name.absolute, ResolvePath(path), replacesSource, error);
 }
 
 void MemoryFileSystem::KeepBackup(std::string_view path, std::string_view backup) {
