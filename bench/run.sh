@@ -45,9 +45,9 @@ timed() {
   local what=$1
   shift
   local figures ns kib code user system
-  figures=$(cd "$work/songs" && "$measure" "$@")
+  figures=$(cd "$work/songs" && "$measure" "$@" 2>"$work/stderr.log")
   read -r ns kib code user system <<<"$figures"
-  [[ $code == 0 ]] || fail "$what ended with exit code $code"
+  [[ $code == 0 ]] || fail "$what ended with exit code $code: $(cat "$work/stderr.log")"
   echo "$ns $kib"
 }
 
@@ -156,7 +156,7 @@ if ! command -v strace >/dev/null && command -v apt-get >/dev/null; then
 fi
 calls() {
   local log="$work/strace.log"
-  (cd "$work/songs" && strace -f -c -o "$log" "$@" >/dev/null)
+  (cd "$work/songs" && strace -f -c -o "$log" "$@" >/dev/null 2>&1)
   awk '$NF == "total" { print $4 }' "$log"
 }
 per_file() {
