@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/path_characters.h"
 #include "console/paths.h"
@@ -49,21 +50,29 @@ struct FileNames {
 struct Refusal {
   Text message;                 // after the Filename line
   int exitCode = kExitNotSong;  // in a run of one file
+  std::string_view reason;      // the same in plain English, for a report
   bool filenameLine = true;     // false: message is the whole text
   std::string quietNote;        // for the diagnostic stream when messages are off; mostly none
 };
 
-Refusal RefusedWith(Text message, int exitCode, bool filenameLine = true) {
+Refusal RefusedWith(Text message, int exitCode, std::string_view reason, bool filenameLine = true) {
   Refusal refusal;
   refusal.message = std::move(message);
   refusal.exitCode = exitCode;
+  refusal.reason = reason;
   refusal.filenameLine = filenameLine;
   return refusal;
 }
 
-Refusal RefusedWith(std::string_view message, int exitCode) {
-  return RefusedWith(Sjis(message), exitCode);
+Refusal RefusedWith(std::string_view message, int exitCode, std::string_view reason) {
+  return RefusedWith(Sjis(message), exitCode, reason);
 }
+
+// A question that nobody can answer (messages off) is answered N.
+constexpr std::string_view kAlready86Unasked =
+    "already 86 data, and without messages the question is answered N";
+constexpr std::string_view kTooLargeUnasked =
+    "the converted song would exceed 65520 bytes, and without messages the question is answered N";
 
 // The output keeps the input's real name with its first character (not byte: the name may hold
 // multi-byte characters) turned into "_", or takes the extension ".K86".
@@ -109,6 +118,17 @@ class WatchedInput final : public InputFile {
   FileAccess& failing_;
 };
 
+// Read to its end: a file services reports no sizes, and this is how the trailing part is copied.
+uint64_t SizeOf(InputFile& input) {
+  std::vector<uint8_t> piece(kTrailingPieceSize);
+  uint64_t size = 0;
+  for (;;) {
+    const size_t got = input.ReadAt(size, piece);
+    size += got;
+    if (got < piece.size()) return size;
+  }
+}
+
 class ConversionRun {
  public:
   ConversionRun(const ConversionSettings& settings, ConverterState& state, Services& services)
@@ -134,48 +154,91 @@ class ConversionRun {
     return FileOutcome::kConverted;
   }
 
+  // The same road as Convert up to the point where the output would be created, showing nothing
+  // and asking nothing: each question is noted and, when someone could answer it, taken as Y.
+  SongReport Look(std::string_view path) {
+    SongReport report = StartReport(settings_);
+    look_ = &report;
+    FileAccess failing = FileAccess::kRead;
+    try {
+      names_ = NameFiles(path, settings_, services_.files, services_.nameEncoding);
+      report.file = names_.input;
+      report.outputFile = names_.output;
+      if (std::optional<Refusal> refusal = ConvertNamedFile(failing)) {
+        report.exitCode = refusal->exitCode;
+        report.refusal = refusal->reason;
+      }
+    } catch (const FileError& error) {
+      if (report.file.empty()) report.file = error.path;
+      report.readError = error.reason;
+      report.exitCode = kExitFileError;
+      report.output.reset();
+    }
+    look_ = nullptr;
+    return report;
+  }
+
  private:
   // Everything up to the committed output. The input and the work areas are released on return,
   // before the refusal is shown and the pause waits.
   std::optional<Refusal> ConvertNamedFile(FileAccess& failing) {
-    // Before anything is opened or asked: creating this output would destroy the input.
+    // Before anything is opened or asked: creating this output would destroy the input. A look
+    // still takes the file's size and kind.
+    std::optional<Refusal> overwritesInput;
     if (services_.files.SameFile(names_.input, names_.output)) {
-      Refusal refusal = RefusedWith(kOverwritesInput, kExitFileError);
-      refusal.quietNote = "not converted: " + names_.output + " is the input file itself";
-      return refusal;
+      overwritesInput = RefusedWith(kOverwritesInput, kExitFileError,
+                                    "the output file would be the input file itself");
+      overwritesInput->quietNote = "not converted: " + names_.output + " is the input file itself";
+      if (!look_) return overwritesInput;
     }
     const std::unique_ptr<InputFile> opened = services_.files.OpenForReading(names_.input);
     WatchedInput input(*opened, failing);
+    if (look_) look_->fileSize = SizeOf(input);
 
     std::array<uint8_t, kMagicSize> magic{};
     const size_t magicRead = input.ReadAt(0, magic);
     const SongKind kind = SongKindOf(std::span(magic).first(magicRead));
+    if (look_) {
+      look_->kind = kind;
+      look_->magic.assign(magic.begin(), magic.begin() + magicRead);
+      if (overwritesInput) return overwritesInput;
+    }
     if (kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate) {
       if (settings_.confirm86Data && !AskAbout86Data()) {
-        return RefusedWith(NotConvertedMessage(), kExitAlready86);
+        return RefusedWith(NotConvertedMessage(), kExitAlready86, kAlready86Unasked);
       }
     } else if (kind == SongKind::kConvertedLargeSong) {
-      return RefusedWith(kPointlessLarge86, kExitLarge86);
+      return RefusedWith(kPointlessLarge86, kExitLarge86,
+                         "size-limit 86 data: converting it again makes no sense");
     } else if (kind == SongKind::kNotSong) {
       return RefusedWith(Sjis("   \x1b[33m") + SystemText(names_.input) + Sjis(kNotSongAfterPath),
-                         kExitNotSong, false);
+                         kExitNotSong, "not a KIV song file", false);
     }
 
     SongConversion conversion(settings_, state_);
     const SongRefusal prepared = conversion.Prepare(input);
-    if (prepared == SongRefusal::kNoFm1) return RefusedWith(kNoFm1, kExitNoFm1);
+    if (look_) DescribePreparedSong(conversion, prepared, settings_, *look_);
+    if (prepared == SongRefusal::kNoFm1) {
+      return RefusedWith(kNoFm1, kExitNoFm1, SongRefusalReason(prepared));
+    }
     if (IsSongDefect(prepared)) {
-      return RefusedWith(SongDefectMessage(prepared), kExitNotSong);
+      return RefusedWith(SongDefectMessage(prepared), kExitNotSong, SongRefusalReason(prepared));
     }
 
-    if (conversion.ConvertedSize() > kLoadableSongSize) {
-      if (!AskAboutSize()) return RefusedWith(NotConvertedMessage(), kExitNotConverted);
+    if (conversion.NeedsSizeConsent()) {
+      if (!AskAboutSize()) {
+        return RefusedWith(NotConvertedMessage(), kExitNotConverted, kTooLargeUnasked);
+      }
       state_.largeSong = true;
+    }
+    if (look_) {
+      DescribeOutput(conversion, state_.largeSong, *look_);
+      return std::nullopt;
     }
     const bool opnSong = kind == SongKind::kOpnSong || kind == SongKind::kOpnSongAlternate;
     if (settings_.multipleFiles && settings_.keyWait && opnSong && !AskAboutThisFile()) {
       // Only in a batch, so the exit code never shows.
-      return RefusedWith(NotConvertedMessage(), kExitNotConverted);
+      return RefusedWith(NotConvertedMessage(), kExitNotConverted, "answered N");
     }
 
     if (settings_.showMessages) {
@@ -193,6 +256,7 @@ class ConversionRun {
   // With messages off nobody could see the question: the answer is N.
   bool AskAbout86Data() {
     if (!settings_.showMessages) return false;
+    if (look_) return Noted(Question::kAlready86Data);
     ShowWithFilename(Sjis(kAlready86));
     services_.console.PutString(Sjis(kConvertAnyway) + Sjis(kQuestionTail));
     return ReadYesNoAnswer(services_.keyboard);
@@ -200,6 +264,7 @@ class ConversionRun {
 
   bool AskAboutSize() {
     if (!settings_.showMessages) return false;
+    if (look_) return Noted(Question::kSizeLimit);
     ShowWithFilename(Sjis(kTooLarge));
     services_.console.PutString(Sjis(kNotLoadable));
     services_.console.PutString(Sjis(kConvertAnyway) + Sjis(kQuestionTail));
@@ -212,6 +277,12 @@ class ConversionRun {
       ShowWithFilename(Sjis(kConvertThisOne) + Sjis(kQuestionTail));
     }
     return ReadYesNoAnswer(services_.keyboard);
+  }
+
+  // A look notes the question and goes on as if answered Y.
+  bool Noted(Question question) {
+    look_->questions.push_back(question);
+    return true;
   }
 
   void ShowWithFilename(const Text& message) {
@@ -259,6 +330,7 @@ class ConversionRun {
   ConverterState& state_;
   Services& services_;
   FileNames names_;
+  SongReport* look_ = nullptr;  // while Look runs
 };
 
 }  // namespace
@@ -266,6 +338,11 @@ class ConversionRun {
 FileOutcome ConvertSongFile(std::string_view path, const ConversionSettings& settings,
                             ConverterState& state, Services& services) {
   return ConversionRun(settings, state, services).Convert(path);
+}
+
+SongReport LookIntoSongFile(std::string_view path, const ConversionSettings& settings,
+                            ConverterState& state, Services& services) {
+  return ConversionRun(settings, state, services).Look(path);
 }
 
 }  // namespace fmwiden

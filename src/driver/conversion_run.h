@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/services.h"
+#include "driver/song_report.h"
 #include "settings/conversion_settings.h"
 #include "song/converter_state.h"
 
@@ -20,6 +21,11 @@ enum class FileOutcome {
 // code (1 to 5, 8 for a file error); in a run of several files it is reported, the pause follows
 // and the outcome is returned.
 FileOutcome ConvertSongFile(std::string_view path, const ConversionSettings& settings,
+                            ConverterState& state, Services& services);
+
+// Goes the road of ConvertSongFile without showing, asking or writing anything, and reports what
+// the file holds and what its conversion would do. A file that cannot be read is reported too.
+SongReport LookIntoSongFile(std::string_view path, const ConversionSettings& settings,
                             ConverterState& state, Services& services);
 
 }  // namespace fmwiden

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   fmwiden::PosixFileSystem files(charset);
   fmwiden::Services services{terminal, terminal, files, std::cerr, charset};
   try {
-    int exitCode = fmwiden::RunProgram(arguments, environment, services);
+    int exitCode = fmwiden::RunProgram(arguments, environment, std::cout, services);
     terminal.Restore();
     return exitCode;
   } catch (const std::exception& fault) {

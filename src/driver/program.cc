@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <ostream>
+#include <string_view>
 
 #include "console/environment.h"
 #include "console/paths.h"
@@ -19,6 +21,28 @@ namespace {
 constexpr size_t kMaxArguments = 32;
 constexpr size_t kMaxMatches = 513;
 
+constexpr std::string_view kInfoOption = "--info";
+constexpr std::string_view kJsonOption = "--json";
+
+// --info reports on the song files instead of converting them; --json makes that report JSON.
+// They switch the whole run, so they count wherever they stand, past the 32nd argument too: a
+// look that turned into a conversion would write files nobody asked for.
+std::optional<ReportFormat> ReportFormatOf(const std::vector<std::string>& arguments) {
+  bool info = false;
+  bool json = false;
+  for (const std::string& argument : arguments) {
+    info = info || argument == kInfoOption;
+    json = json || argument == kJsonOption;
+  }
+  if (json) return ReportFormat::kJson;
+  if (info) return ReportFormat::kText;
+  return std::nullopt;
+}
+
+bool IsReportOption(std::string_view argument) {
+  return argument == kInfoOption || argument == kJsonOption;
+}
+
 // A shell expands an unquoted *.KIV into many arguments, of which only the last names the files
 // to convert; say so, since converting one file of a collection is rarely what was meant.
 void WarnAboutSeveralFileNames(size_t fileNames, const ConversionSettings& settings,
@@ -34,6 +58,7 @@ void CollectCommandLine(const std::vector<std::string>& arguments, ConversionSet
   size_t taken = std::min(arguments.size(), kMaxArguments);
   size_t fileNames = 0;
   for (size_t i = 0; i < arguments.size(); ++i) {
+    if (IsReportOption(arguments[i])) continue;
     bool option = IsOptionToken(arguments[i], services.files);
     if (!option) ++fileNames;
     if (i >= taken) continue;
@@ -51,43 +76,77 @@ void CollectCommandLine(const std::vector<std::string>& arguments, ConversionSet
   WarnAboutSeveralFileNames(fileNames, settings, services);
 }
 
+// The song files of the run, each with the directory it was found in, in the order they are
+// converted.
 std::vector<std::string> FindSongFiles(const ConversionSettings& settings, Services& services) {
   std::vector<std::string> matches =
       services.files.FindFiles(settings.fileSpec, SearchMask::kFiles);
   if (matches.size() > kMaxMatches) matches.resize(kMaxMatches);
+  const std::string sourceDir = SplitPath(settings.fileSpec, services.nameEncoding).dir;
+  for (std::string& match : matches) match.insert(0, sourceDir);
   return matches;
 }
 
-int ConvertAll(const std::vector<std::string>& matches, ConversionSettings& settings,
+int ConvertAll(const std::vector<std::string>& files, ConversionSettings& settings,
                ConverterState& converter, Services& services) {
-  std::string sourceDir = SplitPath(settings.fileSpec, services.nameEncoding).dir;
   int exitCode = kExitOk;
-  for (const std::string& name : matches) {
+  for (const std::string& file : files) {
     ResetConverterState(converter);
     if (!settings.multipleFiles && settings.editorMode) EditSettings(settings, services);
-    if (ConvertSongFile(sourceDir + name, settings, converter, services) == FileOutcome::kFailed) {
+    if (ConvertSongFile(file, settings, converter, services) == FileOutcome::kFailed) {
       exitCode = kExitFileError;
     }
   }
   return exitCode;
 }
 
+// Writes a report for every file and converts none; a file that cannot be read makes the exit
+// code 8, a refusal does not.
+int LookIntoAll(const std::vector<std::string>& files, const ConversionSettings& settings,
+                ConverterState& converter, ReportFormat format, std::ostream& output,
+                Services& services) {
+  int exitCode = kExitOk;
+  for (size_t i = 0; i < files.size(); ++i) {
+    ResetConverterState(converter);
+    const SongReport report = LookIntoSongFile(files[i], settings, converter, services);
+    if (!report.readable()) exitCode = kExitFileError;
+    if (format == ReportFormat::kText && i > 0) output << "\n";
+    output << FormatReport(report, format) << std::flush;
+    if (!output) {
+      services.diagnostics << "fmwiden: the report could not be written to standard output\n";
+      return kExitFileError;
+    }
+  }
+  return exitCode;
+}
+
 int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-             ConversionSettings& settings, Services& services) {
+             ConversionSettings& settings, std::ostream& standardOutput, Services& services) {
   services.console.HideCursor();
   ConverterState converter;
   ResetConverterState(converter);
   settings.responseDirectory = GetEnvValue(environment, "RES");
   if (arguments.empty()) ShowUsage(services.console);
+  const std::optional<ReportFormat> report = ReportFormatOf(arguments);
   CollectCommandLine(arguments, settings, services);
+  if (report) {
+    // Nothing but the reports: no screen, no questions, no editor, no response file.
+    const std::vector<std::string> files = FindSongFiles(settings, services);
+    if (files.empty()) {
+      services.diagnostics << "fmwiden: no file matches " << settings.fileSpec << "\n";
+      return kExitNoMatch;
+    }
+    settings.multipleFiles = files.size() >= 2;
+    return LookIntoAll(files, settings, converter, *report, standardOutput, services);
+  }
   if (settings.showMessages) {
     services.console.ClearScreen();
     ShowBanner(services.console);
   }
 
-  std::vector<std::string> matches = FindSongFiles(settings, services);
-  settings.multipleFiles = matches.size() >= 2;
-  if (matches.empty()) {
+  const std::vector<std::string> files = FindSongFiles(settings, services);
+  settings.multipleFiles = files.size() >= 2;
+  if (files.empty()) {
     if (settings.showMessages) {
       ShowFreshMessageScreen(services.console);
       services.console.PutString(
@@ -96,9 +155,9 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
     EndProgram(kExitNoMatch);
   }
 
-  int exitCode = ConvertAll(matches, settings, converter, services);
+  int exitCode = ConvertAll(files, settings, converter, services);
   if (settings.writeResponseFile) {
-    SplitParts last = SplitPath(matches.back(), services.nameEncoding);
+    SplitParts last = SplitPath(files.back(), services.nameEncoding);
     WriteResponseFile(settings.outputDirectory, last.name, last.ext, settings, services);
   }
   return exitCode;
@@ -113,12 +172,13 @@ void ExitHandler(Services& services) {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment, Services& services) {
+               const std::vector<std::string>& environment, std::ostream& standardOutput,
+               Services& services) {
   ConversionSettings settings;
   int exitCode = kExitOk;
   std::optional<int> ended = ExitCodeIfEnded([&] {
     try {
-      exitCode = RunToEnd(arguments, environment, settings, services);
+      exitCode = RunToEnd(arguments, environment, settings, standardOutput, services);
     } catch (const FileError& error) {
       // A directory that cannot be searched: no other file service fails outside the rooms
       // that report their own files.

@@ -71,7 +71,7 @@ class FileFaultTest : public ::testing::Test {
 
   int Run(std::vector<std::string> arguments) {
     Services services{console, keyboard, files, diagnostics, Charset::kUtf8};
-    return RunProgram(arguments, {}, services);
+    return RunProgram(arguments, {}, standardOutput, services);
   }
 
   std::string At(const std::string& name) const { return (dir / name).string(); }
@@ -83,6 +83,7 @@ class FileFaultTest : public ::testing::Test {
   ScriptedConsole console;
   ScriptedKeyboard keyboard;
   std::ostringstream diagnostics;
+  std::ostringstream standardOutput;
 };
 
 TEST_F(FileFaultTest, AFailedConversionLeavesEveryFileAsItWas) {
@@ -112,7 +113,8 @@ TEST_F(FileFaultTest, AFailedConversionLeavesEveryFileAsItWas) {
     const Snapshot before = SnapshotOf(dir.path());
     console = ScriptedConsole();
     Services services{console, keyboard, faulty, diagnostics, Charset::kUtf8};
-    EXPECT_EQ(RunProgram({At("SONG.KIV"), "-O" + At("out")}, {}, services), kExitFileError);
+    EXPECT_EQ(RunProgram({At("SONG.KIV"), "-O" + At("out")}, {}, standardOutput, services),
+              kExitFileError);
     EXPECT_NE(console.transcript().find(FileErrorMessage(At(c.failing), c.access, c.error)),
               std::string::npos)
         << console.transcript();
@@ -166,7 +168,8 @@ TEST_F(FileFaultTest, AFailedResponseFileKeepsTheFormerOne) {
     c.plant(faulty);
     console = ScriptedConsole();
     Services services{console, keyboard, faulty, diagnostics, Charset::kUtf8};
-    EXPECT_EQ(RunProgram({At("SONG.KIV"), "-O" + At("out"), "/R"}, {}, services), kExitFileError);
+    EXPECT_EQ(RunProgram({At("SONG.KIV"), "-O" + At("out"), "/R"}, {}, standardOutput, services),
+              kExitFileError);
     EXPECT_NE(
         console.transcript().find(FileErrorMessage(At(c.failing), FileAccess::kWrite, c.error)),
         std::string::npos)
