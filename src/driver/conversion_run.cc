@@ -118,7 +118,7 @@ class WatchedInput final : public InputFile {
   FileAccess& failing_;
 };
 
-// Read to its end: a file services reports no sizes, and this is how the trailing part is copied.
+// Read to its end, as the trailing part is copied: the file services tell no sizes.
 uint64_t SizeOf(InputFile& input) {
   std::vector<uint8_t> piece(kTrailingPieceSize);
   uint64_t size = 0;
@@ -172,7 +172,6 @@ class ConversionRun {
       if (report.file.empty()) report.file = error.path;
       report.readError = error.reason;
       report.exitCode = kExitFileError;
-      report.output.reset();
     }
     look_ = nullptr;
     return report;
