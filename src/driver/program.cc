@@ -9,6 +9,7 @@
 #include "console/environment.h"
 #include "console/paths.h"
 #include "driver/conversion_run.h"
+#include "driver/long_options.h"
 #include "editor/editor.h"
 #include "messages/exit_status.h"
 #include "messages/messages.h"
@@ -20,28 +21,6 @@ namespace {
 
 constexpr size_t kMaxArguments = 32;
 constexpr size_t kMaxMatches = 513;
-
-constexpr std::string_view kInfoOption = "--info";
-constexpr std::string_view kJsonOption = "--json";
-
-// --info reports on the song files instead of converting them; --json makes that report JSON.
-// They switch the whole run, so they count wherever they stand, past the 32nd argument too: a
-// look that turned into a conversion would write files nobody asked for.
-std::optional<ReportFormat> ReportFormatOf(const std::vector<std::string>& arguments) {
-  bool info = false;
-  bool json = false;
-  for (const std::string& argument : arguments) {
-    info = info || argument == kInfoOption;
-    json = json || argument == kJsonOption;
-  }
-  if (json) return ReportFormat::kJson;
-  if (info) return ReportFormat::kText;
-  return std::nullopt;
-}
-
-bool IsReportOption(std::string_view argument) {
-  return argument == kInfoOption || argument == kJsonOption;
-}
 
 // A shell expands an unquoted *.KIV into many arguments, of which only the last names the files
 // to convert; say so, since converting one file of a collection is rarely what was meant.

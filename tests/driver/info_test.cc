@@ -21,6 +21,7 @@
 #include "support/run_program.h"
 #include "support/scripted_console.h"
 #include "support/song_builder.h"
+#include "support/song_bytes.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden::testing {
@@ -29,14 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Names = std::vector<std::string>;
-
-std::string AsText(const SongBytes& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
-
-std::string WithMagic(std::string song, std::string_view magic) {
-  return song.replace(0, magic.size(), magic);
-}
 
 std::string WithWord(std::string song, int word, uint16_t value) {
   song[kHeaderOffset + 2 * word] = static_cast<char>(value & 0xFF);
@@ -47,22 +40,6 @@ std::string WithWord(std::string song, int word, uint16_t value) {
 uint16_t WordAt(const std::string& bytes, size_t offset) {
   return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
                                static_cast<uint8_t>(bytes[offset + 1]) << 8);
-}
-
-StreamBuilder FilledStream(size_t length) {
-  StreamBuilder stream;
-  while (stream.position() + size_t{2} <= length) stream.Command({0x00, 0x10});
-  if (stream.position() < length) stream.Command({0x90});
-  return stream;
-}
-
-// SSG once, FM twice and 12 bytes of default prefixes: 65521 asks the size question.
-std::string SongOfConvertedSize(uint32_t size) {
-  return AsText(SongBuilder()
-                    .Stream(kFm1Channel, FilledStream(29000))
-                    .Stream(kFm2Channel, FilledStream(3749))
-                    .Stream(kSsg1Channel, FilledStream(size - 2 * 32749 - 12))
-                    .Build());
 }
 
 std::vector<Json> JsonLines(const std::string& out) {
@@ -79,15 +56,6 @@ std::map<std::string, Json> ReportsByName(const std::string& out) {
     reports.emplace(fs::path(report["file"].String()).filename().string(), std::move(report));
   }
   return reports;
-}
-
-ProgramResult RunWithInput(const fs::path& directory, std::vector<std::string> arguments,
-                           std::string input) {
-  ProgramRun run;
-  run.directory = directory;
-  run.arguments = std::move(arguments);
-  run.input = std::move(input);
-  return Run(run);
 }
 
 TEST(Info, TheDemoSongIsDescribedAndNothingIsWritten) {
@@ -173,7 +141,7 @@ TEST(Info, TheReportedOutputIsTheFileAConversionWrites) {
        "",
        "_ONG.KIV"},
       {"one target", DemoSong(), {"/T2", "/C"}, "", "SONG.K86"},
-      {"above the size limit, accepted", SongOfConvertedSize(65521), {}, "y", "_ONG.KIV"},
+      {"above the size limit, accepted", AsText(SongOfConvertedSize(65521)), {}, "y", "_ONG.KIV"},
       {"already 86 data, accepted", WithMagic(DemoSong(), "TaM"), {}, "y", "_ONG.KIV"},
   };
   for (const Case& c : cases) {
@@ -191,7 +159,8 @@ TEST(Info, TheReportedOutputIsTheFileAConversionWrites) {
     EXPECT_EQ(report["questions"].Items().empty(), c.answers.empty());
 
     arguments.erase(arguments.begin());
-    const ProgramResult conversion = RunWithInput(dir.path(), arguments, c.answers);
+    const ProgramResult conversion = fmwiden::testing::Run(
+        {.arguments = arguments, .directory = dir.path(), .input = c.answers});
     ASSERT_EQ(conversion.exitCode, 0) << conversion.out << conversion.err;
     const std::string written = dir.Read(c.outputName);
     const Json& output = report["output"];
@@ -239,7 +208,7 @@ std::vector<Damaged> DamagedSongs() {
                   .Stream(kFm2Channel, cutCommand)
                   .Build()),
        "OPN song", 1, "ends inside a command", true},
-      {"BIG.KIV", SongOfConvertedSize(65521), "OPN song", 2, "exceed 65520 bytes", true},
+      {"BIG.KIV", AsText(SongOfConvertedSize(65521)), "OPN song", 2, "exceed 65520 bytes", true},
       {"_SELF.KIV", demo, "OPN song", 8, "would be the input file itself", false},
       {"say \"hi\".KIV", demo, "OPN song", 0, "", true},
   };
