@@ -80,7 +80,8 @@ void FuzzOneInput(FuzzInput& in) {
   edges.keyboard = testing::ScriptedKeyboard::FromBytes(answers);
   ConverterState state;
   ResetConverterState(state);
-  const SongReport report = LookIntoSongFile(name, settings, state, edges.services);
+  WrittenOutputs lookedAt(Charset::kUtf8);
+  const SongReport report = LookIntoSongFile(name, settings, state, lookedAt, edges.services);
   FUZZ_CHECK(files.files() == before);
   FUZZ_CHECK(edges.console.transcript().empty());
   ResetConverterState(state);

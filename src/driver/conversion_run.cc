@@ -36,6 +36,9 @@ constexpr std::string_view kNoFm1 =
     "\r\n\r\n\x1b[5;37m   ＦＭ １ｃｈ を使用していないので変換できません\x1b[m\r\n\r\n\r\n";
 constexpr std::string_view kOverwritesInput =
     "\r\n\r\n\x1b[5;37m   出力ファイルが元のファイルと同じです\x1b[m\r\n\r\n\r\n";
+constexpr std::string_view kWrittenEarlier =
+    "\r\n\r\n\x1b[5;37m   出力ファイル名が、先に変換した次のファイルと同じです\x1b[m\r\n   "
+    "\x1b[33m";
 constexpr std::string_view kConverting = "\x1b[5;37m を８６データに変換中です・・・\x1b[m\r\n\r\n";
 constexpr std::string_view kConverted = "\r\n\r\n\r\n\x1b[m   ８６データに変換しました\r\n\r\n\r\n";
 
@@ -50,22 +53,30 @@ struct FileNames {
 struct Refusal {
   Text message;                 // after the Filename line
   int exitCode = kExitNotSong;  // in a run of one file
-  std::string_view reason;      // the same in plain English, for a report
-  bool filenameLine = true;     // false: message is the whole text
-  std::string quietNote;        // for the diagnostic stream when messages are off; mostly none
+  FileOutcome outcome = FileOutcome::kNotSong;
+  std::string reason;        // the same in plain English, for a report
+  bool filenameLine = true;  // false: message is the whole text
+  std::string quietNote;     // for the diagnostic stream when messages are off; mostly none
 };
 
-Refusal RefusedWith(Text message, int exitCode, std::string_view reason, bool filenameLine = true) {
+Refusal RefusedWith(Text message, int exitCode, FileOutcome outcome, std::string_view reason,
+                    bool filenameLine = true) {
   Refusal refusal;
   refusal.message = std::move(message);
   refusal.exitCode = exitCode;
+  refusal.outcome = outcome;
   refusal.reason = reason;
   refusal.filenameLine = filenameLine;
   return refusal;
 }
 
-Refusal RefusedWith(std::string_view message, int exitCode, std::string_view reason) {
-  return RefusedWith(Sjis(message), exitCode, reason);
+Refusal RefusedWith(std::string_view message, int exitCode, FileOutcome outcome,
+                    std::string_view reason) {
+  return RefusedWith(Sjis(message), exitCode, outcome, reason);
+}
+
+Refusal NotConverted(int exitCode, std::string_view reason) {
+  return RefusedWith(NotConvertedMessage(), exitCode, FileOutcome::kNotConverted, reason);
 }
 
 // A question that nobody can answer (messages off) is answered N.
@@ -131,8 +142,9 @@ uint64_t SizeOf(InputFile& input) {
 
 class ConversionRun {
  public:
-  ConversionRun(const ConversionSettings& settings, ConverterState& state, Services& services)
-      : settings_(settings), state_(state), services_(services) {}
+  ConversionRun(const ConversionSettings& settings, ConverterState& state, WrittenOutputs& written,
+                Services& services)
+      : settings_(settings), state_(state), written_(written), services_(services) {}
 
   FileOutcome Convert(std::string_view path) {
     FileAccess failing = FileAccess::kRead;
@@ -146,8 +158,9 @@ class ConversionRun {
     }
     if (refusal) {
       ShowRefusal(*refusal);
-      return EndOrPause(refusal->exitCode, FileOutcome::kNotConverted);
+      return EndOrPause(refusal->exitCode, refusal->outcome);
     }
+    written_.Record(names_.output, names_.input);
     ShowReport();
     if (settings_.multipleFiles)
       PauseForKey(settings_.keyWait, settings_.showMessages, services_.console, services_.keyboard);
@@ -167,6 +180,9 @@ class ConversionRun {
       if (std::optional<Refusal> refusal = ConvertNamedFile(failing)) {
         report.exitCode = refusal->exitCode;
         report.refusal = refusal->reason;
+      } else {
+        // Taken by this file: a later one of the run that maps to it is refused.
+        written_.Record(names_.output, names_.input);
       }
     } catch (const FileError& error) {
       if (report.file.empty()) report.file = error.path;
@@ -181,15 +197,10 @@ class ConversionRun {
   // Everything up to the committed output. The input and the work areas are released on return,
   // before the refusal is shown and the pause waits.
   std::optional<Refusal> ConvertNamedFile(FileAccess& failing) {
-    // Before anything is opened or asked: creating this output would destroy the input. A look
-    // still takes the file's size and kind.
-    std::optional<Refusal> overwritesInput;
-    if (services_.files.SameFile(names_.input, names_.output)) {
-      overwritesInput = RefusedWith(kOverwritesInput, kExitFileError,
-                                    "the output file would be the input file itself");
-      overwritesInput->quietNote = "not converted: " + names_.output + " is the input file itself";
-      if (!look_) return overwritesInput;
-    }
+    // Before anything is opened or asked: creating this output would destroy the input or an
+    // output of this run. A look still takes the file's size and kind.
+    std::optional<Refusal> outputTaken = RefusalOfTakenOutput();
+    if (outputTaken && !look_) return outputTaken;
     const std::unique_ptr<InputFile> opened = services_.files.OpenForReading(names_.input);
     WatchedInput input(*opened, failing);
     if (look_) look_->fileSize = SizeOf(input);
@@ -200,44 +211,44 @@ class ConversionRun {
     if (look_) {
       look_->kind = kind;
       look_->magic.assign(magic.begin(), magic.begin() + magicRead);
-      if (overwritesInput) return overwritesInput;
+      if (outputTaken) return outputTaken;
     }
-    if (kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate) {
-      if (settings_.confirm86Data && !AskAbout86Data()) {
-        return RefusedWith(NotConvertedMessage(), kExitAlready86, kAlready86Unasked);
-      }
-    } else if (kind == SongKind::kConvertedLargeSong) {
-      return RefusedWith(kPointlessLarge86, kExitLarge86,
+    if (kind == SongKind::kConvertedLargeSong) {
+      return RefusedWith(kPointlessLarge86, kExitLarge86, FileOutcome::kLarge86,
                          "size-limit 86 data: converting it again makes no sense");
     } else if (kind == SongKind::kNotSong) {
       return RefusedWith(Sjis("   \x1b[33m") + SystemText(names_.input) + Sjis(kNotSongAfterPath),
-                         kExitNotSong, "not a KIV song file", false);
+                         kExitNotSong, FileOutcome::kNotSong, "not a KIV song file", false);
     }
 
     SongConversion conversion(settings_, state_);
     const SongRefusal prepared = conversion.Prepare(input);
     if (look_) DescribePreparedSong(conversion, prepared, settings_, *look_);
-    if (prepared == SongRefusal::kNoFm1) {
-      return RefusedWith(kNoFm1, kExitNoFm1, SongRefusalReason(prepared));
-    }
+    // A damaged song is refused before anyone is asked whether to convert it.
     if (IsSongDefect(prepared)) {
-      return RefusedWith(SongDefectMessage(prepared), kExitNotSong, SongRefusalReason(prepared));
+      return RefusedWith(SongDefectMessage(prepared), kExitNotSong, FileOutcome::kDamaged,
+                         SongRefusalReason(prepared));
+    }
+    const bool already86 =
+        kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate;
+    if (already86 && settings_.confirm86Data && !AskAbout86Data()) {
+      return NotConverted(kExitAlready86, kAlready86Unasked);
+    }
+    if (prepared == SongRefusal::kNoFm1) {
+      return RefusedWith(kNoFm1, kExitNoFm1, FileOutcome::kNoFm1, SongRefusalReason(prepared));
     }
 
     if (conversion.NeedsSizeConsent()) {
-      if (!AskAboutSize()) {
-        return RefusedWith(NotConvertedMessage(), kExitNotConverted, kTooLargeUnasked);
-      }
+      if (!AskAboutSize()) return NotConverted(kExitNotConverted, kTooLargeUnasked);
       state_.largeSong = true;
     }
     if (look_) {
       DescribeOutput(conversion, state_.largeSong, *look_);
       return std::nullopt;
     }
-    const bool opnSong = kind == SongKind::kOpnSong || kind == SongKind::kOpnSongAlternate;
-    if (settings_.multipleFiles && settings_.keyWait && opnSong && !AskAboutThisFile()) {
+    if (settings_.multipleFiles && settings_.keyWait && !already86 && !AskAboutThisFile()) {
       // Only in a batch, so the exit code never shows.
-      return RefusedWith(NotConvertedMessage(), kExitNotConverted, "answered N");
+      return NotConverted(kExitNotConverted, "answered N");
     }
 
     if (settings_.showMessages) {
@@ -249,6 +260,25 @@ class ConversionRun {
     const std::unique_ptr<OutputFile> output = services_.files.CreateAtomically(names_.output);
     conversion.Write(input, *output);
     output->Commit();
+    return std::nullopt;
+  }
+
+  std::optional<Refusal> RefusalOfTakenOutput() {
+    if (services_.files.SameFile(names_.input, names_.output)) {
+      Refusal refusal = RefusedWith(kOverwritesInput, kExitFileError, FileOutcome::kOutputIsInput,
+                                    "the output file would be the input file itself");
+      refusal.quietNote = "not converted: " + names_.output + " is the input file itself";
+      return refusal;
+    }
+    if (std::optional<std::string> earlier = written_.WrittenFrom(names_.output)) {
+      Refusal refusal = RefusedWith(
+          Sjis(kWrittenEarlier) + SystemText(*earlier) + Sjis("\x1b[m\r\n\r\n\r\n"), kExitFileError,
+          FileOutcome::kFailed,
+          "its output " + names_.output + " is written from " + *earlier + " earlier in this run");
+      refusal.quietNote = names_.input + " not converted: its output " + names_.output +
+                          " was written from " + *earlier + " earlier in this run";
+      return refusal;
+    }
     return std::nullopt;
   }
 
@@ -327,6 +357,7 @@ class ConversionRun {
 
   const ConversionSettings& settings_;
   ConverterState& state_;
+  WrittenOutputs& written_;
   Services& services_;
   FileNames names_;
   SongReport* look_ = nullptr;  // while Look runs
@@ -334,14 +365,45 @@ class ConversionRun {
 
 }  // namespace
 
+bool IsRefusal(FileOutcome outcome) {
+  return outcome != FileOutcome::kConverted && outcome != FileOutcome::kNotConverted &&
+         outcome != FileOutcome::kFailed;
+}
+
+std::string_view RefusalReason(FileOutcome outcome) {
+  switch (outcome) {
+    case FileOutcome::kNotSong:
+      return "not a song";
+    case FileOutcome::kDamaged:
+      return "damaged";
+    case FileOutcome::kLarge86:
+      return "large 86 data";
+    case FileOutcome::kNoFm1:
+      return "no FM1";
+    case FileOutcome::kOutputIsInput:
+      return "output is the input";
+    case FileOutcome::kConverted:
+    case FileOutcome::kNotConverted:
+    case FileOutcome::kFailed:
+      break;
+  }
+  return {};
+}
+
+FileOutcome ConvertSongFile(std::string_view path, const ConversionSettings& settings,
+                            ConverterState& state, WrittenOutputs& written, Services& services) {
+  return ConversionRun(settings, state, written, services).Convert(path);
+}
+
 FileOutcome ConvertSongFile(std::string_view path, const ConversionSettings& settings,
                             ConverterState& state, Services& services) {
-  return ConversionRun(settings, state, services).Convert(path);
+  WrittenOutputs written(services.nameEncoding);
+  return ConvertSongFile(path, settings, state, written, services);
 }
 
 SongReport LookIntoSongFile(std::string_view path, const ConversionSettings& settings,
-                            ConverterState& state, Services& services) {
-  return ConversionRun(settings, state, services).Look(path);
+                            ConverterState& state, WrittenOutputs& written, Services& services) {
+  return ConversionRun(settings, state, written, services).Look(path);
 }
 
 }  // namespace fmwiden

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "messages/exit_status.h"
 #include "messages/messages.h"
@@ -72,8 +73,12 @@ std::optional<ReportFormat> ReportFormatOf(const std::vector<std::string>& argum
   return std::nullopt;
 }
 
-bool IsReportOption(std::string_view argument) {
-  return argument == kInfoOption || argument == kJsonOption;
+std::vector<std::string> WithoutReportOptions(const std::vector<std::string>& arguments) {
+  std::vector<std::string> rest;
+  for (const std::string& argument : arguments) {
+    if (argument != kInfoOption && argument != kJsonOption) rest.push_back(argument);
+  }
+  return rest;
 }
 
 }  // namespace fmwiden

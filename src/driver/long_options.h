@@ -6,7 +6,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "console/charset.h"
@@ -31,6 +30,7 @@ int AnswerLongOption(LongOption option, Charset terminal, std::ostream& out,
 // --info reports on the song files instead of converting them; --json makes the report JSON and
 // implies --info. Nothing when neither is given.
 std::optional<ReportFormat> ReportFormatOf(const std::vector<std::string>& arguments);
-bool IsReportOption(std::string_view argument);
+// The arguments without --info and --json, which take none of the places of the 32 arguments.
+std::vector<std::string> WithoutReportOptions(const std::vector<std::string>& arguments);
 
 }  // namespace fmwiden

@@ -106,8 +106,9 @@ std::string ConversionLines(const SongReport& report) {
     text += "\n";
   }
   text += std::string("  size question: ") + (song.sizeQuestion ? "yes" : "no") + " (S " +
-          Number(song.convertedSize) + " bytes, estimate " + Number(song.sizeEstimate) +
-          " bytes, limit " + Number(kLoadableSongSize) + ")\n";
+          Number(song.fmCopiesSize) + " bytes, S' " + Number(song.chosenCopiesSize) +
+          " bytes: estimate " + Number(song.sizeEstimate) + " bytes, limit " +
+          Number(kLoadableSongSize) + ")\n";
   return text;
 }
 
@@ -206,8 +207,9 @@ void DescribePreparedSong(const SongConversion& conversion, SongRefusal prepared
   for (int t = 0; t < kTargetCount; ++t) {
     song.built[t] = conversion.IsTargetBuilt(static_cast<TargetChannel>(t));
   }
-  song.convertedSize = conversion.ConvertedSize();
-  song.sizeEstimate = conversion.SizeEstimate();
+  song.fmCopiesSize = conversion.FmCopiesEstimate();
+  song.chosenCopiesSize = conversion.ChosenCopiesEstimate();
+  song.sizeEstimate = conversion.ConvertedSize();
   song.sizeQuestion = conversion.NeedsSizeConsent();
   report.prepared = std::move(song);
 }

@@ -35,8 +35,9 @@ struct PreparedSong {
   std::vector<uint8_t> labelIds;
   std::array<std::vector<VoiceUse>, kSourceChannelCount> ssgVoices;  // SSG channels only
   std::array<bool, kTargetCount> built{};
-  uint32_t convertedSize = 0;  // S
-  uint32_t sizeEstimate = 0;   // what the size check weighs
+  uint32_t fmCopiesSize = 0;      // S: SSG streams once, FM streams twice, the prefixes
+  uint32_t chosenCopiesSize = 0;  // S': the six streams, each built target's source, the prefixes
+  uint32_t sizeEstimate = 0;      // the larger: what the size check weighs
   bool sizeQuestion = false;
 };
 

@@ -176,7 +176,8 @@ std::string Silenced(const SongReport& report) {
 }
 
 std::string SizeCheck(const PreparedSong& song) {
-  return Object({{"s", Number(song.convertedSize)},
+  return Object({{"s", Number(song.fmCopiesSize)},
+                 {"sChosen", Number(song.chosenCopiesSize)},
                  {"estimate", Number(song.sizeEstimate)},
                  {"limit", Number(kLoadableSongSize)},
                  {"question", Boolean(song.sizeQuestion)}});

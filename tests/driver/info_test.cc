@@ -88,7 +88,7 @@ TEST(Info, TheDemoSongIsDescribedAndNothingIsWritten) {
                 "/_EMO.KIV, 402 bytes, magic \"tam\"\n"
                 "  output streams: FM1 82, FM2 42, FM3 21, SSG1 23, SSG2 19, SSG3 27, FM4 40, "
                 "FM5 33, FM6 23\n"
-                "  size question: no (S 347 bytes, estimate 347 bytes, limit 65520)\n"
+                "  size question: no (S 347 bytes, S' 347 bytes: estimate 347 bytes, limit 65520)\n"
                 "  result: converted\n");
 }
 
@@ -196,7 +196,7 @@ std::vector<Damaged> DamagedSongs() {
       {"TEXT.KIV", "plain words, no song", "not a song", 1, "not a KIV song file", false},
       {"EMPTY.KIV", "", "not a song", 1, "not a KIV song file", false},
       {"LARGE86.KIV", WithMagic(demo, "K86"), "size-limit 86 data", 4, "makes no sense", false},
-      {"OPNA.KIV", WithMagic(demo, "tam"), "already 86 data", 3, "answered N", false},
+      {"OPNA.KIV", WithMagic(demo, "tam"), "already 86 data", 3, "answered N", true},
       {"HEADCUT.KIV", demo.substr(0, 40), "OPN song", 1, "header is cut short", false},
       {"NOFM1.KIV", WithWord(demo, kFirstLengthWord, 0), "OPN song", 5, "does not use FM1", true},
       {"SHORT.KIV", demo.substr(0, 200), "OPN song", 1, "shorter than its header says", true},
@@ -280,6 +280,25 @@ TEST(Info, DamagedAndForeignFilesAreReportedWithTheExitCodeOfTheirConversion) {
           << song.name;
     }
   }
+}
+
+TEST(Info, EveryFileNamedIsReportedAndAnOutputTakenEarlierInTheRunIsRefusedAsInAConversion) {
+  TempDir dir;
+  dir.Write("X1.KIV", DemoSong());
+  dir.Write("Y1.KIV", DemoSong());
+  const ProgramResult result = RunIn(dir.path(), {"--json", "Y1", "X1", "Y1.KIV"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<Json> reports = JsonLines(result.out);
+  ASSERT_EQ(reports.size(), 2u) << result.out;
+  EXPECT_EQ(reports[0]["file"].String(), (dir / "Y1.KIV").string());
+  EXPECT_EQ(reports[0]["result"].String(), "converted");
+  EXPECT_EQ(reports[1]["file"].String(), (dir / "X1.KIV").string());
+  EXPECT_EQ(reports[1]["exitCode"].Int(), kExitFileError);
+  EXPECT_NE(reports[1]["reason"].String().find("earlier in this run"), std::string::npos);
+
+  const ProgramResult conversion = RunIn(dir.path(), {"Y1", "X1", "/NM", "/P"});
+  EXPECT_EQ(conversion.exitCode, kExitFileError);
+  EXPECT_EQ(dir.List(), (Names{"X1.KIV", "Y1.KIV", "_1.KIV"}));
 }
 
 TEST(Info, AFileThatCannotBeReadIsReportedAndTheRunGoesOnToEndWith8) {

@@ -56,6 +56,8 @@ class TerminalConsole final : public Console, public Keyboard {
   bool FitsFullScreen() const override { return fitsFullScreen_; }
 
   std::optional<Key> ReadKey() override;
+  bool FromScript() const override { return keys_.FromScript(); }
+  void SkipRestOfLine() override { keys_.SkipRestOfLine(); }
 
  private:
   class LineWriter;
