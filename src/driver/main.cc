@@ -32,9 +32,11 @@ int main(int argc, char** argv) {
   for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
   std::vector<std::string> arguments(argv + 1, argv + argc);
 
-  fmwiden::TerminalConsole terminal(
-      STDIN_FILENO, STDOUT_FILENO,
-      fmwiden::TerminalSettingsFor(environment, charset, STDOUT_FILENO));
+  fmwiden::TerminalSettings settings =
+      fmwiden::TerminalSettingsFor(environment, charset, STDOUT_FILENO);
+  // Questions and the editor go to the terminal the keys come from, even when the output does not.
+  settings.screenFd = fmwiden::OpenScreenTerminal(environment, STDIN_FILENO, STDOUT_FILENO);
+  fmwiden::TerminalConsole terminal(STDIN_FILENO, STDOUT_FILENO, settings);
   fmwiden::PosixFileSystem files(charset);
   fmwiden::Services services{terminal, terminal, files, std::cerr, charset};
   try {

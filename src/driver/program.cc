@@ -127,6 +127,8 @@ int RunProgram(const std::vector<std::string>& arguments,
     }
   });
   ExitHandler(services);
+  // Whatever the diagnostic stream says after this stands under the screen.
+  services.console.Restore();
   return ended.value_or(exitCode);
 }
 
