@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   fmwiden::TerminalSettings settings =
       fmwiden::TerminalSettingsFor(environment, charset, STDOUT_FILENO);
   // Questions and the editor go to the terminal the keys come from, even when the output does not.
-  settings.screenFd = fmwiden::OpenScreenTerminal(environment, STDIN_FILENO, STDOUT_FILENO);
+  settings.screenFd = fmwiden::OpenScreenTerminal(STDIN_FILENO, STDOUT_FILENO);
   fmwiden::TerminalConsole terminal(STDIN_FILENO, STDOUT_FILENO, settings);
   fmwiden::PosixFileSystem files(charset);
   fmwiden::Services services{terminal, terminal, files, std::cerr, charset};

@@ -129,14 +129,15 @@ TerminalSettings TerminalSettingsFor(const std::vector<std::string>& environment
                                      int outputFd) {
   TerminalSettings settings;
   settings.charset = charset;
-  settings.plainOutput = isatty(outputFd) != 1 || !TermShowsScreen(environment);
+  settings.plainScreen = !TermShowsScreen(environment);
+  settings.plainOutput = isatty(outputFd) != 1 || settings.plainScreen;
   auto noColour = EnvironmentValue(environment, "NO_COLOR");
   settings.noColour = noColour && !noColour->empty();
   return settings;
 }
 
-int OpenScreenTerminal(const std::vector<std::string>& environment, int inputFd, int outputFd) {
-  if (isatty(outputFd) == 1 || isatty(inputFd) != 1 || !TermShowsScreen(environment)) return -1;
+int OpenScreenTerminal(int inputFd, int outputFd) {
+  if (isatty(outputFd) == 1 || isatty(inputFd) != 1) return -1;
   return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
@@ -148,7 +149,7 @@ TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalSettings set
     screenFd_ = outputFd;
   } else if (settings.screenFd >= 0 && isatty(settings.screenFd) == 1) {
     screenFd_ = settings.screenFd;
-    showsScreen = true;
+    showsScreen = !settings.plainScreen;
   }
   ConsoleObserver* terminalObserver = nullptr;
   if (screenFd_ >= 0) {
@@ -262,6 +263,7 @@ std::optional<Key> TerminalConsole::ReadKey() {
 void TerminalConsole::TakeUpTerminalEvents(bool atKeyWait) {
   while (true) {
     TerminalEvents events = TakeTerminalEvents();
+    bool noticeShown = state_ == ScreenState::kNotice;
     if (events.stop) {
       Stop();
     } else if (events.resumed) {
@@ -271,6 +273,8 @@ void TerminalConsole::TakeUpTerminalEvents(bool atKeyWait) {
     } else if (events.resized) {
       TakeScreenAgain();
     }
+    // What was typed while the notice stood there answers nothing either.
+    if (noticeShown && state_ == ScreenState::kShown) keys_.TakeTerminalAgain();
     Flush(false);
     if (TerminalEventsPending()) continue;
     // A person at a terminal too small for the screen cannot answer what they do not see.

@@ -9,7 +9,8 @@
 //
 // The screen terminal is the output when that is a terminal. When the output is a pipe or a file
 // and keys come from a terminal, it is the controlling terminal (OpenScreenTerminal): the user
-// sees questions and the editor there, while the output still gets the plain lines.
+// sees questions and the editor there (or their lines, on a dumb terminal), while the output
+// still gets the plain lines.
 #pragma once
 
 #include <memory>
@@ -32,16 +33,17 @@ struct TerminalSettings {
   bool plainOutput = false;  // no escape sequences: the output is no terminal, or a dumb one
   bool noColour = false;     // no colours and no blink (reverse video stays)
   int screenFd = -1;         // the terminal for the screen when the output is none; -1: none
+  bool plainScreen = false;  // lines only on screenFd too: TERM is unset, empty or "dumb"
 };
 
-// plainOutput when outputFd is not a terminal or TERM is unset, empty or "dumb"; noColour when
-// NO_COLOR is set and not empty. `environment` holds NAME=VALUE entries.
+// plainOutput when outputFd is not a terminal or TERM is unset, empty or "dumb", plainScreen for
+// the latter; noColour when NO_COLOR is set and not empty. `environment` holds NAME=VALUE entries.
 TerminalSettings TerminalSettingsFor(const std::vector<std::string>& environment, Charset charset,
                                      int outputFd);
 
-// The controlling terminal, opened for TerminalSettings::screenFd, when keys come from a terminal,
-// the output is none and TERM names one that shows a screen; -1 otherwise. The caller closes it.
-int OpenScreenTerminal(const std::vector<std::string>& environment, int inputFd, int outputFd);
+// The controlling terminal, opened for TerminalSettings::screenFd, when keys come from a terminal
+// and the output is none; -1 otherwise. The caller closes it.
+int OpenScreenTerminal(int inputFd, int outputFd);
 
 class TerminalConsole final : public Console, public Keyboard {
  public:
