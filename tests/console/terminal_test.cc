@@ -178,16 +178,16 @@ TEST(TerminalConsoleTest, NarrowTerminalGetsLinesAndSmallOneIsReported) {
   EXPECT_EQ(narrow.received().find('\x1b'), std::string::npos);
   EXPECT_NE(narrow.received().find("変換"), std::string::npos);
 
-  PtyPair low(80, 24);
+  PtyPair low(80, 23);
   TerminalConsole console(low.slave(), low.slave(), Colourful());
   EXPECT_TRUE(console.KeepsScreen());
   EXPECT_FALSE(console.FitsFullScreen());
-  console.GotoXY(0, 24);
-  console.PutString(Sjis("unseen"));
   console.GotoXY(0, 23);
+  console.PutString(Sjis("unseen"));
+  console.GotoXY(0, 22);
   console.PutString(Sjis("last"));
   low.Sync();
-  EXPECT_EQ(low.screen().RowText(23), "last");
+  EXPECT_EQ(low.screen().RowText(22), "last");
 }
 
 TEST(TerminalConsoleTest, SettingsFollowTheEnvironmentAndTheOutput) {

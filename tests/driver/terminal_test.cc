@@ -92,8 +92,8 @@ TEST(TerminalTest, EveryEndLeavesTheCursorOnAFreshLineUnderTheScreen) {
       {"the usage text", {}, "KIv", "", "", 0, 255},
       {"Ctrl+C at a question", {"SONG.KIV"}, "tam", "それでも変換しますか", "\x03", 0, 255},
       {"a termination signal", {"SONG.KIV"}, "tam", "それでも変換しますか", "", SIGTERM, 143},
-      {"ESC in the editor", {"/A", "SONG.KIV"}, "KIv", "デチューン変化", "\x1b", 0, 2},
-      {"Ctrl+C in the editor", {"/A", "SONG.KIV"}, "KIv", "デチューン変化", "\x03", 0, 255},
+      {"ESC in the editor", {"/A", "SONG.KIV"}, "KIv", "[ESC] : 中止", "\x1b", 0, 2},
+      {"Ctrl+C in the editor", {"/A", "SONG.KIV"}, "KIv", "[ESC] : 中止", "\x03", 0, 255},
       {"Ctrl+C at a question on a dumb terminal",
        {"SONG.KIV"},
        "tam",
@@ -132,7 +132,7 @@ TEST(TerminalTest, CtrlCInTheEditorLeavesNoFrameBehind) {
   TempDir dir;
   dir.Write("SONG.KIV", DemoSong());
   PtyTerminal run({.arguments = {"/A", "SONG.KIV"}, .directory = dir.path()});
-  ASSERT_TRUE(run.WaitForText("デチューン変化")) << run.ScreenText();
+  ASSERT_TRUE(run.WaitForText("[ESC] : 中止")) << run.ScreenText();
   run.Send("\x03");
   EXPECT_EQ(run.WaitForExit(), 255);
   EXPECT_EQ(run.ScreenText(), std::string(25, '\n'));
@@ -155,7 +155,7 @@ TEST(TerminalTest, WithTheOutputRedirectedTheScreenStaysOnTheTerminal) {
        "y",
        {"   元が８６データです。", "   それでも変換しますか？ （ [Y] or <CR> / [N] ）",
         "   ８６データに変換しました"}},
-      {{"/A", "SONG.KIV"}, "KIv", "デチューン変化", "\r", {"   ８６データに変換しました"}},
+      {{"/A", "SONG.KIV"}, "KIv", "[ESC] : 中止", "\r", {"   ８６データに変換しました"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.waitFor);

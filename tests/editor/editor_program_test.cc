@@ -66,7 +66,7 @@ TEST(EditorProgramTest, AnEditConfirmedWithReturnReachesTheConvertedFile) {
     TempDir dir;
     dir.Write("SONG.KIV", OneNoteSong());
     PtyTerminal run({.arguments = {"/A", "SONG.KIV"}, .directory = dir.path(), .rows = rows});
-    ASSERT_TRUE(run.WaitForText("デチューン変化")) << run.ScreenText();
+    ASSERT_TRUE(run.WaitForText("[ESC] : 中止")) << run.ScreenText();
 
     EXPECT_NE(
         run.RowText(0).find("╭────── OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03 ─"),
@@ -112,7 +112,7 @@ TEST(EditorProgramTest, ALongPathStaysWithinTheFrame) {
   SongBytes song = OneNoteSong();
   WriteFile(deep / "SONG.KIV", std::string(song.begin(), song.end()));
   PtyTerminal run({.arguments = {"/A", "SONG.KIV"}, .directory = deep});
-  ASSERT_TRUE(run.WaitForText("デチューン変化")) << run.ScreenText();
+  ASSERT_TRUE(run.WaitForText("[ESC] : 中止")) << run.ScreenText();
   std::string fileRow = run.RowText(2);
   EXPECT_NE(fileRow.find("…"), std::string::npos) << fileRow;
   EXPECT_NE(fileRow.find("the last summer/SONG.KIV│"), std::string::npos) << fileRow;

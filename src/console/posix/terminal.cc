@@ -301,8 +301,8 @@ void TerminalConsole::TakeScreenAgain() {
   TerminalSize size = SizeOf(screenFd_);
   renderer_->SetRows(size.rows);
   if (size.Fits()) {
-    renderer_->Redraw();
     if (cursorHidden_) renderer_->output() += kHideCursor;
+    renderer_->Redraw();
     state_ = ScreenState::kShown;
   } else {
     std::string notice(kNeedsLargerTerminal);
