@@ -17,8 +17,8 @@ inline constexpr uint8_t kLeft = 0x3B;
 inline constexpr uint8_t kRight = 0x3C;
 inline constexpr uint8_t kDown = 0x3D;
 inline constexpr uint8_t kRedraw = 0xFD;  // Ctrl+L at a terminal: the screen is drawn anew
-inline constexpr uint8_t kBreak = 0xFE;  // Ctrl+C: no key to answer with but the end of the run
-inline constexpr uint8_t kOther = 0xFF;  // any key the program gives no meaning
+inline constexpr uint8_t kBreak = 0xFE;   // Ctrl+C: no key to answer with but the end of the run
+inline constexpr uint8_t kOther = 0xFF;   // any key the program gives no meaning
 }  // namespace scan
 
 namespace shift {

@@ -62,8 +62,7 @@ void RedrawChannels(const ConversionSettings& settings, TextScreen& screen) {
   }
 }
 
-EditorOutcome EditUntilDone(ConversionSettings& settings, TextScreen& screen,
-                            Services& services) {
+EditorOutcome EditUntilDone(ConversionSettings& settings, TextScreen& screen, Services& services) {
   EditorState state;
   while (true) {
     // The end of the input leaves the editor as ESC does.

@@ -196,20 +196,21 @@ TEST(TerminalConsoleTest, SettingsFollowTheEnvironmentAndTheOutput) {
   struct Case {
     std::vector<std::string> environment;
     int fd;
-    bool plainOutput, noColour;
+    bool plainOutput, plainScreen, noColour;
   } cases[] = {
-      {{"TERM=xterm-256color"}, pty.slave(), false, false},
-      {{"TERM=xterm-256color"}, pipe.writeEnd(), true, false},
-      {{}, pty.slave(), true, false},
-      {{"TERM="}, pty.slave(), true, false},
-      {{"TERM=dumb"}, pty.slave(), true, false},
-      {{"TERMINAL=dumb", "TERM=vt100", "NO_COLOR="}, pty.slave(), false, false},
-      {{"TERM=vt100", "NO_COLOR=1"}, pty.slave(), false, true},
+      {{"TERM=xterm-256color"}, pty.slave(), false, false, false},
+      {{"TERM=xterm-256color"}, pipe.writeEnd(), true, false, false},
+      {{}, pty.slave(), true, true, false},
+      {{"TERM="}, pty.slave(), true, true, false},
+      {{"TERM=dumb"}, pipe.writeEnd(), true, true, false},
+      {{"TERMINAL=dumb", "TERM=vt100", "NO_COLOR="}, pty.slave(), false, false, false},
+      {{"TERM=vt100", "NO_COLOR=1"}, pty.slave(), false, false, true},
   };
   for (const Case& c : cases) {
     TerminalSettings settings = TerminalSettingsFor(c.environment, Charset::kShiftJis, c.fd);
     EXPECT_EQ(settings.charset, Charset::kShiftJis);
     EXPECT_EQ(settings.plainOutput, c.plainOutput) << ::testing::PrintToString(c.environment);
+    EXPECT_EQ(settings.plainScreen, c.plainScreen) << ::testing::PrintToString(c.environment);
     EXPECT_EQ(settings.noColour, c.noColour) << ::testing::PrintToString(c.environment);
   }
 }

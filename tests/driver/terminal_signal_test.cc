@@ -4,8 +4,8 @@
 // modes back) and no partial output exists.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <termios.h>
+#include <chrono>
 
 #include <csignal>
 #include <filesystem>

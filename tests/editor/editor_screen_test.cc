@@ -210,10 +210,10 @@ TEST(EditorScreenTest, LongPathsStayWithinTheirRowsAndKeepTheirNames) {
   const TextScreen& screen = run.LastSeen();
   ExpectShown(screen, {27, 2, "/home/user/music/ddd…" + std::string(19, 'd') + "/BATTLE.KIV",
                        attribute::kYellow});
-  ExpectShown(screen, {27, 23,
-                       "/out/" + std::string(13, 'o') + "…" + std::string(17, 'o') +
-                           "/BATTLE.RES  ）",
-                       attribute::kWhite});
+  ExpectShown(
+      screen,
+      {27, 23, "/out/" + std::string(13, 'o') + "…" + std::string(17, 'o') + "/BATTLE.RES  ）",
+       attribute::kWhite});
   for (int row : {2, 3, 23}) ExpectShown(screen, {79, row, "│", attribute::kCyan});
   EXPECT_EQ(RowText(screen, 3), "│" + std::string(78, ' ') + "│");
   ExpectShown(screen, {0, 24, "╰───────", attribute::kCyan});
