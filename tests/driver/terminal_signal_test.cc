@@ -127,15 +127,26 @@ TEST(TerminalSignalTest, CtrlZStopsWithTheTerminalGivenBackAndFgDrawsTheScreenAg
     std::string typedWhileStopped;  // a whole line, as the shell's line mode hands it on
     std::string answer;
     int exitCode;
+    std::string term = "xterm-256color";
   } cases[] = {
       {"in the editor", {"/A", "SONG.KIV"}, "KIv", "[ESC] : 中止", "\r", "\x1b", 2},
       {"at a question", {"SONG.KIV"}, "tam", "それでも変換しますか", "y\r", "n", 3},
+      {"at a question on a dumb terminal",
+       {"SONG.KIV"},
+       "tam",
+       "それでも変換しますか",
+       "y\r",
+       "n",
+       3,
+       "dumb"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
+    const bool fullScreen = c.term != "dumb";
     TempDir dir;
     dir.Write("SONG.KIV", DemoSong().replace(0, 3, c.magic));
-    PtyTerminal run({.arguments = c.arguments, .directory = dir.path()});
+    PtyTerminal run(
+        {.arguments = c.arguments, .directory = dir.path(), .environment = {{"TERM", c.term}}});
     ASSERT_TRUE(run.WaitForText(c.waitFor)) << run.ScreenText();
     const std::string screen = run.ScreenText();
 
@@ -153,9 +164,12 @@ TEST(TerminalSignalTest, CtrlZStopsWithTheTerminalGivenBackAndFgDrawsTheScreenAg
     ASSERT_TRUE(run.WaitUntilTypedAhead(static_cast<int>(c.typedWhileStopped.size())));
     run.BlankScreen();
     run.Signal(SIGCONT);
+    // The screen is drawn anew; a terminal of plain lines gets the question's line again.
     ASSERT_TRUE(run.WaitForText(c.waitFor)) << run.ScreenText();
-    EXPECT_EQ(run.ScreenText(), screen);
-    EXPECT_FALSE(run.CursorVisible());
+    if (fullScreen) {
+      EXPECT_EQ(run.ScreenText(), screen);
+      EXPECT_FALSE(run.CursorVisible());
+    }
     EXPECT_EQ(run.Modes().c_lflag & (ECHO | ICANON), 0u);
 
     run.Send(c.answer);

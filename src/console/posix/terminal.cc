@@ -66,6 +66,7 @@ class TerminalConsole::LineWriter final : public ConsoleObserver {
       afterRepeatedBanner_ = false;
     }
     (onTop_ ? top_ : output_) += placed.shown;
+    if (!onTop_) openLine_ += placed.shown;
   }
   void LineFeed() override {
     if (lineOpen_) {
@@ -79,10 +80,19 @@ class TerminalConsole::LineWriter final : public ConsoleObserver {
   void EndOpenLine() {
     if (lineOpen_) EndLine();
   }
+  // Before a stop: the shell gets a fresh line, and the open line is written again afterwards
+  // (RepeatOpenLine), so that a question waits in sight again.
+  void BreakOpenLine() {
+    if (lineOpen_ && !onTop_) output_ += '\n';
+  }
+  void RepeatOpenLine() {
+    if (lineOpen_ && !onTop_) output_ += openLine_;
+  }
 
  private:
   void EndLine() {
     lineOpen_ = false;
+    openLine_.clear();
     if (!onTop_) {
       output_ += '\n';
       return;
@@ -98,6 +108,7 @@ class TerminalConsole::LineWriter final : public ConsoleObserver {
   bool lineOpen_ = false;
   bool onTop_ = false;  // the open line began on row 0 and waits in top_ for its end
   std::string top_;
+  std::string openLine_;
   std::string lastTop_;
   bool afterRepeatedBanner_ = false;
 };
@@ -183,6 +194,7 @@ void TerminalConsole::Restore() {
   restored_ = true;
   keys_.Restore();
   GiveTerminalBack();
+  if (terminalLineWriter_) terminalLineWriter_->EndOpenLine();
   Flush(false);
   if (renderer_) KeepScreenRestore(screenFd_, "");  // nothing left to put right
 }
@@ -193,7 +205,6 @@ void TerminalConsole::GiveTerminalBack() {
     if (state_ == ScreenState::kNotice) renderer_->output() += "\x1b[m\r\n";
     renderer_->output() += kShowCursor;
   }
-  if (terminalLineWriter_) terminalLineWriter_->EndOpenLine();
   state_ = ScreenState::kGivenBack;
 }
 
@@ -285,12 +296,14 @@ void TerminalConsole::TakeUpTerminalEvents(bool atKeyWait) {
 
 void TerminalConsole::Stop() {
   keys_.Restore();
+  if (terminalLineWriter_) terminalLineWriter_->BreakOpenLine();
   GiveTerminalBack();
   Flush(false);
   StopProcess();
   TakeTerminalEvents();  // the return itself, and any change of size meanwhile, are seen to here
   keys_.TakeTerminalAgain();
   TakeScreenAgain();
+  if (terminalLineWriter_) terminalLineWriter_->RepeatOpenLine();
 }
 
 void TerminalConsole::TakeScreenAgain() {
