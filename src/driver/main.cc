@@ -11,6 +11,7 @@
 #include "console/posix/break_signal.h"
 #include "console/posix/posix_file_system.h"
 #include "console/posix/terminal.h"
+#include "driver/long_options.h"
 #include "driver/program.h"
 #include "messages/exit_status.h"
 
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (fmwiden::LongOption option = fmwiden::FindLongOption(arguments);
+      option != fmwiden::LongOption::kNone) {
+    return fmwiden::AnswerLongOption(option, charset, std::cout, std::cerr);
+  }
 
   fmwiden::TerminalSettings settings =
       fmwiden::TerminalSettingsFor(environment, charset, STDOUT_FILENO);

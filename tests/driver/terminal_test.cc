@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/expected_texts.h"
 #include "support/pty_terminal.h"
 #include "support/temp_dir.h"
 
@@ -22,8 +23,7 @@ TEST(TerminalTest, TheBannerStandsAtRowZeroAndTheMessageUnderIt) {
   TempDir dir;
   PtyTerminal run({.arguments = {"NOTHERE"}, .directory = dir.path()});
   EXPECT_EQ(run.WaitForExit(), 6);
-  EXPECT_EQ(run.RowText(0),
-            " OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03      By  ＬＯＭＡＮ");
+  EXPECT_EQ(run.RowText(0), kBannerLine);
   EXPECT_EQ(run.RowText(4), "   ファイルがみつかりません・・・");
   EXPECT_TRUE(run.CellAt(3, 4).blink);
   EXPECT_FALSE(run.CellAt(3, 0).blink);
@@ -171,8 +171,7 @@ TEST(TerminalTest, WithTheOutputRedirectedTheScreenStaysOnTheTerminal) {
 
     std::string log = logDir.Read("log");
     EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
-    std::string banner =
-        " OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03      By  ＬＯＭＡＮ\n\n";
+    std::string banner = kBannerLine + "\n\n";
     EXPECT_TRUE(log.starts_with(banner)) << log;
     EXPECT_EQ(log.find(banner, 1), std::string::npos) << "the banner once only\n" << log;
     for (const std::string& line : c.logged) {
