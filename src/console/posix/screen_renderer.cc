@@ -81,6 +81,12 @@ std::string ScreenRenderer::FreshLineBytes() const {
   return "\x1b[m\x1b[" + std::to_string(lastRow + 1) + ";1H\r\n";
 }
 
+bool ScreenRenderer::SetSpareRow(int row) {
+  int hidden = HiddenRow();
+  spareRow_ = row;
+  return HiddenRow() != hidden;
+}
+
 int ScreenRenderer::HiddenRow() const {
   return rows_ == kScreenRows - 1 ? spareRow_ : -1;
 }

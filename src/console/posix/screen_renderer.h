@@ -26,8 +26,9 @@ class ScreenRenderer final : public ConsoleObserver {
 
   // The terminal has `rows` rows now. Redraw shows the change.
   void SetRows(int rows) { rows_ = rows; }
-  // The model row that a terminal of 24 rows leaves out; -1 for none. Redraw shows the change.
-  void SetSpareRow(int row) { spareRow_ = row; }
+  // The model row that a terminal of 24 rows leaves out; -1 for none. True when that changes
+  // what the terminal shows, which Redraw then draws.
+  bool SetSpareRow(int row);
   // Draws every cell again on a cleared terminal, once the screen was claimed, and goes on
   // drawing.
   void Redraw();

@@ -255,8 +255,7 @@ void TerminalConsole::Redraw() {
 
 void TerminalConsole::SetSpareRow(int row) {
   if (!renderer_) return;
-  renderer_->SetSpareRow(row);
-  if (state_ == ScreenState::kShown) renderer_->Redraw();
+  if (renderer_->SetSpareRow(row) && state_ == ScreenState::kShown) renderer_->Redraw();
 }
 
 std::optional<Key> TerminalConsole::ReadKey() {
@@ -313,6 +312,7 @@ void TerminalConsole::TakeScreenAgain() {
   }
   TerminalSize size = SizeOf(screenFd_);
   renderer_->SetRows(size.rows);
+  fitsFullScreen_ = size.Fits();
   if (size.Fits()) {
     if (cursorHidden_) renderer_->output() += kHideCursor;
     renderer_->Redraw();
