@@ -40,15 +40,18 @@ class Keyboard {
   // throws Interruption: no caller ever reads the break key. Nor the redraw key: a keyboard that
   // belongs to a console draws the console's screen anew for it and waits on.
   virtual std::optional<Key> ReadKey() = 0;
-  // True when a person types the keys at a terminal; false for keys that a script sends through a
-  // pipe or a file.
-  virtual bool TypedAtTerminal() const = 0;
+  // True when the keys come from a pipe or a file that a script wrote, not from someone at a
+  // terminal: then one line answers one question, and a pause waits for no one.
+  virtual bool FromScript() const { return false; }
+  // Keys from a script: passes over what is left of the current line.
+  virtual void SkipRestOfLine() {}
 };
 
 // What a keyboard does with a key it decoded: hands it on, or throws Interruption for the break.
 std::optional<Key> EndRunOnBreak(std::optional<Key> key);
 
 // Reads keys until Y, RETURN or N: true for Y or RETURN, false for N or the end of the input.
+// From a script the rest of the answer's line goes with it.
 bool ReadYesNoAnswer(Keyboard& keyboard);
 
 }  // namespace fmwiden

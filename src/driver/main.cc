@@ -14,6 +14,7 @@
 #include "driver/long_options.h"
 #include "driver/program.h"
 #include "messages/exit_status.h"
+#include "messages/warnings.h"
 
 extern char** environ;
 
@@ -43,13 +44,17 @@ int main(int argc, char** argv) {
   settings.screenFd = fmwiden::OpenScreenTerminal(STDIN_FILENO, STDOUT_FILENO);
   fmwiden::TerminalConsole terminal(STDIN_FILENO, STDOUT_FILENO, settings);
   fmwiden::PosixFileSystem files(charset);
-  fmwiden::Services services{terminal, terminal, files, std::cerr, charset};
+  // Written once the terminal is given back, below the last screen.
+  fmwiden::WarningLog warnings;
+  fmwiden::Services services{terminal, terminal, files, warnings, charset};
   try {
     int exitCode = fmwiden::RunProgram(arguments, environment, services);
     terminal.Restore();
+    std::cerr << warnings.HeldLines();
     return exitCode;
   } catch (const std::exception& fault) {
     terminal.Restore();
+    std::cerr << warnings.HeldLines();
     std::cerr << "fmwiden: internal fault: " << fault.what() << "\n";
     return kExitInternalFault;
   }

@@ -10,8 +10,7 @@
 namespace fmwiden {
 
 // Runs the program with its arguments (without the program name) and its environment
-// (NAME=VALUE entries); returns the exit code. The exit handler has run when this returns, and the
-// console has given the terminal back (Console::Restore).
+// (NAME=VALUE entries); returns the exit code. The exit handler has run when this returns.
 int RunProgram(const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment, Services& services);
 

@@ -84,7 +84,7 @@ void EditSettings(ConversionSettings& settings, Services& services) {
   ClearStrayExtendedFm(settings);
   settings.fileSpec = FullFileSpec(settings, services);
   if (!console.FitsFullScreen()) RefuseEditing(kScreenTooSmall, settings, console);
-  if (!console.KeepsScreen() && services.keyboard.TypedAtTerminal()) {
+  if (!console.KeepsScreen() && !services.keyboard.FromScript()) {
     RefuseEditing(kNoScreen, settings, console);
   }
 

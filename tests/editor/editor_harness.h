@@ -47,7 +47,7 @@ class WatchingKeyboard final : public Keyboard {
     seen.push_back(console_.Screen());
     return keys.ReadKey();
   }
-  bool TypedAtTerminal() const override { return keys.TypedAtTerminal(); }
+  bool FromScript() const override { return keys.FromScript(); }
   ScriptedKeyboard keys;
   std::vector<TextScreen> seen;
 

@@ -163,18 +163,18 @@ TEST(EditSettingsTest, EscapeWithoutCancelConfirmsLikeReturn) {
 // on: the file is left, with the reason, before any key is read.
 TEST(EditSettingsTest, NoScreenToEditOnGetsAMessageInstead) {
   struct Case {
-    bool fits, keepsScreen, typedAtTerminal;
+    bool fits, keepsScreen, fromScript;
     std::string reason;
   } cases[] = {
-      {false, true, true, "   画面が小さすぎます（８０×２４文字以上が必要です）"},
-      {true, false, true, "   エディタの画面を表示できる端末がありません"},
+      {false, true, false, "   画面が小さすぎます（８０×２４文字以上が必要です）"},
+      {true, false, false, "   エディタの画面を表示できる端末がありません"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     EditorRun run;
     run.console.SetFitsFullScreen(c.fits);
     run.console.SetKeepsScreen(c.keepsScreen);
-    run.keyboard.keys.SetTypedAtTerminal(c.typedAtTerminal);
+    run.keyboard.keys.SetFromScript(c.fromScript);
     ConversionSettings before = run.settings;
     run.Edit(Typed({"\r"}));
     EXPECT_EQ(run.exitCode, kExitNotConverted);
@@ -205,6 +205,7 @@ TEST(EditSettingsTest, OnPlainLinesTheScreenIsLeftAlone) {
   for (std::string_view typed : {"\r", "\x1b"}) {
     EditorRun run;
     run.console.SetKeepsScreen(false);
+    run.keyboard.keys.SetFromScript(true);
     ShowBanner(run.console);
     std::string banner = run.console.transcript();
     run.Edit(typed);

@@ -80,8 +80,8 @@ class ScriptedKeyboard : public Keyboard {
 
   // The next key; nothing at the end. Byte 03h throws Interruption when read.
   std::optional<Key> ReadKey() override;
-  bool TypedAtTerminal() const override { return typedAtTerminal_; }
-  void SetTypedAtTerminal(bool typed) { typedAtTerminal_ = typed; }
+  bool FromScript() const override { return fromScript_; }
+  void SetFromScript(bool fromScript) { fromScript_ = fromScript; }
   // True when every key was read.
   bool exhausted() const;
 
@@ -89,7 +89,7 @@ class ScriptedKeyboard : public Keyboard {
   struct Pause {};  // nothing came in time
   std::deque<std::variant<Key, uint8_t, Pause>> input_;
   KeyDecoder decoder_{KeySource::kPipe};
-  bool typedAtTerminal_ = false;
+  bool fromScript_ = false;
 };
 
 }  // namespace fmwiden::testing

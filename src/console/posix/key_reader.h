@@ -33,13 +33,17 @@ class KeyReader {
   // Waits for the next terminal event, dropping every key typed meanwhile; false when the input
   // ended first.
   bool WaitForTerminalEvent();
-  bool FromTerminal() const { return terminal_; }
+  // True for a pipe or a file: no one types at it.
+  bool FromScript() const { return !terminal_; }
+  // The keys of the bytes up to the end of the current line are passed over.
+  void SkipRestOfLine();
 
  private:
   enum class Wait : unsigned char { kInput, kNothingInTime, kTerminalEvent };
   void EnterKeyMode();
   Wait WaitForInput(int timeoutMs);
   void ReadAvailable();
+  void DropSkippedKeys();
 
   int fd_;
   bool terminal_;
@@ -48,6 +52,7 @@ class KeyReader {
   std::string unread_;
   size_t next_ = 0;
   bool ended_ = false;
+  bool skippingLine_ = false;
 };
 
 }  // namespace fmwiden

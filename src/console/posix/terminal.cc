@@ -288,7 +288,7 @@ void TerminalConsole::TakeUpTerminalEvents(bool atKeyWait) {
     Flush(false);
     if (TerminalEventsPending()) continue;
     // A person at a terminal too small for the screen cannot answer what they do not see.
-    if (!atKeyWait || state_ != ScreenState::kNotice || !keys_.FromTerminal()) return;
+    if (!atKeyWait || state_ != ScreenState::kNotice || keys_.FromScript()) return;
     if (!keys_.WaitForTerminalEvent()) return;
   }
 }

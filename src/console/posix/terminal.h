@@ -67,7 +67,8 @@ class TerminalConsole final : public Console, public Keyboard {
   bool FitsFullScreen() const override { return fitsFullScreen_; }
 
   std::optional<Key> ReadKey() override;
-  bool TypedAtTerminal() const override { return keys_.FromTerminal(); }
+  bool FromScript() const override { return keys_.FromScript(); }
+  void SkipRestOfLine() override { keys_.SkipRestOfLine(); }
 
  private:
   class LineWriter;
