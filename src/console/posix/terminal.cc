@@ -149,7 +149,14 @@ TerminalSettings TerminalSettingsFor(const std::vector<std::string>& environment
 
 int OpenScreenTerminal(int inputFd, int outputFd) {
   if (isatty(outputFd) == 1 || isatty(inputFd) != 1) return -1;
-  return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // A job started in the background with its output redirected is left to its log: it would
+  // draw over whatever the user does meanwhile.
+  if (fd >= 0 && tcgetpgrp(fd) != getpgrp()) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalSettings settings)

@@ -41,8 +41,9 @@ struct TerminalSettings {
 TerminalSettings TerminalSettingsFor(const std::vector<std::string>& environment, Charset charset,
                                      int outputFd);
 
-// The controlling terminal, opened for TerminalSettings::screenFd, when keys come from a terminal
-// and the output is none; -1 otherwise. The caller closes it.
+// The controlling terminal, opened for TerminalSettings::screenFd, when keys come from a terminal,
+// the output is none and the program runs in the terminal's foreground; -1 otherwise. The caller
+// closes it.
 int OpenScreenTerminal(int inputFd, int outputFd);
 
 class TerminalConsole final : public Console, public Keyboard {
