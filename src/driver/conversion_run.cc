@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/path_characters.h"
 #include "console/paths.h"
@@ -54,26 +55,36 @@ struct Refusal {
   Text message;                 // after the Filename line
   int exitCode = kExitNotSong;  // in a run of one file
   FileOutcome outcome = FileOutcome::kNotSong;
+  std::string reason;        // the same in plain English, for a report
   bool filenameLine = true;  // false: message is the whole text
   std::string quietNote;     // for the diagnostic stream when messages are off; mostly none
 };
 
-Refusal RefusedWith(Text message, int exitCode, FileOutcome outcome, bool filenameLine = true) {
+Refusal RefusedWith(Text message, int exitCode, FileOutcome outcome, std::string_view reason,
+                    bool filenameLine = true) {
   Refusal refusal;
   refusal.message = std::move(message);
   refusal.exitCode = exitCode;
   refusal.outcome = outcome;
+  refusal.reason = reason;
   refusal.filenameLine = filenameLine;
   return refusal;
 }
 
-Refusal RefusedWith(std::string_view message, int exitCode, FileOutcome outcome) {
-  return RefusedWith(Sjis(message), exitCode, outcome);
+Refusal RefusedWith(std::string_view message, int exitCode, FileOutcome outcome,
+                    std::string_view reason) {
+  return RefusedWith(Sjis(message), exitCode, outcome, reason);
 }
 
-Refusal NotConverted(int exitCode) {
-  return RefusedWith(NotConvertedMessage(), exitCode, FileOutcome::kNotConverted);
+Refusal NotConverted(int exitCode, std::string_view reason) {
+  return RefusedWith(NotConvertedMessage(), exitCode, FileOutcome::kNotConverted, reason);
 }
+
+// A question that nobody can answer (messages off) is answered N.
+constexpr std::string_view kAlready86Unasked =
+    "already 86 data, and without messages the question is answered N";
+constexpr std::string_view kTooLargeUnasked =
+    "the converted song would exceed 65520 bytes, and without messages the question is answered N";
 
 // The output keeps the input's real name with its first character (not byte: the name may hold
 // multi-byte characters) turned into "_", or takes the extension ".K86".
@@ -122,6 +133,17 @@ class WatchedInput final : public InputFile {
   FileAccess& failing_;
 };
 
+// Read to its end, as the trailing part is copied: the file services tell no sizes.
+uint64_t SizeOf(InputFile& input) {
+  std::vector<uint8_t> piece(kTrailingPieceSize);
+  uint64_t size = 0;
+  for (;;) {
+    const size_t got = input.ReadAt(size, piece);
+    size += got;
+    if (got < piece.size()) return size;
+  }
+}
+
 class ConversionRun {
  public:
   ConversionRun(const ConversionSettings& settings, ConverterState& state, WrittenOutputs& written,
@@ -148,6 +170,29 @@ class ConversionRun {
     return FileOutcome::kConverted;
   }
 
+  // The same road as Convert up to the point where the output would be created, showing nothing
+  // and asking nothing: each question is noted and, when someone could answer it, taken as Y.
+  SongReport Look(std::string_view path) {
+    SongReport report = StartReport(settings_);
+    look_ = &report;
+    FileAccess failing = FileAccess::kRead;
+    try {
+      if (std::optional<Refusal> refusal = ConvertNamedFile(path, failing)) {
+        report.exitCode = refusal->exitCode;
+        report.refusal = refusal->reason;
+      } else {
+        // Taken by this file: a later one of the run that maps to it is refused.
+        written_.Record(names_.output, names_.input);
+      }
+    } catch (const FileError& error) {
+      if (report.file.empty()) report.file = error.path;
+      report.readError = error.reason;
+      report.exitCode = kExitFileError;
+    }
+    look_ = nullptr;
+    return report;
+  }
+
  private:
   // Everything up to the committed output. The input and the work areas are released on return,
   // before the refusal is shown and the pause waits.
@@ -156,6 +201,7 @@ class ConversionRun {
     const std::string cwd = services_.files.CurrentDirectory();
     names_.input = AbsolutePath(path, cwd);
     names_.output = OutputPath(names_.input, settings_, cwd, services_.nameEncoding);
+    NoteNames();
     const std::unique_ptr<InputFile> opened = services_.files.OpenForReading(names_.input);
     if (std::string opener = opened->Path(); !opener.empty() && opener != names_.input) {
       names_.input = std::move(opener);
@@ -168,53 +214,57 @@ class ConversionRun {
         services_.files.CreateAtomically(names_.output, opened.get());
     failing = FileAccess::kRead;
     names_.output = output->Path();
-    // Before anything is read or asked: this output would destroy the input.
-    if (output->ReplacesSource()) {
-      Refusal refusal = RefusedWith(kOverwritesInput, kExitFileError, FileOutcome::kOutputIsInput);
-      refusal.quietNote = "not converted: " + names_.output + " is the input file itself";
-      return refusal;
-    }
-    if (std::optional<std::string> earlier = written_.WrittenFrom(names_.output)) {
-      Refusal refusal =
-          RefusedWith(Sjis(kWrittenEarlier) + SystemText(*earlier) + Sjis("\x1b[m\r\n\r\n\r\n"),
-                      kExitFileError, FileOutcome::kFailed);
-      refusal.quietNote = names_.input + " not converted: its output " + names_.output +
-                          " was written from " + *earlier + " earlier in this run";
-      return refusal;
-    }
+    NoteNames();
+    // Before anything is read or asked: this output would destroy the input or an output of this
+    // run. A look still takes the file's size and kind.
+    std::optional<Refusal> outputTaken = RefusalOfTakenOutput(*output);
+    if (outputTaken && !look_) return outputTaken;
+    if (look_) look_->fileSize = SizeOf(input);
 
     std::array<uint8_t, kMagicSize> magic{};
     const size_t magicRead = input.ReadAt(0, magic);
     const SongKind kind = SongKindOf(std::span(magic).first(magicRead));
+    if (look_) {
+      look_->kind = kind;
+      look_->magic.assign(magic.begin(), magic.begin() + magicRead);
+      if (outputTaken) return outputTaken;
+    }
     if (kind == SongKind::kConvertedLargeSong) {
-      return RefusedWith(kPointlessLarge86, kExitLarge86, FileOutcome::kLarge86);
+      return RefusedWith(kPointlessLarge86, kExitLarge86, FileOutcome::kLarge86,
+                         "size-limit 86 data: converting it again makes no sense");
     } else if (kind == SongKind::kNotSong) {
       return RefusedWith(Sjis("   \x1b[33m") + SystemText(names_.input) + Sjis(kNotSongAfterPath),
-                         kExitNotSong, FileOutcome::kNotSong, false);
+                         kExitNotSong, FileOutcome::kNotSong, "not a KIV song file", false);
     }
 
     SongConversion conversion(settings_, state_);
     const SongRefusal prepared = conversion.Prepare(input);
+    if (look_) DescribePreparedSong(conversion, prepared, settings_, *look_);
     // A damaged song is refused before anyone is asked whether to convert it.
     if (IsSongDefect(prepared)) {
-      return RefusedWith(SongDefectMessage(prepared), kExitNotSong, FileOutcome::kDamaged);
+      return RefusedWith(SongDefectMessage(prepared), kExitNotSong, FileOutcome::kDamaged,
+                         SongRefusalReason(prepared));
     }
     const bool already86 =
         kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate;
     if (already86 && settings_.confirm86Data && !AskAbout86Data()) {
-      return NotConverted(kExitAlready86);
+      return NotConverted(kExitAlready86, kAlready86Unasked);
     }
     if (prepared == SongRefusal::kNoFm1) {
-      return RefusedWith(kNoFm1, kExitNoFm1, FileOutcome::kNoFm1);
+      return RefusedWith(kNoFm1, kExitNoFm1, FileOutcome::kNoFm1, SongRefusalReason(prepared));
     }
 
-    if (conversion.ConvertedSize() > kLoadableSongSize) {
-      if (!AskAboutSize()) return NotConverted(kExitNotConverted);
+    if (conversion.NeedsSizeConsent()) {
+      if (!AskAboutSize()) return NotConverted(kExitNotConverted, kTooLargeUnasked);
       state_.largeSong = true;
+    }
+    if (look_) {
+      DescribeOutput(conversion, state_.largeSong, *look_);
+      return std::nullopt;
     }
     if (settings_.multipleFiles && settings_.keyWait && !already86 && !AskAboutThisFile()) {
       // Only in a batch, so the exit code never shows.
-      return NotConverted(kExitNotConverted);
+      return NotConverted(kExitNotConverted, "answered N");
     }
 
     if (settings_.showMessages) {
@@ -231,9 +281,36 @@ class ConversionRun {
     return std::nullopt;
   }
 
+  // A look reports the names as far as they are known.
+  void NoteNames() {
+    if (look_ == nullptr) return;
+    look_->file = names_.input;
+    look_->outputFile = names_.output;
+  }
+
+  std::optional<Refusal> RefusalOfTakenOutput(const OutputFile& output) {
+    if (output.ReplacesSource()) {
+      Refusal refusal = RefusedWith(kOverwritesInput, kExitFileError, FileOutcome::kOutputIsInput,
+                                    "the output file would be the input file itself");
+      refusal.quietNote = "not converted: " + names_.output + " is the input file itself";
+      return refusal;
+    }
+    if (std::optional<std::string> earlier = written_.WrittenFrom(names_.output)) {
+      Refusal refusal = RefusedWith(
+          Sjis(kWrittenEarlier) + SystemText(*earlier) + Sjis("\x1b[m\r\n\r\n\r\n"), kExitFileError,
+          FileOutcome::kFailed,
+          "its output " + names_.output + " is written from " + *earlier + " earlier in this run");
+      refusal.quietNote = names_.input + " not converted: its output " + names_.output +
+                          " was written from " + *earlier + " earlier in this run";
+      return refusal;
+    }
+    return std::nullopt;
+  }
+
   // With messages off nobody could see the question: the answer is N.
   bool AskAbout86Data() {
     if (!settings_.showMessages) return false;
+    if (look_) return Noted(Question::kAlready86Data);
     ShowWithFilename(Sjis(kAlready86));
     services_.console.PutString(Sjis(kConvertAnyway) + Sjis(kQuestionTail));
     return ReadYesNoAnswer(services_.keyboard);
@@ -241,6 +318,7 @@ class ConversionRun {
 
   bool AskAboutSize() {
     if (!settings_.showMessages) return false;
+    if (look_) return Noted(Question::kSizeLimit);
     ShowWithFilename(Sjis(kTooLarge));
     services_.console.PutString(Sjis(kNotLoadable));
     services_.console.PutString(Sjis(kConvertAnyway) + Sjis(kQuestionTail));
@@ -253,6 +331,12 @@ class ConversionRun {
       ShowWithFilename(Sjis(kConvertThisOne) + Sjis(kQuestionTail));
     }
     return ReadYesNoAnswer(services_.keyboard);
+  }
+
+  // A look notes the question and goes on as if answered Y.
+  bool Noted(Question question) {
+    look_->questions.push_back(question);
+    return true;
   }
 
   void ShowWithFilename(const Text& message) {
@@ -300,6 +384,7 @@ class ConversionRun {
   WrittenOutputs& written_;
   Services& services_;
   FileNames names_;
+  SongReport* look_ = nullptr;  // while Look runs
 };
 
 }  // namespace
@@ -338,6 +423,11 @@ FileOutcome ConvertSongFile(std::string_view path, const ConversionSettings& set
                             ConverterState& state, Services& services) {
   WrittenOutputs written(services.nameEncoding);
   return ConvertSongFile(path, settings, state, written, services);
+}
+
+SongReport LookIntoSongFile(std::string_view path, const ConversionSettings& settings,
+                            ConverterState& state, WrittenOutputs& written, Services& services) {
+  return ConversionRun(settings, state, written, services).Look(path);
 }
 
 }  // namespace fmwiden

@@ -59,15 +59,17 @@ int main(int argc, char** argv) {
     return fmwiden::AnswerLongOption(option, charset, std::cout, std::cerr);
   }
 
-  fmwiden::TerminalConsole terminal(
-      STDIN_FILENO, STDOUT_FILENO,
-      fmwiden::TerminalSettingsFor(environment, charset, STDOUT_FILENO));
+  fmwiden::TerminalSettings settings =
+      fmwiden::TerminalSettingsFor(environment, charset, STDOUT_FILENO);
+  // Questions and the editor go to the terminal the keys come from, even when the output does not.
+  settings.screenFd = fmwiden::OpenScreenTerminal(STDIN_FILENO, STDOUT_FILENO);
+  fmwiden::TerminalConsole terminal(STDIN_FILENO, STDOUT_FILENO, settings);
   fmwiden::PosixFileSystem files(charset);
   // Written once the terminal is given back, below the last screen.
   fmwiden::WarningLog warnings;
   fmwiden::Services services{terminal, terminal, files, warnings, charset};
   try {
-    int exitCode = fmwiden::RunProgram(arguments, environment, services);
+    int exitCode = fmwiden::RunProgram(arguments, environment, std::cout, services);
     terminal.Restore();
     std::cerr << warnings.HeldLines();
     return exitCode;

@@ -1,6 +1,7 @@
 #include "song/command_starts.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 #include "song/command_stream.h"
@@ -68,6 +69,13 @@ void CommandStarts::Find(std::span<const uint8_t> stream, uint32_t n) {
   }
   complete_ = position >= size;
   end_ = complete_ ? std::max(size, kChannelHeadSize) : position;
+}
+
+size_t CommandStarts::Count() const {
+  size_t count = 0;
+  for (size_t word = 0; word < words_; ++word)
+    count += static_cast<size_t>(std::popcount(bits_[word]));
+  return count;
 }
 
 }  // namespace fmwiden

@@ -62,7 +62,7 @@ class FileFaultTest : public ::testing::Test {
 
   int Run(std::vector<std::string> arguments) {
     Services services{console, keyboard, files, diagnostics, Charset::kUtf8};
-    return RunProgram(arguments, {}, services);
+    return RunProgram(arguments, {}, standardOutput, services);
   }
 
   std::string At(const std::string& name) const { return (dir / name).string(); }
@@ -74,6 +74,7 @@ class FileFaultTest : public ::testing::Test {
   ScriptedConsole console;
   ScriptedKeyboard keyboard;
   std::ostringstream diagnostics;
+  std::ostringstream standardOutput;
 };
 
 TEST_F(FileFaultTest, AFailedConversionLeavesEveryFileAsItWas) {
@@ -104,7 +105,8 @@ TEST_F(FileFaultTest, AFailedConversionLeavesEveryFileAsItWas) {
     const Snapshot before = SnapshotOf(dir.path());
     console = ScriptedConsole();
     Services services{console, keyboard, faulty, diagnostics, Charset::kUtf8};
-    EXPECT_EQ(RunProgram({At("SONG.KIV"), "-O" + At("out")}, {}, services), kExitFileError);
+    EXPECT_EQ(RunProgram({At("SONG.KIV"), "-O" + At("out")}, {}, standardOutput, services),
+              kExitFileError);
     EXPECT_NE(console.transcript().find(FileErrorMessage(At(c.failing), c.access, c.error)),
               std::string::npos)
         << console.transcript();
@@ -156,7 +158,8 @@ TEST_F(FileFaultTest, AFailedResponseFileKeepsTheFormerOne) {
     c.plant(faulty);
     console = ScriptedConsole();
     Services services{console, keyboard, faulty, diagnostics, Charset::kUtf8};
-    EXPECT_EQ(RunProgram({At("SONG.KIV"), "-O" + At("out"), "/R"}, {}, services), kExitFileError);
+    EXPECT_EQ(RunProgram({At("SONG.KIV"), "-O" + At("out"), "/R"}, {}, standardOutput, services),
+              kExitFileError);
     EXPECT_NE(
         console.transcript().find(FileErrorMessage(At(c.failing), FileAccess::kWrite, c.error)),
         std::string::npos)

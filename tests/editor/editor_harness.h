@@ -49,6 +49,7 @@ class WatchingKeyboard final : public Keyboard {
     seen.push_back(console_.Screen());
     return keys.ReadKey();
   }
+  bool FromScript() const override { return keys.FromScript(); }
   ScriptedKeyboard keys;
   std::vector<TextScreen> seen;
 
