@@ -24,11 +24,12 @@ constexpr std::string_view kCurrentDirectories[] = {"/", "/home/user", "/music/\
 void CheckExpandPath(std::string_view path, std::string_view cwd, Charset names) {
   const std::string full = ExpandPath(path, cwd, names);
   FUZZ_CHECK(!full.empty() && full[0] == '/');
-  for (std::string_view component : PathComponents(full, names)) {
+  for (std::string_view component : NativeComponents(full)) {
     FUZZ_CHECK(component != "." && component != "..");
   }
-  FUZZ_CHECK(ExpandPath(full, cwd, names) == full);
-  FUZZ_CHECK(ExpandPath(full, "/elsewhere", names) == full);
+  // The expansion is native: "/" alone separates, and a "\" left in it belongs to a name.
+  FUZZ_CHECK(AbsolutePath(full, cwd) == full);
+  FUZZ_CHECK(AbsolutePath(full, "/elsewhere") == full);
 }
 
 void CheckSplitPath(std::string_view path, Charset names) {
@@ -36,12 +37,25 @@ void CheckSplitPath(std::string_view path, Charset names) {
   FUZZ_CHECK(parts.dir + parts.name + parts.ext == path);
   // The directory ends with its separator; name and extension hold none, and the extension
   // begins with the only dot it holds (the name may hold others: "..X" is "." and ".X").
-  FUZZ_CHECK(parts.dir.empty() || EndsWithSeparator(parts.dir, names));
-  FUZZ_CHECK(SplitPath(parts.name + parts.ext, names).dir.empty());
-  FUZZ_CHECK(SplitPath(parts.dir, names) == (SplitParts{parts.dir, "", ""}));
+  // On a UTF-8 system a name between "/" is read as Shift-JIS when it is Shift-JIS throughout, so
+  // a part cut out of a path splits alone as it did inside the path only when its name is read in
+  // the same encoding there: a cut can make Shift-JIS of what was neither, or UTF-8 of Shift-JIS.
+  const std::string file = parts.name + parts.ext;
+  if (!file.empty() &&
+      EncodingOfNameAt(file, 0, names) == EncodingOfNameAt(path, parts.dir.size(), names)) {
+    FUZZ_CHECK(SplitPath(file, names).dir.empty());
+  }
+  if (!parts.dir.empty() && EncodingOfNameAt(parts.dir, parts.dir.size() - 1, names) ==
+                                EncodingOfNameAt(path, parts.dir.size() - 1, names)) {
+    FUZZ_CHECK(EndsWithSeparator(parts.dir, names));
+    FUZZ_CHECK(SplitPath(parts.dir, names) == (SplitParts{parts.dir, "", ""}));
+  }
   if (!parts.ext.empty()) {
     FUZZ_CHECK(parts.ext[0] == '.');
-    FUZZ_CHECK(SplitPath(parts.ext, names).name.empty());
+    if (EncodingOfNameAt(parts.ext, 0, names) ==
+        EncodingOfNameAt(path, path.size() - parts.ext.size(), names)) {
+      FUZZ_CHECK(SplitPath(parts.ext, names).name.empty());
+    }
   }
 }
 

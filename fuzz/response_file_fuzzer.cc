@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/charset.h"
+#include "console/path_characters.h"
 #include "fuzz_support.h"
 #include "messages/exit_status.h"
 #include "settings/conversion_settings.h"
@@ -26,9 +27,13 @@ void CheckTokens(std::string_view content, Charset names) {
   for (const std::string& token : tokens) {
     FUZZ_CHECK(!token.empty());
     FUZZ_CHECK(token.find_first_of(" \t\r\n\x1a") == std::string::npos);
-    // In UTF-8 no letter hides inside a character, so none is left in lower case.
+    // In UTF-8 no letter hides inside a character, so none is left in lower case; a name that is
+    // Shift-JIS throughout is read as Shift-JIS, where a second byte may look like a letter.
     if (names == Charset::kUtf8) {
-      FUZZ_CHECK(token.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos);
+      for (std::string_view name : NativeComponents(token)) {
+        if (IsShiftJisOnlyName(name)) continue;
+        FUZZ_CHECK(name.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos);
+      }
     }
   }
 }

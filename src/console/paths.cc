@@ -90,7 +90,8 @@ SplitParts SplitNativePath(std::string_view path, Charset nameEncoding) {
 std::string NativePath(std::string_view typed, Charset nameEncoding) {
   std::string native(typed);
   for (size_t pos = 0; pos < native.size();) {
-    size_t length = CharacterLength(native, pos, nameEncoding);
+    // Measured in the typed text: each "\" turned into "/" would cut the names after it short.
+    size_t length = CharacterLength(typed, pos, nameEncoding);
     if (length == 1 && native[pos] == '\\') native[pos] = '/';
     pos += length;
   }
