@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/charset.h"
+
 namespace fmwiden {
 
 struct FileError : std::runtime_error {
@@ -56,6 +58,13 @@ class FileSystem {
   virtual bool SameFile(std::string_view a, std::string_view b) = 0;
   virtual std::unique_ptr<InputFile> OpenForReading(std::string_view path) = 0;
   virtual std::unique_ptr<OutputFile> CreateAtomically(std::string_view path) = 0;
+
+  // True when a token of the command line or of a response file is an option, not a path: one
+  // that begins with "-", or with "/" unless what lies before its last "/" is an existing
+  // directory (an absolute path).
+  virtual bool IsOptionToken(std::string_view token);
+  // The absolute form of path against the current directory (ExpandPath).
+  virtual std::string AbsolutePath(std::string_view path, Charset names);
 };
 
 }  // namespace fmwiden

@@ -1,19 +1,9 @@
-// The program's entry: the real terminal, keyboard and file system of this system around the run.
-#include <langinfo.h>
-#include <unistd.h>
-
-#include <clocale>
+// The program's entry: the console, keyboard and file system of this system around the run.
 #include <exception>
 #include <iostream>
-#include <string>
-#include <vector>
 
-#include "console/posix/break_signal.h"
-#include "console/posix/posix_file_system.h"
-#include "console/posix/terminal.h"
+#include "console/platform.h"
 #include "driver/program.h"
-
-extern char** environ;
 
 namespace {
 
@@ -23,25 +13,14 @@ constexpr int kExitInternalFault = 70;
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
-  fmwiden::Charset charset = fmwiden::CharsetForCodeset(nl_langinfo(CODESET));
-  fmwiden::InstallBreakHandlers();
-
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-
-  fmwiden::TerminalConsole terminal(
-      STDIN_FILENO, STDOUT_FILENO,
-      fmwiden::TerminalSettingsFor(environment, charset, STDOUT_FILENO));
-  fmwiden::PosixFileSystem files(charset);
-  fmwiden::Services services{terminal, terminal, files, std::cerr, charset};
+  std::unique_ptr<fmwiden::Platform> platform = fmwiden::StartPlatform(argc, argv);
   try {
-    int exitCode = fmwiden::RunProgram(arguments, environment, services);
-    terminal.Restore();
+    int exitCode =
+        fmwiden::RunProgram(platform->Arguments(), platform->Environment(), platform->services());
+    platform->Restore();
     return exitCode;
   } catch (const std::exception& fault) {
-    terminal.Restore();
+    platform->Restore();
     std::cerr << "fmwiden: internal fault: " << fault.what() << "\n";
     return kExitInternalFault;
   }

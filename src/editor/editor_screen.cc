@@ -133,8 +133,7 @@ void DrawYesNo(TextScreen& screen, bool value, int row, FieldLook look) {
 
 std::string ResponseFilePath(const ConversionSettings& settings, Services& services) {
   std::string name = SplitPath(settings.fileSpec, services.names).name;
-  return ExpandPath(settings.outputDirectory + name + ".RES", services.files.CurrentDirectory(),
-                    services.names);
+  return services.files.AbsolutePath(settings.outputDirectory + name + ".RES", services.names);
 }
 
 }  // namespace
@@ -152,7 +151,7 @@ void DrawField(TextScreen& screen, const ConversionSettings& settings, EditorFie
 }
 
 std::string FullFileSpec(const ConversionSettings& settings, Services& services) {
-  return ExpandPath(settings.fileSpec, services.files.CurrentDirectory(), services.names);
+  return services.files.AbsolutePath(settings.fileSpec, services.names);
 }
 
 void OpenEditorScreen(TextScreen& screen, const ConversionSettings& settings, Services& services) {

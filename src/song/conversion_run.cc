@@ -79,14 +79,13 @@ std::string OutputName(const SplitParts& input, bool changeExtension, Charset na
 
 FileNames NameFiles(std::string_view path, const ConversionSettings& settings, FileSystem& files,
                     Charset names) {
-  const std::string cwd = files.CurrentDirectory();
   FileNames result;
-  result.input = files.ResolvePath(ExpandPath(path, cwd, names));
+  result.input = files.ResolvePath(files.AbsolutePath(path, names));
   std::string directory = settings.outputDirectory;
   if (!directory.empty()) AddBackslash(directory);
   const std::string outputName =
       OutputName(SplitPath(result.input, names), settings.changeExtension, names);
-  result.output = files.ResolvePath(ExpandPath(directory + outputName, cwd, names));
+  result.output = files.ResolvePath(files.AbsolutePath(directory + outputName, names));
   return result;
 }
 

@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <string_view>
 
+#include "console/line_writer.h"
 #include "console/posix/break_signal.h"
-#include "console/posix/screen_renderer.h"
+#include "console/screen_renderer.h"
 
 namespace fmwiden {
 namespace {
@@ -37,29 +38,6 @@ TerminalSize SizeOf(int fd) {
 }
 
 }  // namespace
-
-// Line mode: the characters as the model reports them; CR LF and LF end a line, a lone CR and
-// everything about positions is left out, except that moving the cursor ends a line left open
-// (a question waits at the end of its line; the next message starts on a line of its own).
-class TerminalConsole::LineWriter final : public ConsoleObserver {
- public:
-  explicit LineWriter(std::string& output) : output_(output) {}
-  void CharacterPlaced(const PlacedCharacter& placed) override {
-    output_ += placed.shown;
-    lineOpen_ = true;
-  }
-  void LineFeed() override {
-    output_ += '\n';
-    lineOpen_ = false;
-  }
-  void EndOpenLine() {
-    if (lineOpen_) LineFeed();
-  }
-
- private:
-  std::string& output_;
-  bool lineOpen_ = false;
-};
 
 TerminalSettings TerminalSettingsFor(const std::vector<std::string>& environment, Charset charset,
                                      int outputFd) {

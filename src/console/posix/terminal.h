@@ -21,6 +21,7 @@
 
 namespace fmwiden {
 
+class LineWriter;
 class ScreenRenderer;
 
 struct TerminalSettings {
@@ -58,8 +59,6 @@ class TerminalConsole final : public Console, public Keyboard {
   std::optional<Key> ReadKey() override;
 
  private:
-  class LineWriter;
-
   // Writes the buffered output; a break request is looked at only when mayThrow.
   void Flush(bool mayThrow);
 

@@ -1,0 +1,30 @@
+// The program's edges on the system it was built for: its arguments and environment, the real
+// console and keyboard, the file system. Each platform folder makes its own (posix/, windows/);
+// the build picks one, so the program's entry stays the same everywhere.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/services.h"
+
+namespace fmwiden {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The command-line arguments after the program's name, and the NAME=VALUE entries of the
+  // environment, in the encoding of this system's names.
+  virtual const std::vector<std::string>& Arguments() const = 0;
+  virtual const std::vector<std::string>& Environment() const = 0;
+  virtual Services& services() = 0;
+  // Gives the console back as it was found. Safe to call more than once; never throws.
+  virtual void Restore() = 0;
+};
+
+// Starts the console services and installs the break handling; argc and argv as main got them.
+std::unique_ptr<Platform> StartPlatform(int argc, char** argv);
+
+}  // namespace fmwiden
