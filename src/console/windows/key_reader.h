@@ -1,0 +1,46 @@
+// Keys from standard input: the console's key events (ReadConsoleInputW), or the bytes of a pipe
+// or file that a script wrote, one key per byte as on other systems. A break request ends the
+// wait and the program.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "console/key_decoder.h"
+#include "console/keyboard.h"
+
+namespace fmwiden {
+
+class KeyReader {
+ public:
+  explicit KeyReader(HANDLE input);
+  // Waits for the next key; nothing once the input has ended.
+  std::optional<Key> ReadKey();
+  // Gives the console input its modes back.
+  void Restore();
+
+  HANDLE handle() const { return input_; }
+  bool console() const { return console_; }
+  DWORD savedMode() const { return savedMode_; }
+
+ private:
+  std::optional<Key> ReadConsoleKey();
+  std::optional<Key> ReadPipedKey();
+  void WaitForConsoleInput();
+  bool PipeHoldsMoreSoon();
+
+  HANDLE input_;
+  bool console_ = false;
+  DWORD savedMode_ = 0;
+  bool restored_ = false;
+  std::deque<Key> keys_;
+  KeyDecoder decoder_{KeySource::kPipe};
+  std::string unread_;
+  size_t next_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace fmwiden

@@ -1,0 +1,81 @@
+#include "console/platform.h"
+
+#include <shellapi.h>
+#include <windows.h>
+
+#include <iostream>
+
+#include "console/windows/break_handler.h"
+#include "console/windows/wide_text.h"
+#include "console/windows/windows_console.h"
+#include "console/windows/windows_file_system.h"
+
+namespace fmwiden {
+namespace {
+
+// The arguments as the wide command line holds them: the ANSI argv of main cannot hold every
+// file name.
+std::vector<std::string> CommandLineArguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+// The wide environment block: NAME=VALUE entries one after another, each ended by a zero, the
+// whole block by another. Entries such as "=C:=C:\MUSIC" keep the shell's drive directories.
+std::vector<std::string> EnvironmentEntries() {
+  std::vector<std::string> environment;
+  wchar_t* block = GetEnvironmentStringsW();
+  if (block == nullptr) return environment;
+  for (const wchar_t* entry = block; *entry != L'\0';) {
+    std::wstring_view text(entry);
+    environment.push_back(Utf8FromWide(text));
+    entry += text.size() + 1;
+  }
+  FreeEnvironmentStringsW(block);
+  return environment;
+}
+
+class WindowsPlatform final : public Platform {
+ public:
+  WindowsPlatform()
+      : arguments_(CommandLineArguments()),
+        environment_(EnvironmentEntries()),
+        savedOutputCodePage_(GetConsoleOutputCP()),
+        console_(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE), environment_),
+        services_{console_, console_, files_, std::cerr, Charset::kUtf8} {
+    // The diagnostics on standard error are UTF-8 bytes.
+    if (savedOutputCodePage_ != 0) SetConsoleOutputCP(CP_UTF8);
+  }
+  ~WindowsPlatform() override { Restore(); }
+
+  const std::vector<std::string>& Arguments() const override { return arguments_; }
+  const std::vector<std::string>& Environment() const override { return environment_; }
+  Services& services() override { return services_; }
+  void Restore() override {
+    console_.Restore();
+    std::cerr.flush();
+    if (savedOutputCodePage_ != 0) SetConsoleOutputCP(savedOutputCodePage_);
+  }
+
+ private:
+  std::vector<std::string> arguments_;
+  std::vector<std::string> environment_;
+  UINT savedOutputCodePage_;
+  WindowsConsole console_;
+  WindowsFileSystem files_;
+  Services services_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> StartPlatform(int, char**) {
+  InstallBreakHandler();
+  return std::make_unique<WindowsPlatform>();
+}
+
+}  // namespace fmwiden

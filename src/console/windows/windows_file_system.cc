@@ -1,0 +1,253 @@
+#include "console/windows/windows_file_system.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "console/path_characters.h"
+#include "console/paths.h"
+#include "console/windows/atomic_output_file.h"
+#include "console/windows/break_handler.h"
+#include "console/windows/wide_text.h"
+#include "console/windows/windows_paths.h"
+
+namespace fmwiden {
+namespace {
+
+[[noreturn]] void ThrowSystemError(std::string_view path, DWORD error) {
+  throw FileError(std::string(path), SystemErrorText(error));
+}
+
+// A drive letter without a separator after its colon names the current directory of that drive,
+// which only a command shell keeps; it is refused rather than guessed.
+void RefuseDriveRelative(std::string_view path) {
+  if (IsDriveRelative(path)) {
+    throw FileError(std::string(path), "a drive letter needs a \"\\\" after its colon");
+  }
+}
+
+// The absolute form of path as Windows makes it (".", ".." and the current directory taken
+// into account), in program form.
+std::string FullPath(std::string_view path) {
+  std::wstring wide = WideFromUtf8(path.empty() ? std::string_view(".") : path);
+  std::wstring full(MAX_PATH, L'\0');
+  while (true) {
+    DWORD length =
+        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) ThrowSystemError(path, GetLastError());
+    if (length < full.size()) {
+      full.resize(length);
+      return ProgramPathForm(Utf8FromWide(full));
+    }
+    full.resize(length);
+  }
+}
+
+std::wstring SystemPath(std::string_view path) {
+  return WideFromUtf8(LongPathForm(FullPath(path)));
+}
+
+DWORD AttributesOf(std::string_view path) {
+  return GetFileAttributesW(SystemPath(path).c_str());
+}
+
+bool HasWildcard(std::string_view component) {
+  return component.find_first_of("*?") != std::string_view::npos;
+}
+
+// The length of the part of path that names its root: "C:/", "//server/share/", "/" or nothing.
+size_t RootLength(std::string_view path) {
+  if (path.size() >= 3 && path[1] == ':' && IsSeparator(path[2])) return 3;
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    size_t server = path.find_first_of("/\\", 2);
+    if (server == std::string_view::npos) return path.size();
+    size_t share = path.find_first_of("/\\", server + 1);
+    return share == std::string_view::npos ? path.size() : share + 1;
+  }
+  if (!path.empty() && IsSeparator(path[0])) return 1;
+  return 0;
+}
+
+// The name of an existing entry as the directory holds it.
+std::optional<std::string> SpellingOnDisk(const std::string& path) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileExW(SystemPath(path).c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  FindClose(search);
+  return Utf8FromWide(found.cFileName);
+}
+
+class WindowsInputFile final : public InputFile {
+ public:
+  WindowsInputFile(HANDLE file, std::string path) : file_(file), path_(std::move(path)) {}
+  ~WindowsInputFile() override { CloseHandle(file_); }
+  WindowsInputFile(const WindowsInputFile&) = delete;
+  WindowsInputFile& operator=(const WindowsInputFile&) = delete;
+
+  size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
+    ThrowIfBreakRequested();
+    size_t done = 0;
+    while (done < buffer.size()) {
+      OVERLAPPED at{};
+      uint64_t position = offset + done;
+      at.Offset = static_cast<DWORD>(position);
+      at.OffsetHigh = static_cast<DWORD>(position >> 32);
+      DWORD wanted = static_cast<DWORD>(std::min<size_t>(buffer.size() - done, 1u << 30));
+      DWORD got = 0;
+      if (!ReadFile(file_, buffer.data() + done, wanted, &got, &at)) {
+        DWORD error = GetLastError();
+        if (error == ERROR_HANDLE_EOF) break;
+        ThrowSystemError(path_, error);
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    return done;
+  }
+
+ private:
+  HANDLE file_;
+  std::string path_;
+};
+
+// The volume and file index that tell one file from every other; nothing when it does not exist.
+std::optional<std::pair<DWORD, uint64_t>> FileIdentity(std::string_view path) {
+  HANDLE file = CreateFileW(SystemPath(path).c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  BOOL known = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (!known) return std::nullopt;
+  return std::pair{info.dwVolumeSerialNumber,
+                   (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+}  // namespace
+
+std::string SystemErrorText(unsigned long error) {
+  wchar_t* text = nullptr;
+  DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string reason = length > 0 ? Utf8FromWide(std::wstring_view(text, length)) : "";
+  if (text != nullptr) LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == ' ' || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  if (reason.empty()) reason = "error " + std::to_string(error);
+  return reason;
+}
+
+std::string WindowsFileSystem::CurrentDirectory() {
+  ThrowIfBreakRequested();
+  std::string directory = FullPath(".");
+  if (directory.size() > RootLength(directory)) StripBackslash(directory);
+  return directory;
+}
+
+std::string WindowsFileSystem::AbsolutePath(std::string_view path, Charset) {
+  ThrowIfBreakRequested();
+  RefuseDriveRelative(path);
+  return FullPath(path);
+}
+
+bool WindowsFileSystem::IsOptionToken(std::string_view token) {
+  return IsWindowsOptionToken(token);
+}
+
+std::string WindowsFileSystem::ResolvePath(std::string_view path) {
+  ThrowIfBreakRequested();
+  RefuseDriveRelative(path);
+  const size_t rootLength = RootLength(path);
+  std::string resolved = ProgramPathForm(path.substr(0, rootLength));
+  const std::string_view rest = path.substr(rootLength);
+  const std::vector<std::string_view> components = PathComponents(rest, Charset::kUtf8);
+  bool onDisk = true;  // once a component does not exist, the rest is kept as given
+  for (size_t i = 0; i < components.size(); ++i) {
+    std::string_view component = components[i];
+    std::string candidate = resolved + std::string(component);
+    if (onDisk && component != "." && component != ".." && !HasWildcard(component)) {
+      if (auto spelled = SpellingOnDisk(candidate)) {
+        candidate = resolved + *spelled;
+      } else {
+        onDisk = false;
+      }
+    }
+    resolved = std::move(candidate);
+    if (i + 1 < components.size()) resolved += '/';
+  }
+  if (!components.empty() && EndsWithSeparator(rest, Charset::kUtf8)) resolved += '/';
+  return resolved;
+}
+
+std::vector<std::string> WindowsFileSystem::FindFiles(std::string_view pattern, SearchMask mask) {
+  ThrowIfBreakRequested();
+  RefuseDriveRelative(pattern);
+  SplitParts parts = SplitPath(pattern, Charset::kUtf8);
+  std::string last = parts.name + parts.ext;
+  std::wstring search = SystemPath(parts.dir.empty() ? "." : parts.dir);
+  if (search.empty() || search.back() != L'\\') search += L'\\';
+  search += L'*';
+
+  std::vector<std::string> found;
+  WIN32_FIND_DATAW entry{};
+  HANDLE handle = FindFirstFileExW(search.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (handle == INVALID_HANDLE_VALUE) return found;
+  do {
+    std::string name = Utf8FromWide(entry.cFileName);
+    if (name == "." || name == "..") continue;
+    if (mask == SearchMask::kFiles &&
+        ((entry.dwFileAttributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0 ||
+         name.front() == '.')) {
+      continue;
+    }
+    if (MatchesPattern(name, last, Charset::kUtf8)) found.push_back(std::move(name));
+  } while (FindNextFileW(handle, &entry));
+  FindClose(handle);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool WindowsFileSystem::IsDirectory(std::string_view path) {
+  ThrowIfBreakRequested();
+  if (IsDriveRelative(path)) return false;
+  DWORD attributes = AttributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool WindowsFileSystem::SameFile(std::string_view a, std::string_view b) {
+  ThrowIfBreakRequested();
+  if (IsDriveRelative(a) || IsDriveRelative(b)) return false;
+  // The second first: it is the new output file, which mostly does not exist yet.
+  auto second = FileIdentity(b);
+  if (!second) return false;
+  auto first = FileIdentity(a);
+  return first && *first == *second;
+}
+
+std::unique_ptr<InputFile> WindowsFileSystem::OpenForReading(std::string_view path) {
+  ThrowIfBreakRequested();
+  std::string resolved = ResolvePath(path);
+  if (IsDirectory(resolved)) throw FileError(resolved, kIsDirectory);
+  HANDLE file = CreateFileW(SystemPath(resolved).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) ThrowSystemError(resolved, GetLastError());
+  return std::make_unique<WindowsInputFile>(file, std::move(resolved));
+}
+
+std::unique_ptr<OutputFile> WindowsFileSystem::CreateAtomically(std::string_view path) {
+  ThrowIfBreakRequested();
+  std::string resolved = ResolvePath(path);
+  return CreateAtomicOutput(resolved, LongPathForm(FullPath(resolved)), temporaryCount_++);
+}
+
+}  // namespace fmwiden

@@ -1,0 +1,61 @@
+#include "console/windows/windows_paths.h"
+
+#include "console/paths.h"
+
+namespace fmwiden {
+namespace {
+
+bool IsDriveLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool HasDrive(std::string_view path) {
+  return path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':';
+}
+
+bool IsShare(std::string_view path) {
+  return path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+}
+
+std::string WithBackslashes(std::string_view path) {
+  std::string result(path);
+  for (char& c : result) {
+    if (c == '/') c = '\\';
+  }
+  return result;
+}
+
+}  // namespace
+
+bool IsWindowsOptionToken(std::string_view token) {
+  if (token.empty()) return false;
+  if (token[0] == '-') return true;
+  return token[0] == '/' && !(token.size() >= 2 && IsSeparator(token[1]));
+}
+
+bool IsDriveRelative(std::string_view path) {
+  return HasDrive(path) && (path.size() == 2 || !IsSeparator(path[2]));
+}
+
+std::string ProgramPathForm(std::string_view systemPath) {
+  std::string path(systemPath);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  std::string_view view = path;
+  if (view.substr(0, 8) == "//?/UNC/") return "//" + path.substr(8);
+  if (view.substr(0, 4) == "//?/") return path.substr(4);
+  return path;
+}
+
+std::string LongPathForm(std::string_view absolutePath) {
+  std::string path = WithBackslashes(absolutePath);
+  if (path.substr(0, 4) == "\\\\?\\") return path;
+  if (HasDrive(path) && path.size() >= 3 && path[2] == '\\') return "\\\\?\\" + path;
+  if (IsShare(path) && path.size() > 2 && path[2] != '?' && path[2] != '.') {
+    return "\\\\?\\UNC\\" + path.substr(2);
+  }
+  return path;
+}
+
+}  // namespace fmwiden

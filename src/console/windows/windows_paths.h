@@ -1,0 +1,27 @@
+// Path texts on Windows. Inside the program a path is UTF-8 with "/" separators: C:/MUSIC/SONG.KIV,
+// or //server/share/SONG.KIV for a share. The wide-character calls get the long form with "\"
+// (\\?\C:\MUSIC\SONG.KIV), so a path is not held to the old limit of 260 characters. These are
+// text rules only, so that they build and test anywhere.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fmwiden {
+
+// True for a token that is an option: one that begins with "-", or with "/" but not "//" (a
+// share, a path). A "/" token is an option even where a directory of that name exists.
+bool IsWindowsOptionToken(std::string_view token);
+
+// True for a drive letter whose colon no separator follows (D: or D:SONG.KIV): a path on that
+// drive's own current directory, which a program started from a console does not know.
+bool IsDriveRelative(std::string_view path);
+
+// "\" separators become "/", and the long-path prefixes \\?\ and \\?\UNC\ go.
+std::string ProgramPathForm(std::string_view systemPath);
+
+// The long form of an absolute path in program form (a drive or a share), with "\" separators.
+// Other paths come back with "\" separators only.
+std::string LongPathForm(std::string_view absolutePath);
+
+}  // namespace fmwiden
