@@ -8,14 +8,14 @@
 #include <stdexcept>
 #include <vector>
 
-#include "console/memory_files.h"
 #include "settings/conversion_settings.h"
 #include "song/channel_duplication.h"
 #include "song/command_stream.h"
 #include "song/converter_state.h"
-#include "song/song_builder.h"
 #include "song/song_conversion.h"
 #include "songgen/sized_song.h"
+#include "support/memory_files.h"
+#include "support/song_builder.h"
 
 namespace fmwiden {
 namespace {

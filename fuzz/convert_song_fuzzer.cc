@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_exit.h"
+#include "driver/conversion_run.h"
 #include "fuzz_support.h"
-#include "song/conversion_run.h"
+#include "messages/exit_status.h"
 #include "song/converter_state.h"
 #include "song_properties.h"
 #include "support/memory_file_system.h"
@@ -88,13 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ConverterState state;
   ResetConverterState(state);
 
-  std::optional<int> exitCode;
   FileOutcome outcome = FileOutcome::kNotConverted;
-  try {
-    outcome = ConvertSongFile(name, settings, state, services);
-  } catch (const ProgramExit& exit) {
-    exitCode = exit.code;
-  }
+  std::optional<int> exitCode =
+      ExitCodeIfEnded([&] { outcome = ConvertSongFile(name, settings, state, services); });
 
   // A run of one file ends with a code of the table; a batch reports and goes on.
   if (exitCode) {

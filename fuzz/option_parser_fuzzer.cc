@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/program_exit.h"
 #include "fuzz_support.h"
+#include "messages/exit_status.h"
 #include "settings/conversion_settings.h"
 #include "settings/option_parser.h"
 #include "support/memory_file_system.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "console/charset.h"
-#include "driver/program_exit.h"
 #include "fuzz_support.h"
+#include "messages/exit_status.h"
 #include "settings/conversion_settings.h"
 #include "settings/option_parser.h"
 #include "settings/response_file_tokens.h"

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "console/memory_files.h"
 #include "settings/conversion_settings.h"
 #include "settings/response_file.h"
 #include "song/converter_state.h"
-#include "song/song_builder.h"
 #include "song/song_conversion.h"
+#include "support/memory_files.h"
+#include "support/song_builder.h"
 
 namespace fmwiden {
 namespace {

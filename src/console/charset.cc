@@ -199,20 +199,21 @@ bool Utf8ToSjis(std::string_view utf8, std::string& sjis) {
   return true;
 }
 
-std::string SjisForCells(const Text& text, Charset names) {
+std::string SjisForCells(const Text& text, Charset nameEncoding) {
   std::string cells;
   for (const TextPiece& piece : text.pieces()) {
     if (piece.encoding == TextEncoding::kShiftJis) {
       cells += piece.bytes;
     } else {
-      for (const ScreenCharacter& c : SystemCharacters(piece.bytes, names)) cells += c.cells;
+      for (const ScreenCharacter& c : SystemCharacters(piece.bytes, nameEncoding)) cells += c.cells;
     }
   }
   return cells;
 }
 
-std::vector<ScreenCharacter> SystemCharacters(std::string_view bytes, Charset names) {
-  return names == Charset::kShiftJis ? SjisSystemCharacters(bytes) : Utf8SystemCharacters(bytes);
+std::vector<ScreenCharacter> SystemCharacters(std::string_view bytes, Charset nameEncoding) {
+  return nameEncoding == Charset::kShiftJis ? SjisSystemCharacters(bytes)
+                                            : Utf8SystemCharacters(bytes);
 }
 
 std::string ShownSjis(std::string_view sjisCharacter, Charset charset) {

@@ -27,6 +27,6 @@ bool Utf8ToSjis(std::string_view utf8, std::string& sjis);
 // Shift-JIS bytes for the cells of the text screen: Shift-JIS pieces as they are, pieces from
 // this system converted from `names`, a character without a PC-98 code becoming "?" and control
 // characters "?" as well.
-std::string SjisForCells(const Text& text, Charset names);
+std::string SjisForCells(const Text& text, Charset nameEncoding);
 
 }  // namespace fmwiden

@@ -20,8 +20,8 @@ bool FileSystem::IsOptionToken(std::string_view token) {
   return !IsDirectory(token.substr(0, lastSlash));
 }
 
-std::string FileSystem::AbsolutePath(std::string_view path, Charset names) {
-  return ExpandPath(path, CurrentDirectory(), names);
+std::string FileSystem::AbsolutePath(std::string_view path, Charset nameEncoding) {
+  return ExpandPath(path, CurrentDirectory(), nameEncoding);
 }
 
 }  // namespace fmwiden

@@ -64,7 +64,7 @@ class FileSystem {
   // directory (an absolute path).
   virtual bool IsOptionToken(std::string_view token);
   // The absolute form of path against the current directory (ExpandPath).
-  virtual std::string AbsolutePath(std::string_view path, Charset names);
+  virtual std::string AbsolutePath(std::string_view path, Charset nameEncoding);
 };
 
 }  // namespace fmwiden

@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "driver/program_exit.h"
-
 namespace fmwiden {
 namespace {
 
@@ -82,7 +80,11 @@ Key KeyOfSequence(std::string_view sequence) {
 }  // namespace
 
 void KeyDecoder::Feed(uint8_t byte) {
-  if (byte == kCtrlC) EndProgram(kExitBreak);
+  if (byte == kCtrlC) {
+    sequence_.clear();  // a break goes before whatever a sequence would have become
+    Emit(ScanKey(scan::kBreak, byte));
+    return;
+  }
   if (sequence_.empty()) {
     FeedPlain(byte);
   } else {

@@ -6,7 +6,8 @@
 //   "+" / "-" -> Ctrl+Right / Ctrl+Left, PageDown / PageUp -> Ctrl+Down / Ctrl+Up, for terminals
 //   that cannot send Ctrl with the cursor keys.
 // Any other sequence gives one key without meaning; any other byte one with the byte as its
-// character. Byte 03h (Ctrl+C that arrives as a byte) ends the program with exit code 255.
+// character. Byte 03h (Ctrl+C that arrives as a byte) is the break key; what it does is the
+// keyboard's matter.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,7 @@ class KeyDecoder {
  public:
   explicit KeyDecoder(KeySource source) : source_(source) {}
 
-  // Takes the next byte of the input; may throw ProgramExit.
+  // Takes the next byte of the input.
   void Feed(uint8_t byte);
   // The input was quiet for the short while that tells a lone ESC from a sequence: a waiting ESC
   // becomes the ESC key, an unfinished sequence a key without meaning.

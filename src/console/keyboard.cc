@@ -1,6 +1,13 @@
 #include "console/keyboard.h"
 
+#include "console/interruption.h"
+
 namespace fmwiden {
+
+std::optional<Key> EndRunOnBreak(std::optional<Key> key) {
+  if (key && key->scan == scan::kBreak) throw Interruption{SIGINT};
+  return key;
+}
 
 bool ReadYesNoAnswer(Keyboard& keyboard) {
   while (auto key = keyboard.ReadKey()) {

@@ -16,6 +16,7 @@ inline constexpr uint8_t kUp = 0x3A;
 inline constexpr uint8_t kLeft = 0x3B;
 inline constexpr uint8_t kRight = 0x3C;
 inline constexpr uint8_t kDown = 0x3D;
+inline constexpr uint8_t kBreak = 0xFE;  // Ctrl+C: no key to answer with but the end of the run
 inline constexpr uint8_t kOther = 0xFF;  // any key the program gives no meaning
 }  // namespace scan
 
@@ -34,9 +35,13 @@ struct Key {
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
-  // Waits for the next key; nothing when the input has ended. Ctrl+C ends the program.
+  // Waits for the next key; nothing when the input has ended. Ctrl+C, as a key or as a signal,
+  // throws Interruption: no caller ever reads the break key.
   virtual std::optional<Key> ReadKey() = 0;
 };
+
+// What a keyboard does with a key it decoded: hands it on, or throws Interruption for the break.
+std::optional<Key> EndRunOnBreak(std::optional<Key> key);
 
 // Reads keys until Y, RETURN or N: true for Y or RETURN, false for N or the end of the input.
 bool ReadYesNoAnswer(Keyboard& keyboard);

@@ -23,10 +23,10 @@ char FoldAscii(char c) {
 
 }  // namespace
 
-size_t CharacterLength(std::string_view text, size_t pos, Charset names) {
+size_t CharacterLength(std::string_view text, size_t pos, Charset nameEncoding) {
   auto first = static_cast<uint8_t>(text[pos]);
   size_t rest = text.size() - pos - 1;
-  if (names == Charset::kShiftJis) return IsShiftJisLeadByte(first) && rest > 0 ? 2 : 1;
+  if (nameEncoding == Charset::kShiftJis) return IsShiftJisLeadByte(first) && rest > 0 ? 2 : 1;
   if (first < 0xC0) return 1;
   size_t length = 1;
   while (length <= 3 && length <= rest &&
@@ -42,11 +42,11 @@ bool SameCharacterIgnoringCase(std::string_view a, std::string_view b) {
   return a == b;
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b, Charset names) {
+bool SameNameIgnoringCase(std::string_view a, std::string_view b, Charset nameEncoding) {
   if (a.size() != b.size()) return false;
   size_t pos = 0;
   while (pos < a.size()) {
-    size_t length = CharacterLength(a, pos, names);
+    size_t length = CharacterLength(a, pos, nameEncoding);
     if (!SameCharacterIgnoringCase(a.substr(pos, length), b.substr(pos, length))) {
       return false;
     }
@@ -55,12 +55,12 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b, Charset names)
   return true;
 }
 
-std::vector<std::string_view> PathComponents(std::string_view path, Charset names) {
+std::vector<std::string_view> PathComponents(std::string_view path, Charset nameEncoding) {
   std::vector<std::string_view> components;
   size_t start = 0;
   size_t pos = 0;
   while (pos < path.size()) {
-    size_t length = CharacterLength(path, pos, names);
+    size_t length = CharacterLength(path, pos, nameEncoding);
     if (length == 1 && IsSeparator(path[pos])) {
       if (pos > start) components.push_back(path.substr(start, pos - start));
       start = pos + 1;
@@ -71,10 +71,10 @@ std::vector<std::string_view> PathComponents(std::string_view path, Charset name
   return components;
 }
 
-bool EndsWithSeparator(std::string_view path, Charset names) {
+bool EndsWithSeparator(std::string_view path, Charset nameEncoding) {
   bool last = false;
   for (size_t pos = 0; pos < path.size();) {
-    size_t length = CharacterLength(path, pos, names);
+    size_t length = CharacterLength(path, pos, nameEncoding);
     last = length == 1 && IsSeparator(path[pos]);
     pos += length;
   }

@@ -14,17 +14,17 @@ namespace fmwiden {
 
 // The byte count of the character that begins at text[pos] (pos < text.size()); a lead byte at
 // the very end stands alone.
-size_t CharacterLength(std::string_view text, size_t pos, Charset names);
+size_t CharacterLength(std::string_view text, size_t pos, Charset nameEncoding);
 
 // True when a and b are one character each and the same, ASCII letters without regard to case.
 bool SameCharacterIgnoringCase(std::string_view a, std::string_view b);
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b, Charset names);
+bool SameNameIgnoringCase(std::string_view a, std::string_view b, Charset nameEncoding);
 
 // The non-empty components between the separators of path.
-std::vector<std::string_view> PathComponents(std::string_view path, Charset names);
+std::vector<std::string_view> PathComponents(std::string_view path, Charset nameEncoding);
 
 // True when the last character of path is a separator.
-bool EndsWithSeparator(std::string_view path, Charset names);
+bool EndsWithSeparator(std::string_view path, Charset nameEncoding);
 
 }  // namespace fmwiden

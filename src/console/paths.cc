@@ -8,10 +8,10 @@ namespace fmwiden {
 namespace {
 
 // Where the name part of path begins: just after its last separator.
-size_t NameStart(std::string_view path, Charset names) {
+size_t NameStart(std::string_view path, Charset nameEncoding) {
   size_t start = 0;
   for (size_t pos = 0; pos < path.size();) {
-    size_t length = CharacterLength(path, pos, names);
+    size_t length = CharacterLength(path, pos, nameEncoding);
     if (length == 1 && IsSeparator(path[pos])) start = pos + 1;
     pos += length;
   }
@@ -19,10 +19,10 @@ size_t NameStart(std::string_view path, Charset names) {
 }
 
 // Where the extension of a name begins: its last dot, or the end when it has none.
-size_t ExtensionStart(std::string_view name, Charset names) {
+size_t ExtensionStart(std::string_view name, Charset nameEncoding) {
   size_t dot = name.size();
   for (size_t pos = 0; pos < name.size();) {
-    size_t length = CharacterLength(name, pos, names);
+    size_t length = CharacterLength(name, pos, nameEncoding);
     if (length == 1 && name[pos] == '.') dot = pos;
     pos += length;
   }
@@ -32,7 +32,7 @@ size_t ExtensionStart(std::string_view name, Charset names) {
 // "*" and "?" against one part of a name. A "*" that failed to reach a match is retried one
 // character further on; only the latest "*" needs retrying, since an earlier one can only
 // absorb what the later one would.
-bool MatchesWildcards(std::string_view text, std::string_view pattern, Charset names) {
+bool MatchesWildcards(std::string_view text, std::string_view pattern, Charset nameEncoding) {
   size_t t = 0, p = 0;
   size_t starPattern = std::string_view::npos, starText = 0;
   while (t < text.size()) {
@@ -41,9 +41,9 @@ bool MatchesWildcards(std::string_view text, std::string_view pattern, Charset n
       starText = t;
       continue;
     }
-    size_t textLength = CharacterLength(text, t, names);
+    size_t textLength = CharacterLength(text, t, nameEncoding);
     if (p < pattern.size()) {
-      size_t patternLength = CharacterLength(pattern, p, names);
+      size_t patternLength = CharacterLength(pattern, p, nameEncoding);
       if ((patternLength == 1 && pattern[p] == '?') ||
           SameCharacterIgnoringCase(text.substr(t, textLength), pattern.substr(p, patternLength))) {
         t += textLength;
@@ -53,7 +53,7 @@ bool MatchesWildcards(std::string_view text, std::string_view pattern, Charset n
     }
     if (starPattern == std::string_view::npos) return false;
     p = starPattern;
-    starText += CharacterLength(text, starText, names);
+    starText += CharacterLength(text, starText, nameEncoding);
     t = starText;
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
@@ -66,15 +66,15 @@ bool IsSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
-SplitParts SplitPath(std::string_view path, Charset names) {
-  size_t nameStart = NameStart(path, names);
+SplitParts SplitPath(std::string_view path, Charset nameEncoding) {
+  size_t nameStart = NameStart(path, nameEncoding);
   std::string_view file = path.substr(nameStart);
-  size_t dot = ExtensionStart(file, names);
+  size_t dot = ExtensionStart(file, nameEncoding);
   return {std::string(path.substr(0, nameStart)), std::string(file.substr(0, dot)),
           std::string(file.substr(dot))};
 }
 
-std::string ExpandPath(std::string_view path, std::string_view cwd, Charset names) {
+std::string ExpandPath(std::string_view path, std::string_view cwd, Charset nameEncoding) {
   std::string full;
   if (path.empty() || !IsSeparator(path[0])) {
     full.append(cwd);
@@ -83,7 +83,7 @@ std::string ExpandPath(std::string_view path, std::string_view cwd, Charset name
   full.append(path);
 
   std::vector<std::string_view> kept;
-  for (std::string_view component : PathComponents(full, names)) {
+  for (std::string_view component : PathComponents(full, nameEncoding)) {
     if (component == ".") continue;
     if (component == "..") {
       if (!kept.empty()) kept.pop_back();
@@ -97,7 +97,7 @@ std::string ExpandPath(std::string_view path, std::string_view cwd, Charset name
     if (i > 0) result += '/';
     result.append(kept[i]);
   }
-  if (!kept.empty() && EndsWithSeparator(full, names)) result += '/';
+  if (!kept.empty() && EndsWithSeparator(full, nameEncoding)) result += '/';
   return result;
 }
 
@@ -111,17 +111,17 @@ void AddBackslash(std::string& path) {
   if (path.empty() || !IsSeparator(path.back())) path += '/';
 }
 
-bool MatchesPattern(std::string_view name, std::string_view pattern, Charset names) {
-  std::string_view last = pattern.substr(NameStart(pattern, names));
-  size_t patternDot = ExtensionStart(last, names);
-  // A pattern without a dot is matched against the whole name, so that "*" finds names with and
-  // without an extension alike.
-  if (patternDot == last.size()) return MatchesWildcards(name, last, names);
+bool MatchesPattern(std::string_view name, std::string_view pattern, Charset nameEncoding) {
+  std::string_view last = pattern.substr(NameStart(pattern, nameEncoding));
+  size_t patternDot = ExtensionStart(last, nameEncoding);
+  // A pattern without a dot is matched against the whole name, so that "*" finds nameEncoding with
+  // and without an extension alike.
+  if (patternDot == last.size()) return MatchesWildcards(name, last, nameEncoding);
 
-  size_t nameDot = ExtensionStart(name, names);
+  size_t nameDot = ExtensionStart(name, nameEncoding);
   std::string_view nameExtension = nameDot < name.size() ? name.substr(nameDot + 1) : "";
-  return MatchesWildcards(name.substr(0, nameDot), last.substr(0, patternDot), names) &&
-         MatchesWildcards(nameExtension, last.substr(patternDot + 1), names);
+  return MatchesWildcards(name.substr(0, nameDot), last.substr(0, patternDot), nameEncoding) &&
+         MatchesWildcards(nameExtension, last.substr(patternDot + 1), nameEncoding);
 }
 
 }  // namespace fmwiden

@@ -19,12 +19,12 @@ struct SplitParts {
   bool operator==(const SplitParts&) const = default;
 };
 
-SplitParts SplitPath(std::string_view path, Charset names);
+SplitParts SplitPath(std::string_view path, Charset nameEncoding);
 
 // The absolute form of path against the current directory cwd (absolute, "/"-separated):
 // separators become "/", "." components go and ".." takes the component before it with it (at
 // the root only itself). A trailing separator stays. Letter case is kept.
-std::string ExpandPath(std::string_view path, std::string_view cwd, Charset names);
+std::string ExpandPath(std::string_view path, std::string_view cwd, Charset nameEncoding);
 
 // Removes one trailing separator.
 void StripBackslash(std::string& path);
@@ -34,6 +34,6 @@ void AddBackslash(std::string& path);
 // DOS-style wildcard match of a file name against the last component of a search pattern: name
 // and extension (split at the last dot) are matched apart, "*" matches any run of characters and
 // "?" one character, ASCII letters without regard to case. "SONG." matches SONG alone.
-bool MatchesPattern(std::string_view name, std::string_view pattern, Charset names);
+bool MatchesPattern(std::string_view name, std::string_view pattern, Charset nameEncoding);
 
 }  // namespace fmwiden

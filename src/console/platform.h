@@ -25,6 +25,8 @@ class Platform {
 };
 
 // Starts the console services and installs the break handling; argc and argv as main got them.
-std::unique_ptr<Platform> StartPlatform(int argc, char** argv);
+// A second Ctrl+C while the first is still unwinding ends the process at once with
+// interruptExitCode.
+std::unique_ptr<Platform> StartPlatform(int argc, char** argv, int interruptExitCode);
 
 }  // namespace fmwiden

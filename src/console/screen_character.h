@@ -24,7 +24,7 @@ struct ScreenCharacter {
 // without a Shift-JIS code keeps its own bytes for the terminal and shows "?" in the cells;
 // control and format characters, zero-width marks and bytes that form no character become "?"
 // in both, so that a file name can never inject a terminal sequence.
-std::vector<ScreenCharacter> SystemCharacters(std::string_view bytes, Charset names);
+std::vector<ScreenCharacter> SystemCharacters(std::string_view bytes, Charset nameEncoding);
 
 // The bytes that show one Shift-JIS character (one byte, or a lead byte and its trail byte) in
 // `charset`: "?" when it has no character there.

@@ -16,7 +16,7 @@ struct Services {
   Keyboard& keyboard;
   FileSystem& files;
   std::ostream& diagnostics;
-  Charset names;
+  Charset nameEncoding;  // of file names and paths on this system
 };
 
 }  // namespace fmwiden

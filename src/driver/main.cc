@@ -4,6 +4,7 @@
 
 #include "console/platform.h"
 #include "driver/program.h"
+#include "messages/exit_status.h"
 
 namespace {
 
@@ -13,7 +14,8 @@ constexpr int kExitInternalFault = 70;
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::unique_ptr<fmwiden::Platform> platform = fmwiden::StartPlatform(argc, argv);
+  std::unique_ptr<fmwiden::Platform> platform =
+      fmwiden::StartPlatform(argc, argv, fmwiden::kExitBreak);
   try {
     int exitCode =
         fmwiden::RunProgram(platform->Arguments(), platform->Environment(), platform->services());

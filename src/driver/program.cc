@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #include "console/environment.h"
 #include "console/paths.h"
-#include "driver/messages.h"
-#include "driver/program_exit.h"
+#include "driver/conversion_run.h"
 #include "editor/editor.h"
+#include "messages/exit_status.h"
+#include "messages/messages.h"
 #include "settings/option_parser.h"
 #include "settings/response_file.h"
-#include "song/conversion_run.h"
 
 namespace fmwiden {
 namespace {
@@ -44,7 +45,7 @@ void CollectCommandLine(const std::vector<std::string>& arguments, ConversionSet
   }
   if (settings.fileSpec.empty()) ShowUsage(services.console);
 
-  SplitParts parts = SplitPath(settings.fileSpec, services.names);
+  SplitParts parts = SplitPath(settings.fileSpec, services.nameEncoding);
   if (parts.ext.empty() || parts.ext == ".*") parts.ext = ".KIV";
   settings.fileSpec = parts.dir + parts.name + parts.ext;
   WarnAboutSeveralFileNames(fileNames, settings, services);
@@ -59,7 +60,7 @@ std::vector<std::string> FindSongFiles(const ConversionSettings& settings, Servi
 
 int ConvertAll(const std::vector<std::string>& matches, ConversionSettings& settings,
                ConverterState& converter, Services& services) {
-  std::string sourceDir = SplitPath(settings.fileSpec, services.names).dir;
+  std::string sourceDir = SplitPath(settings.fileSpec, services.nameEncoding).dir;
   int exitCode = kExitOk;
   for (const std::string& name : matches) {
     ResetConverterState(converter);
@@ -97,7 +98,7 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
 
   int exitCode = ConvertAll(matches, settings, converter, services);
   if (settings.writeResponseFile) {
-    SplitParts last = SplitPath(matches.back(), services.names);
+    SplitParts last = SplitPath(matches.back(), services.nameEncoding);
     WriteResponseFile(settings.outputDirectory, last.name, last.ext, settings, services);
   }
   return exitCode;
@@ -105,11 +106,8 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
 
 // Runs at every end: whatever ended the run, the cursor is visible again.
 void ExitHandler(Services& services) {
-  try {
-    services.console.ShowCursor();
-  } catch (const ProgramExit&) {
-    // A break during the last step changes nothing about how the run ended.
-  }
+  // A break during the last step changes nothing about how the run ended.
+  ExitCodeIfEnded([&] { services.console.ShowCursor(); });
 }
 
 }  // namespace
@@ -118,7 +116,7 @@ int RunProgram(const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment, Services& services) {
   ConversionSettings settings;
   int exitCode = kExitOk;
-  try {
+  std::optional<int> ended = ExitCodeIfEnded([&] {
     try {
       exitCode = RunToEnd(arguments, environment, settings, services);
     } catch (const FileError& error) {
@@ -127,11 +125,9 @@ int RunProgram(const std::vector<std::string>& arguments,
       ShowFileError(error, FileAccess::kRead, settings.showMessages, services);
       exitCode = kExitFileError;
     }
-  } catch (const ProgramExit& exit) {
-    exitCode = exit.code;
-  }
+  });
   ExitHandler(services);
-  return exitCode;
+  return ended.value_or(exitCode);
 }
 
 }  // namespace fmwiden

@@ -1,9 +1,9 @@
 #include "editor/editor.h"
 
-#include "driver/messages.h"
-#include "driver/program_exit.h"
 #include "editor/editor_input.h"
 #include "editor/editor_screen.h"
+#include "messages/exit_status.h"
+#include "messages/messages.h"
 
 namespace fmwiden {
 namespace {

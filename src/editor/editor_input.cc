@@ -1,5 +1,6 @@
 #include "editor/editor_input.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace fmwiden {
@@ -10,6 +11,22 @@ constexpr int kLastTarget = kTargetCount;
 constexpr uint8_t kMaxDelay = 99;
 constexpr uint8_t kMaxVolume = 200;
 constexpr uint8_t kMaxVoice = 253;
+constexpr int kMinDetune = -128;
+constexpr int kMaxDetune = 127;
+// Down by one stops here: only the steps of ten reach kMinDetune.
+constexpr int kMinDetuneByOne = -127;
+constexpr int kBigStep = 10;
+
+// A step of ten down stops at the lowest value, a step up at the highest; a value already past
+// the far end (a volume above kMaxVolume from /V) moves from where it is.
+template <typename T>
+T TenDown(T value, int lowest) {
+  return static_cast<T>(std::max(value - kBigStep, lowest));
+}
+template <typename T>
+T TenUp(T value, int highest) {
+  return static_cast<T>(std::min(value + kBigStep, highest));
+}
 
 enum class Modifier : unsigned char { kPlain, kCtrl, kShift };
 
@@ -135,29 +152,17 @@ void ChangeByTen(bool up, const EditorState& state, ConversionSettings& settings
   switch (state.field) {
     case kDetuneField: {
       int8_t& detune = SelectedTarget(state, settings).detune;
-      if (up) {
-        detune = detune >= -118 ? static_cast<int8_t>(detune - 10) : int8_t{-128};
-      } else {
-        detune = detune < 118 ? static_cast<int8_t>(detune + 10) : int8_t{127};
-      }
+      detune = up ? TenDown(detune, kMinDetune) : TenUp(detune, kMaxDetune);
       return;
     }
     case kVolumeField: {
       uint8_t& volume = SelectedTarget(state, settings).volume;
-      if (up) {
-        volume = volume >= 10 ? static_cast<uint8_t>(volume - 10) : uint8_t{0};
-      } else {
-        volume = volume < 191 ? static_cast<uint8_t>(volume + 10) : kMaxVolume;
-      }
+      volume = up ? TenDown(volume, 0) : TenUp(volume, kMaxVolume);
       return;
     }
     case kVoiceMapField: {
       uint8_t& voice = SelectedVoice(state, settings);
-      if (up) {
-        voice = voice >= 10 ? static_cast<uint8_t>(voice - 10) : uint8_t{0};
-      } else {
-        voice = voice < 244 ? static_cast<uint8_t>(voice + 10) : kMaxVoice;
-      }
+      voice = up ? TenDown(voice, 0) : TenUp(voice, kMaxVoice);
       return;
     }
     default:
@@ -181,12 +186,11 @@ void ChangeByOne(bool right, const EditorState& state, ConversionSettings& setti
       return;
     }
     case kDetuneField: {
-      // Down by one stops at -127: only the steps of ten reach -128.
       int8_t& detune = SelectedTarget(state, settings).detune;
       if (right) {
-        if (detune < 127) ++detune;
+        if (detune < kMaxDetune) ++detune;
       } else {
-        detune = detune > -127 ? static_cast<int8_t>(detune - 1) : int8_t{-127};
+        detune = static_cast<int8_t>(std::max(detune - 1, kMinDetuneByOne));
       }
       return;
     }

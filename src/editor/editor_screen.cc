@@ -5,7 +5,7 @@
 #include "console/charset.h"
 #include "console/number_text.h"
 #include "console/paths.h"
-#include "driver/messages.h"
+#include "messages/messages.h"
 
 namespace fmwiden {
 namespace {
@@ -44,8 +44,9 @@ constexpr FixedText kHelpWithEscape = {
     8, 24, " [Ctrl]+[←][→] : 数値の変更  ,  [Ret] : 確定  ,  [ESC] : 中止 "};
 constexpr FixedText kHelpWithoutEscape = {16, 24, " [Ctrl]+[←][→] : 数値の変更  ,  [Ret] : 確定 "};
 
-void Put(TextScreen& screen, const Text& text, int x, int y, uint8_t attribute, Charset names) {
-  PutTextAt(screen, SjisForCells(text, names), x, y, attribute);
+void Put(TextScreen& screen, const Text& text, int x, int y, uint8_t attribute,
+         Charset nameEncoding) {
+  PutTextAt(screen, SjisForCells(text, nameEncoding), x, y, attribute);
 }
 
 void Put(TextScreen& screen, const FixedText& fixed, uint8_t attribute) {
@@ -132,8 +133,9 @@ void DrawYesNo(TextScreen& screen, bool value, int row, FieldLook look) {
 }
 
 std::string ResponseFilePath(const ConversionSettings& settings, Services& services) {
-  std::string name = SplitPath(settings.fileSpec, services.names).name;
-  return services.files.AbsolutePath(settings.outputDirectory + name + ".RES", services.names);
+  std::string name = SplitPath(settings.fileSpec, services.nameEncoding).name;
+  return services.files.AbsolutePath(settings.outputDirectory + name + ".RES",
+                                     services.nameEncoding);
 }
 
 }  // namespace
@@ -151,19 +153,19 @@ void DrawField(TextScreen& screen, const ConversionSettings& settings, EditorFie
 }
 
 std::string FullFileSpec(const ConversionSettings& settings, Services& services) {
-  return services.files.AbsolutePath(settings.fileSpec, services.names);
+  return services.files.AbsolutePath(settings.fileSpec, services.nameEncoding);
 }
 
 void OpenEditorScreen(TextScreen& screen, const ConversionSettings& settings, Services& services) {
   DrawFrame(screen, 0, 0, kScreenColumns - 1, kScreenRows - 1, attribute::kCyan, attribute::kWhite);
 
   // Paths run on past the frame and into the next row, as long as they are.
-  Put(screen, BannerTitleAndVersion(), 7, 0, attribute::kWhite, services.names);
+  Put(screen, BannerTitleAndVersion(), 7, 0, attribute::kWhite, services.nameEncoding);
   Put(screen, kRowLabels[0], attribute::kWhite);
-  Put(screen, SystemText(settings.fileSpec), 27, 2, attribute::kYellow, services.names);
+  Put(screen, SystemText(settings.fileSpec), 27, 2, attribute::kYellow, services.nameEncoding);
   for (size_t i = 1; i < kRowLabels.size(); ++i) Put(screen, kRowLabels[i], attribute::kWhite);
   Put(screen, SystemText(ResponseFilePath(settings, services)) + Sjis("  ）"), 27, 23,
-      attribute::kWhite, services.names);
+      attribute::kWhite, services.nameEncoding);
   Put(screen, settings.escapeCancels ? kHelpWithEscape : kHelpWithoutEscape, attribute::kYellow);
 
   for (int c = 1; c <= kTargetCount; ++c) {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/paths.h"
-#include "driver/messages.h"
-#include "driver/program_exit.h"
+#include "messages/exit_status.h"
+#include "messages/messages.h"
 #include "settings/option_lists.h"
 #include "settings/response_file.h"
 

@@ -10,8 +10,8 @@
 
 #include "console/path_characters.h"
 #include "console/paths.h"
-#include "driver/messages.h"
-#include "driver/program_exit.h"
+#include "messages/exit_status.h"
+#include "messages/messages.h"
 #include "settings/option_parser.h"
 #include "settings/response_file_tokens.h"
 
@@ -30,13 +30,13 @@ constexpr size_t kReadBlock = 16384;
 // The name /@ looks for: the argument, or beside the songs' file name when /@ stands alone
 // after one; without an extension it gets ".RES".
 SplitParts ResponseFileParts(std::string_view argument, const ConversionSettings& settings,
-                             Charset names) {
+                             Charset nameEncoding) {
   std::string name(argument);
   if (argument.empty() && !settings.fileSpec.empty()) {
-    SplitParts songs = SplitPath(settings.fileSpec, names);
+    SplitParts songs = SplitPath(settings.fileSpec, nameEncoding);
     name = songs.dir + songs.name + std::string(kResponseExtension);
   }
-  SplitParts parts = SplitPath(name, names);
+  SplitParts parts = SplitPath(name, nameEncoding);
   if (parts.ext.empty()) parts.ext = kResponseExtension;
   return parts;
 }
@@ -59,7 +59,7 @@ std::optional<std::string> LookUp(const std::string& name, ConversionSettings& s
   settings.responseFileName = services.files.ResolvePath(name);
   std::vector<std::string> found = services.files.FindFiles(name, SearchMask::kEverything);
   if (found.empty()) return std::nullopt;
-  SplitParts parts = SplitPath(name, services.names);
+  SplitParts parts = SplitPath(name, services.nameEncoding);
   if (HasWildcards(parts.name + parts.ext)) return name;
   // "FOO." finds FOO, which the name alone would not open.
   settings.responseFileName = services.files.ResolvePath(parts.dir + found.front());
@@ -69,7 +69,7 @@ std::optional<std::string> LookUp(const std::string& name, ConversionSettings& s
 // The tokens of the file, or none when it cannot be read as a file (a directory, a wildcard
 // name): nothing of a file read halfway is applied.
 std::vector<std::string> ReadTokens(const std::string& name, Services& services) {
-  ResponseFileTokenizer tokenizer(services.names);
+  ResponseFileTokenizer tokenizer(services.nameEncoding);
   try {
     std::unique_ptr<InputFile> file = services.files.OpenForReading(name);
     std::array<uint8_t, kReadBlock> buffer;
@@ -108,7 +108,7 @@ bool Exists(std::string_view directory, const std::string& name, Services& servi
   std::string path = std::string(directory) + name;
   for (const std::string& found : services.files.FindFiles(path, SearchMask::kEverything)) {
     // The name may hold wildcard characters of its own: only the name itself counts.
-    if (SameNameIgnoringCase(found, name, services.names)) return true;
+    if (SameNameIgnoringCase(found, name, services.nameEncoding)) return true;
   }
   return false;
 }
@@ -117,7 +117,7 @@ bool Exists(std::string_view directory, const std::string& name, Services& servi
 
 void ReadResponseFile(std::string_view argument, ConversionSettings& settings, Services& services,
                       ResponseFileReading& reading) {
-  SplitParts parts = ResponseFileParts(argument, settings, services.names);
+  SplitParts parts = ResponseFileParts(argument, settings, services.nameEncoding);
   std::string name = parts.dir + parts.name + parts.ext;
   if (reading.nesting >= kMaxNesting) {
     if (!std::exchange(reading.nestingTold, true)) {

@@ -10,10 +10,10 @@ constexpr size_t kLineCharacters = 127;
 
 // Only single-byte letters change: the second byte of a double-byte character may look like a
 // letter, but it is none.
-std::string UpperCased(std::string_view token, Charset names) {
+std::string UpperCased(std::string_view token, Charset nameEncoding) {
   std::string result(token);
   for (size_t pos = 0; pos < result.size();) {
-    size_t length = CharacterLength(result, pos, names);
+    size_t length = CharacterLength(result, pos, nameEncoding);
     if (length == 1 && result[pos] >= 'a' && result[pos] <= 'z') {
       result[pos] = static_cast<char>(result[pos] - 'a' + 'A');
     }
@@ -27,7 +27,7 @@ std::string UpperCased(std::string_view token, Charset names) {
 void ResponseFileTokenizer::EndToken() {
   if (token_.empty()) return;
   if (tokens_.size() < kMaxResponseTokens) {
-    tokens_.push_back(UpperCased(token_, names_));
+    tokens_.push_back(UpperCased(token_, nameEncoding_));
   } else {
     tokensLeftOut_ = true;
   }
@@ -73,8 +73,8 @@ void ResponseFileTokenizer::Finish() {
   ended_ = true;
 }
 
-std::vector<std::string> ResponseFileTokens(std::string_view bytes, Charset names) {
-  ResponseFileTokenizer tokenizer(names);
+std::vector<std::string> ResponseFileTokens(std::string_view bytes, Charset nameEncoding) {
+  ResponseFileTokenizer tokenizer(nameEncoding);
   tokenizer.Feed(bytes);
   tokenizer.Finish();
   return tokenizer.tokens();

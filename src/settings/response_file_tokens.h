@@ -18,7 +18,7 @@ inline constexpr size_t kMaxResponseTokens = 32;
 // count.
 class ResponseFileTokenizer {
  public:
-  explicit ResponseFileTokenizer(Charset names) : names_(names) {}
+  explicit ResponseFileTokenizer(Charset nameEncoding) : nameEncoding_(nameEncoding) {}
 
   // False once the rest of the file cannot matter: after a Ctrl-Z, or once a token past the
   // last one kept was seen.
@@ -35,7 +35,7 @@ class ResponseFileTokenizer {
   void EndToken();
   void EndLine();
 
-  Charset names_;
+  Charset nameEncoding_;
   std::vector<std::string> tokens_;
   std::string token_;
   size_t column_ = 0;  // characters of the current line so far
@@ -46,6 +46,6 @@ class ResponseFileTokenizer {
 };
 
 // Every token of a whole file's bytes.
-std::vector<std::string> ResponseFileTokens(std::string_view bytes, Charset names);
+std::vector<std::string> ResponseFileTokens(std::string_view bytes, Charset nameEncoding);
 
 }  // namespace fmwiden

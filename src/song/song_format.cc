@@ -11,8 +11,11 @@ SongKind SongKindOf(std::span<const uint8_t> magic) {
     SongKind kind;
   };
   static constexpr Known kKnown[] = {
-      {"KIv", SongKind::kOpnKiv},  {"Tam", SongKind::kOpnTam},    {"tam", SongKind::kOpnaTam},
-      {"TaM", SongKind::kOpnaTaM}, {"K86", SongKind::kOpnaLarge},
+      {"KIv", SongKind::kOpnSong},
+      {"Tam", SongKind::kOpnSongAlternate},
+      {"tam", SongKind::kConvertedSong},
+      {"TaM", SongKind::kConvertedSongAlternate},
+      {"K86", SongKind::kConvertedLargeSong},
   };
   for (const auto& known : kKnown) {
     if (std::equal(magic.begin(), magic.begin() + kMagicSize, known.magic)) return known.kind;

@@ -10,12 +10,12 @@
 namespace fmwiden {
 
 enum class SongKind : uint8_t {
-  kOpnKiv = 1,     // "KIv"
-  kOpnTam = 2,     // "Tam"
-  kOpnaTam = 3,    // "tam": already OPNA data, the normal output magic
-  kOpnaTaM = 4,    // "TaM": already OPNA data
-  kOpnaLarge = 5,  // "K86": OPNA data above the size limit, the large output magic
-  kNotSong = 255,
+  kOpnSong = 1,                 // "KIv": a song for the OPN, to convert
+  kOpnSongAlternate = 2,        // "Tam": the same, under its other magic
+  kConvertedSong = 3,           // "tam": already OPNA data, the normal output magic
+  kConvertedSongAlternate = 4,  // "TaM": already OPNA data
+  kConvertedLargeSong = 5,      // "K86": OPNA data above the size limit, the large output magic
+  kNotSong = 255,               // any other magic
 };
 
 inline constexpr size_t kMagicSize = 3;

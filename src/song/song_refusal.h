@@ -5,15 +5,13 @@
 
 #include <cstdint>
 
-#include "console/text.h"
-
 namespace fmwiden {
 
 enum class SongRefusal : uint8_t {
   kNone,
   kNoFm1,  // header word 4 is 0; the run has its own message for this
 
-  // Damaged songs, each with its own message (SongDefectMessage).
+  // Damaged songs, each with its own message.
   kHeaderCut,
   kFileCut,  // shorter than the preamble and streams the header announces
   kPreambleTooLarge,
@@ -28,8 +26,5 @@ enum class SongRefusal : uint8_t {
 inline constexpr bool IsSongDefect(SongRefusal refusal) {
   return refusal != SongRefusal::kNone && refusal != SongRefusal::kNoFm1;
 }
-
-// The message the run shows for a damaged song; empty for kNone and kNoFm1.
-Text SongDefectMessage(SongRefusal refusal);
 
 }  // namespace fmwiden

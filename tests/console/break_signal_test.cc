@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "console/posix/key_reader.h"
-#include "driver/program_exit.h"
+#include "messages/exit_status.h"
 #include "support/pty_terminal.h"
 
 namespace fmwiden {
@@ -24,15 +24,10 @@ TEST(BreakSignalTest, ABreakJustBeforeTheWaitForAKeyEndsTheProgram) {
       {
         testing::PtyPair pty;
         KeyReader keys(pty.slave());
-        InstallBreakHandlers();
+        InstallBreakHandlers(kExitBreak);
         std::raise(SIGINT);
         pty.Send("y");
-        int code = 0;
-        try {
-          keys.ReadKey();
-        } catch (const ProgramExit& exit) {
-          code = exit.code;
-        }
+        int code = ExitCodeIfEnded([&] { keys.ReadKey(); }).value_or(0);
         keys.Restore();
         std::_Exit(code);
       },
@@ -49,7 +44,7 @@ TEST(BreakSignalTest, ASecondBreakEndsAtOnceAndGivesTheTerminalItsModesBack) {
   EXPECT_EXIT(
       {
         KeyReader keys(pty.slave());
-        InstallBreakHandlers();
+        InstallBreakHandlers(kExitBreak);
         pty.Send("y");
         keys.ReadKey();  // single keys without echo from here on
         std::raise(SIGINT);

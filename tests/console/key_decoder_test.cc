@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_exit.h"
-
 namespace fmwiden {
 namespace {
 
@@ -31,6 +29,7 @@ const Key kN{scan::kN, 'n'};
 const Key kReturn{scan::kReturn, '\r'};
 const Key kEsc{scan::kEsc, 0x1B};
 const Key kOther{scan::kOther, 0};
+const Key kBreak{scan::kBreak, 0x03};
 Key Cursor(uint8_t scanCode, uint8_t shiftState = 0) {
   return {scanCode, 0, shiftState};
 }
@@ -103,16 +102,11 @@ TEST(KeyDecoderTest, PipedLinesAnswerOnceEach) {
   }
 }
 
-TEST(KeyDecoderTest, CtrlCAsAByteEndsTheProgram) {
+TEST(KeyDecoderTest, CtrlCAsAByteIsTheBreakKey) {
   for (KeySource source : {KeySource::kTerminal, KeySource::kPipe}) {
-    KeyDecoder decoder(source);
-    decoder.Feed('y');
-    try {
-      decoder.Feed(0x03);
-      ADD_FAILURE() << "Ctrl+C did not end the program";
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.code, 255);
-    }
+    // Inside an unfinished sequence too: the break goes before what the sequence would become.
+    EXPECT_EQ(Decode("y\x03", source), (std::vector<Key>{kY, kBreak}));
+    EXPECT_EQ(Decode("\x1b[\x03", source), std::vector<Key>{kBreak});
   }
 }
 

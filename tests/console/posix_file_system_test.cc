@@ -16,7 +16,7 @@
 #include <iterator>
 
 #include "console/posix/break_signal.h"
-#include "driver/program_exit.h"
+#include "messages/exit_status.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden {
@@ -48,9 +48,7 @@ int RunInChild(const std::function<int()>& body, bool asUser = false) {
     if (asUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
     int code = 91;
     try {
-      code = body();
-    } catch (const ProgramExit& exit) {
-      code = exit.code;
+      if (auto ended = ExitCodeIfEnded([&] { code = body(); })) code = *ended;
     } catch (const std::exception& error) {
       std::fprintf(stderr, "child: %s\n", error.what());
     }
@@ -288,7 +286,7 @@ TEST_F(PosixFileSystemTest, FailedWriteLeavesTheOlderFileAndNoTemporary) {
 
 TEST_F(PosixFileSystemTest, BreakRequestEndsAFileOperationAndLeavesNoTemporary) {
   int code = RunInChild([&] {
-    InstallBreakHandlers();
+    InstallBreakHandlers(kExitBreak);
     auto output = files.CreateAtomically(At("song.kiv"));
     output->Write(Bytes("part"));
     raise(SIGINT);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/program_exit.h"
+#include "console/interruption.h"
 
 namespace fmwiden::testing {
 namespace {
@@ -41,8 +41,8 @@ TEST(ScriptedKeyboardTest, CtrlCByteEndsTheProgramWhenItIsRead) {
   try {
     keyboard.ReadKey();
     ADD_FAILURE() << "Ctrl+C did not end the program";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.code, kExitBreak);
+  } catch (const Interruption& interruption) {
+    EXPECT_EQ(interruption.signalNumber, SIGINT);
   }
 }
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_files.h"
-#include "song/song_builder.h"
 #include "song/song_conversion.h"
+#include "support/memory_files.h"
 #include "support/run_program.h"
+#include "support/song_builder.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden::testing {

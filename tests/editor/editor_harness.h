@@ -13,8 +13,8 @@
 
 #include "console/cell_glyph.h"
 #include "console/services.h"
-#include "driver/program_exit.h"
 #include "editor/editor.h"
+#include "messages/exit_status.h"
 #include "support/scripted_console.h"
 
 namespace fmwiden::testing {
@@ -71,10 +71,8 @@ struct EditorRun {
   // Runs the editor on these bytes as a terminal sends them; the input ends after them.
   void Edit(std::string_view typed = "") {
     if (!typed.empty()) keyboard.keys.AddBytes(typed);
-    try {
-      EditSettings(settings, services);
-    } catch (const ProgramExit& exit) {
-      exitCode = exit.code;
+    if (auto ended = ExitCodeIfEnded([&] { EditSettings(settings, services); })) {
+      exitCode = *ended;
     }
   }
   // The screen while the editor waited for its last key.

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "song/song_builder.h"
 #include "song/song_format.h"
 #include "support/pty_terminal.h"
 #include "support/run_program.h"
+#include "support/song_builder.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden::testing {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "driver/messages.h"
 #include "editor_harness.h"
+#include "messages/messages.h"
 
 namespace fmwiden::testing {
 namespace {

@@ -82,12 +82,7 @@ TEST(ResponseFileTextTest, ChannelListSkipsTargetsWithoutSource) {
 class ResponseFileWriteTest : public SettingsTest {
  protected:
   std::optional<int> Write(std::string_view directory, std::string_view name) {
-    try {
-      WriteResponseFile(directory, name, ".KIV", settings, services);
-    } catch (const ProgramExit& exit) {
-      return exit.code;
-    }
-    return std::nullopt;
+    return ExitCodeIfEnded([&] { WriteResponseFile(directory, name, ".KIV", settings, services); });
   }
 };
 

@@ -13,7 +13,7 @@
 
 #include "console/posix/posix_file_system.h"
 #include "console/services.h"
-#include "driver/program_exit.h"
+#include "messages/exit_status.h"
 #include "settings/conversion_settings.h"
 #include "settings/option_parser.h"
 #include "support/scripted_console.h"
@@ -53,7 +53,7 @@ class SettingsTest : public ::testing::Test {
   // Applies the tokens as the command line would; the exit code when one of them ended the
   // program.
   std::optional<int> Apply(std::initializer_list<std::string_view> tokens) {
-    try {
+    return ExitCodeIfEnded([&] {
       for (std::string_view token : tokens) {
         if (IsOptionToken(token, files)) {
           ParseOption(token, settings, services);
@@ -61,10 +61,7 @@ class SettingsTest : public ::testing::Test {
           settings.fileSpec = token;
         }
       }
-    } catch (const ProgramExit& exit) {
-      return exit.code;
-    }
-    return std::nullopt;
+    });
   }
 
   TempDir dir;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "song/command_stream.h"
-#include "song/song_builder.h"
+#include "support/song_builder.h"
 
 namespace fmwiden {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "song/song_builder.h"
+#include "support/song_builder.h"
 
 namespace fmwiden {
 namespace {

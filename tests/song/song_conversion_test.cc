@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/memory_files.h"
-#include "song/song_builder.h"
+#include "support/memory_files.h"
+#include "support/song_builder.h"
 
 namespace fmwiden {
 namespace {

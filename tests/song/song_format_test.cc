@@ -12,11 +12,11 @@ SongKind KindOf(std::string_view magic) {
 }
 
 TEST(SongKind, ComesFromTheMagicComparedCaseSensitively) {
-  EXPECT_EQ(KindOf("KIv"), SongKind::kOpnKiv);
-  EXPECT_EQ(KindOf("Tam"), SongKind::kOpnTam);
-  EXPECT_EQ(KindOf("tam"), SongKind::kOpnaTam);
-  EXPECT_EQ(KindOf("TaM"), SongKind::kOpnaTaM);
-  EXPECT_EQ(KindOf("K86"), SongKind::kOpnaLarge);
+  EXPECT_EQ(KindOf("KIv"), SongKind::kOpnSong);
+  EXPECT_EQ(KindOf("Tam"), SongKind::kOpnSongAlternate);
+  EXPECT_EQ(KindOf("tam"), SongKind::kConvertedSong);
+  EXPECT_EQ(KindOf("TaM"), SongKind::kConvertedSongAlternate);
+  EXPECT_EQ(KindOf("K86"), SongKind::kConvertedLargeSong);
   for (std::string_view other : {"KIV", "kiv", "TAM", "taM", "k86", "Ta", ""}) {
     EXPECT_EQ(KindOf(other), SongKind::kNotSong) << other;
   }

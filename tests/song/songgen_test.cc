@@ -4,11 +4,11 @@
 #include <set>
 #include <string>
 
-#include "console/memory_files.h"
 #include "song/command_stream.h"
-#include "song/song_builder.h"
 #include "song/song_conversion.h"
+#include "support/memory_files.h"
 #include "support/run_program.h"
+#include "support/song_builder.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden {

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/interruption.h"
 #include "console/path_characters.h"
 #include "console/paths.h"
-#include "driver/program_exit.h"
 
 namespace fmwiden::testing {
 namespace {
@@ -52,7 +52,7 @@ class FillingOutput final : public OutputFile {
     }
     inner_->Write(bytes.first(room_));
     room_ = 0;
-    if (asBreak_) throw ProgramExit{kExitBreak};
+    if (asBreak_) throw Interruption{SIGINT};
     throw FileError(path_, std::strerror(ENOSPC));
   }
   void Commit() override { inner_->Commit(); }

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/memory_files.h"
 #include "console/path_characters.h"
 #include "console/paths.h"
+#include "support/memory_files.h"
 
 namespace fmwiden::testing {
 namespace {

@@ -36,10 +36,10 @@ void ScriptedKeyboard::AddBytes(std::string_view bytes) {
 
 std::optional<Key> ScriptedKeyboard::ReadKey() {
   while (true) {
-    if (auto key = decoder_.TakeKey()) return key;
+    if (auto key = decoder_.TakeKey()) return EndRunOnBreak(key);
     if (input_.empty()) {
       decoder_.InputEnded();
-      return decoder_.TakeKey();
+      return EndRunOnBreak(decoder_.TakeKey());
     }
     auto next = input_.front();
     if (std::holds_alternative<Key>(next) && decoder_.WaitingForMore()) {
@@ -47,7 +47,7 @@ std::optional<Key> ScriptedKeyboard::ReadKey() {
       continue;
     }
     input_.pop_front();
-    if (auto* key = std::get_if<Key>(&next)) return *key;
+    if (auto* key = std::get_if<Key>(&next)) return EndRunOnBreak(*key);
     if (auto* byte = std::get_if<uint8_t>(&next)) {
       decoder_.Feed(*byte);
     } else {

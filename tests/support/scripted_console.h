@@ -73,7 +73,7 @@ class ScriptedKeyboard : public Keyboard {
   void Add(Key key) { input_.emplace_back(key); }
   void AddBytes(std::string_view bytes);
 
-  // The next key; nothing at the end. Byte 03h ends the program (ProgramExit 255) when read.
+  // The next key; nothing at the end. Byte 03h throws Interruption when read.
   std::optional<Key> ReadKey() override;
   // True when every key was read.
   bool exhausted() const;

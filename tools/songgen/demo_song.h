@@ -2,7 +2,7 @@
 // conversion at least once.
 #pragma once
 
-#include "song/song_builder.h"
+#include "support/song_builder.h"
 
 namespace fmwiden::songgen {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "song/song_builder.h"
+#include "support/song_builder.h"
 
 namespace fmwiden::songgen {
 

@@ -7,12 +7,13 @@
 #include <ctime>
 #include <initializer_list>
 
-#include "driver/program_exit.h"
+#include "console/interruption.h"
 
 namespace fmwiden {
 namespace {
 
 volatile sig_atomic_t requestedSignal = 0;
+int interruptExitCode = 255;  // set before the handlers are installed
 
 constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -32,14 +33,15 @@ void OnBreakSignal(int signalNumber) {
       ssize_t ignored = write(STDOUT_FILENO, kEmergencyRestore, sizeof kEmergencyRestore - 1);
       (void)ignored;
     }
-    _exit(signalNumber == SIGINT ? kExitBreak : 128 + signalNumber);
+    _exit(signalNumber == SIGINT ? interruptExitCode : 128 + signalNumber);
   }
   requestedSignal = signalNumber;
 }
 
 }  // namespace
 
-void InstallBreakHandlers() {
+void InstallBreakHandlers(int interruptExitCodeOfSecond) {
+  interruptExitCode = interruptExitCodeOfSecond;
   struct sigaction action {};
   action.sa_handler = OnBreakSignal;
   sigemptyset(&action.sa_mask);
@@ -67,7 +69,7 @@ bool BreakRequested() {
 void ThrowIfBreakRequested() {
   int signalNumber = requestedSignal;
   if (signalNumber == 0) return;
-  EndProgram(signalNumber == SIGINT ? kExitBreak : 128 + signalNumber);
+  throw Interruption{signalNumber};
 }
 
 int PollUnlessBreak(pollfd& request, int timeoutMs) {

@@ -23,12 +23,12 @@ KeyReader::KeyReader(int fd)
 std::optional<Key> KeyReader::ReadKey() {
   EnterKeyMode();
   while (true) {
-    if (auto key = decoder_.TakeKey()) return key;
+    if (auto key = decoder_.TakeKey()) return EndRunOnBreak(key);
     if (next_ < unread_.size()) {
       decoder_.Feed(static_cast<uint8_t>(unread_[next_++]));
     } else if (ended_) {
       decoder_.InputEnded();
-      return decoder_.TakeKey();
+      return EndRunOnBreak(decoder_.TakeKey());
     } else if (WaitForInput(decoder_.WaitingForMore() ? kEscTimeoutMs : -1)) {
       ReadAvailable();
     } else {

@@ -46,10 +46,10 @@ class PosixPlatform final : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> StartPlatform(int argc, char** argv) {
+std::unique_ptr<Platform> StartPlatform(int argc, char** argv, int interruptExitCode) {
   std::setlocale(LC_ALL, "");
   Charset charset = CharsetForCodeset(nl_langinfo(CODESET));
-  InstallBreakHandlers();
+  InstallBreakHandlers(interruptExitCode);
   return std::make_unique<PosixPlatform>(argc, argv, charset);
 }
 

@@ -2,12 +2,13 @@
 
 #include <atomic>
 
-#include "driver/program_exit.h"
+#include "console/interruption.h"
 
 namespace fmwiden {
 namespace {
 
 std::atomic<bool> requested{false};
+int exitCodeOfSecondBreak = 0;
 HANDLE breakEvent = nullptr;
 
 struct KeptModes {
@@ -32,7 +33,7 @@ BOOL WINAPI OnControlEvent(DWORD event) {
       SetConsoleMode(keptModes.input, keptModes.inputMode);
       SetConsoleMode(keptModes.output, keptModes.outputMode);
     }
-    ExitProcess(kExitBreak);
+    ExitProcess(static_cast<UINT>(exitCodeOfSecondBreak));
   }
   if (breakEvent != nullptr) SetEvent(breakEvent);
   return TRUE;
@@ -40,7 +41,8 @@ BOOL WINAPI OnControlEvent(DWORD event) {
 
 }  // namespace
 
-void InstallBreakHandler() {
+void InstallBreakHandler(int interruptExitCode) {
+  exitCodeOfSecondBreak = interruptExitCode;
   if (breakEvent == nullptr) breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(OnControlEvent, TRUE);
 }
@@ -49,12 +51,8 @@ bool BreakRequested() {
   return requested;
 }
 
-void RequestBreak() {
-  requested = true;
-}
-
 void ThrowIfBreakRequested() {
-  if (requested) EndProgram(kExitBreak);
+  if (requested) throw Interruption{SIGINT};
 }
 
 HANDLE BreakEvent() {

@@ -1,19 +1,17 @@
 // Ctrl+C and Ctrl+Break on the Windows console. The console's control handler runs on a thread of
 // its own and only raises a flag and signals an event; the next console, keyboard or file
-// service that looks at it ends the program, so that the stack unwinds, temporary files go and
+// service that looks at it throws Interruption, so that the stack unwinds, temporary files go and
 // the console is restored on the way out. A second break while the first is pending ends the
-// process at once, after restoring the console from the handler.
+// process at once with interruptExitCode, after restoring the console from the handler.
 #pragma once
 
 #include <windows.h>
 
 namespace fmwiden {
 
-void InstallBreakHandler();
+void InstallBreakHandler(int interruptExitCode);
 bool BreakRequested();
-// A Ctrl+C that arrived as a key.
-void RequestBreak();
-// Ends the program with exit code 255 when a break was requested.
+// Throws Interruption when a break was requested.
 void ThrowIfBreakRequested();
 // Signalled once a break is requested: a wait for a key waits for it as well.
 HANDLE BreakEvent();

@@ -3,6 +3,8 @@
 namespace fmwiden {
 namespace {
 
+constexpr uint8_t kCtrlC = 0x03;
+
 // The virtual-key codes of the keys with a meaning here.
 constexpr uint16_t kVkReturn = 0x0D;
 constexpr uint16_t kVkShift = 0x10;
@@ -84,6 +86,8 @@ std::optional<Key> KeyForConsoleEvent(const ConsoleKeyEvent& event) {
       return Key{scan::kRight, 0, shift::kCtrl};
     case '-':
       return Key{scan::kLeft, 0, shift::kCtrl};
+    case kCtrlC:
+      return Key{scan::kBreak, kCtrlC, 0};
   }
   return Key{scan::kOther, character, 0};
 }

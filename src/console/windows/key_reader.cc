@@ -8,7 +8,6 @@
 namespace fmwiden {
 namespace {
 
-constexpr uint8_t kCtrlC = 0x03;
 // Long enough for the rest of a sequence to follow its ESC, short enough that ESC feels at once.
 constexpr DWORD kEscTimeoutMs = 50;
 
@@ -32,11 +31,7 @@ void KeyReader::Restore() {
 std::optional<Key> KeyReader::ReadKey() {
   ThrowIfBreakRequested();
   std::optional<Key> key = console_ ? ReadConsoleKey() : ReadPipedKey();
-  if (key && key->scan == scan::kOther && key->character == kCtrlC) {
-    RequestBreak();
-    ThrowIfBreakRequested();
-  }
-  return key;
+  return EndRunOnBreak(key);
 }
 
 void KeyReader::WaitForConsoleInput() {

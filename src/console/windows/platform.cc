@@ -1,7 +1,8 @@
 #include "console/platform.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose types it needs.
+#include <shellapi.h>
 
 #include <iostream>
 
@@ -73,8 +74,8 @@ class WindowsPlatform final : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> StartPlatform(int, char**) {
-  InstallBreakHandler();
+std::unique_ptr<Platform> StartPlatform(int, char**, int interruptExitCode) {
+  InstallBreakHandler(interruptExitCode);
   return std::make_unique<WindowsPlatform>();
 }
 

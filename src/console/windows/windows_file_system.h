@@ -23,7 +23,7 @@ class WindowsFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> OpenForReading(std::string_view path) override;
   std::unique_ptr<OutputFile> CreateAtomically(std::string_view path) override;
   bool IsOptionToken(std::string_view token) override;
-  std::string AbsolutePath(std::string_view path, Charset names) override;
+  std::string AbsolutePath(std::string_view path, Charset nameEncoding) override;
 
  private:
   unsigned temporaryCount_ = 0;  // makes the temporary names of one process differ

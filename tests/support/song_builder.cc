@@ -1,4 +1,4 @@
-#include "song/song_builder.h"
+#include "support/song_builder.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "song/conversion_run.h"
+#include "driver/conversion_run.h"
 
 #include <array>
 #include <memory>
@@ -9,11 +9,11 @@
 
 #include "console/path_characters.h"
 #include "console/paths.h"
-#include "driver/messages.h"
-#include "driver/program_exit.h"
+#include "driver/refusal_messages.h"
+#include "messages/exit_status.h"
+#include "messages/messages.h"
 #include "song/song_conversion.h"
 #include "song/song_format.h"
-#include "song/song_refusal.h"
 
 namespace fmwiden {
 namespace {
@@ -67,25 +67,25 @@ Refusal RefusedWith(std::string_view message, int exitCode) {
 
 // The output keeps the input's real name with its first character (not byte: the name may hold
 // multi-byte characters) turned into "_", or takes the extension ".K86".
-std::string OutputName(const SplitParts& input, bool changeExtension, Charset names) {
+std::string OutputName(const SplitParts& input, bool changeExtension, Charset nameEncoding) {
   if (changeExtension) return input.name + std::string(kChangedExtension);
   std::string name = input.name + input.ext;
   if (name.empty()) return "_";
   // Appended rather than "_" + rest: GCC 12 at -O3 warns falsely (-Wrestrict) about that.
   std::string output = "_";
-  output.append(name, CharacterLength(name, 0, names));
+  output.append(name, CharacterLength(name, 0, nameEncoding));
   return output;
 }
 
 FileNames NameFiles(std::string_view path, const ConversionSettings& settings, FileSystem& files,
-                    Charset names) {
+                    Charset nameEncoding) {
   FileNames result;
-  result.input = files.ResolvePath(files.AbsolutePath(path, names));
+  result.input = files.ResolvePath(files.AbsolutePath(path, nameEncoding));
   std::string directory = settings.outputDirectory;
   if (!directory.empty()) AddBackslash(directory);
   const std::string outputName =
-      OutputName(SplitPath(result.input, names), settings.changeExtension, names);
-  result.output = files.ResolvePath(files.AbsolutePath(directory + outputName, names));
+      OutputName(SplitPath(result.input, nameEncoding), settings.changeExtension, nameEncoding);
+  result.output = files.ResolvePath(files.AbsolutePath(directory + outputName, nameEncoding));
   return result;
 }
 
@@ -117,7 +117,7 @@ class ConversionRun {
     FileAccess failing = FileAccess::kRead;
     std::optional<Refusal> refusal;
     try {
-      names_ = NameFiles(path, settings_, services_.files, services_.names);
+      names_ = NameFiles(path, settings_, services_.files, services_.nameEncoding);
       refusal = ConvertNamedFile(failing);
     } catch (const FileError& error) {
       ShowFileError(error, failing, settings_.showMessages, services_);
@@ -128,7 +128,8 @@ class ConversionRun {
       return EndOrPause(refusal->exitCode, FileOutcome::kNotConverted);
     }
     ShowReport();
-    if (settings_.multipleFiles) PauseForKey(settings_, services_.console, services_.keyboard);
+    if (settings_.multipleFiles)
+      PauseForKey(settings_.keyWait, settings_.showMessages, services_.console, services_.keyboard);
     return FileOutcome::kConverted;
   }
 
@@ -148,11 +149,11 @@ class ConversionRun {
     std::array<uint8_t, kMagicSize> magic{};
     const size_t magicRead = input.ReadAt(0, magic);
     const SongKind kind = SongKindOf(std::span(magic).first(magicRead));
-    if (kind == SongKind::kOpnaTam || kind == SongKind::kOpnaTaM) {
+    if (kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate) {
       if (settings_.confirm86Data && !AskAbout86Data()) {
         return RefusedWith(NotConvertedMessage(), kExitAlready86);
       }
-    } else if (kind == SongKind::kOpnaLarge) {
+    } else if (kind == SongKind::kConvertedLargeSong) {
       return RefusedWith(kPointlessLarge86, kExitLarge86);
     } else if (kind == SongKind::kNotSong) {
       return RefusedWith(Sjis("   \x1b[33m") + SystemText(names_.input) + Sjis(kNotSongAfterPath),
@@ -170,7 +171,7 @@ class ConversionRun {
       if (!AskAboutSize()) return RefusedWith(NotConvertedMessage(), kExitNotConverted);
       state_.largeSong = true;
     }
-    const bool opnSong = kind == SongKind::kOpnKiv || kind == SongKind::kOpnTam;
+    const bool opnSong = kind == SongKind::kOpnSong || kind == SongKind::kOpnSongAlternate;
     if (settings_.multipleFiles && settings_.keyWait && opnSong && !AskAboutThisFile()) {
       // Only in a batch, so the exit code never shows.
       return RefusedWith(NotConvertedMessage(), kExitNotConverted);
@@ -249,7 +250,7 @@ class ConversionRun {
   // A run of one file ends with the code; a batch pauses and goes on with the next file.
   FileOutcome EndOrPause(int exitCode, FileOutcome outcome) {
     if (!settings_.multipleFiles) EndProgram(exitCode);
-    PauseForKey(settings_, services_.console, services_.keyboard);
+    PauseForKey(settings_.keyWait, settings_.showMessages, services_.console, services_.keyboard);
     return outcome;
   }
 

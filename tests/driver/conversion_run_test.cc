@@ -1,6 +1,6 @@
 // One song file converted in-process on real files: the names, every message as the console
 // receives it, the questions and their answers, refusals, file errors and batch behaviour.
-#include "song/conversion_run.h"
+#include "driver/conversion_run.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_files.h"
 #include "console/posix/posix_file_system.h"
-#include "driver/program_exit.h"
-#include "song/song_builder.h"
+#include "messages/exit_status.h"
 #include "song/song_conversion.h"
 #include "support/faulty_file_system.h"
+#include "support/memory_files.h"
 #include "support/scripted_console.h"
+#include "support/song_builder.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden {
@@ -156,11 +156,11 @@ class ConversionRunTest : public ::testing::Test {
     Services services{console, keys, fileSystem, diagnostics, Charset::kUtf8};
     ConverterState state;
     ResetConverterState(state);
-    try {
-      return Ending{ConvertSongFile(PathOf(name), settings, state, services), std::nullopt};
-    } catch (const ProgramExit& exit) {
-      return Exit(exit.code);
-    }
+    FileOutcome outcome{};
+    auto ended = ExitCodeIfEnded(
+        [&] { outcome = ConvertSongFile(PathOf(name), settings, state, services); });
+    if (ended) return Exit(*ended);
+    return Ending{outcome, std::nullopt};
   }
 
   TempDir dir;
@@ -438,12 +438,9 @@ TEST_F(ConversionRunTest, RefusesAnOutputThatWouldOverwriteTheInput) {
     ConverterState state;
     ResetConverterState(state);
     const std::string path = (fresh / c.name).string();
-    try {
-      ConvertSongFile(path, settings, state, services);
-      ADD_FAILURE() << "converted onto itself";
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.code, kExitFileError);
-    }
+    EXPECT_EQ(ExitCodeIfEnded([&] { ConvertSongFile(path, settings, state, services); }),
+              kExitFileError)
+        << "converted onto itself";
     EXPECT_EQ(console.transcript(), WithFilename(path, message));
     EXPECT_EQ(fresh.List(), std::vector<std::string>{c.name});
     EXPECT_EQ(fresh.Read(c.name), AsText(song));

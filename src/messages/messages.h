@@ -1,19 +1,15 @@
-// The banner, the usage text, the message area under the banner and the pause between files: the
-// routines every room uses to talk to the user on the console.
+// The banner, the usage text, the message area under the banner, the pause between files and the
+// report of a file error: the routines every room above the console uses to talk to the user.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/file_system.h"
 #include "console/keyboard.h"
 #include "console/services.h"
-#include "settings/conversion_settings.h"
 
 namespace fmwiden {
-
-inline constexpr uint16_t kVersionNumber = 103;
 
 // The banner's title and version, which the editor also shows in its frame (Shift-JIS).
 Text BannerTitleAndVersion();
@@ -29,7 +25,7 @@ void ClearMessageArea(Console& console);
 void ShowFreshMessageScreen(Console& console);
 // Between files of a batch: "Hit Any Key !" (with messages on) and one key; nothing without
 // keyWait.
-void PauseForKey(const ConversionSettings& settings, Console& console, Keyboard& keyboard);
+void PauseForKey(bool keyWait, bool showMessages, Console& console, Keyboard& keyboard);
 
 // "   Filename : " and the file's path: the first line of a message about one file.
 Text FilenameLine(std::string_view path);

@@ -1,4 +1,4 @@
-#include "console/memory_files.h"
+#include "support/memory_files.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "song/song_refusal.h"
+#include "driver/refusal_messages.h"
 
 #include <string>
 

@@ -1,15 +1,15 @@
-#include "driver/messages.h"
+#include "messages/messages.h"
 
 #include <array>
 #include <string_view>
 
-#include "driver/program_exit.h"
+#include "messages/exit_status.h"
+#include "messages/version.h"
 
 namespace fmwiden {
 namespace {
 
 constexpr std::string_view kBannerTitle = " OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version ";
-constexpr std::string_view kVersionText = "1.03 ";
 constexpr std::string_view kBannerByLine = "     By  ＬＯＭＡＮ";
 
 constexpr int kMessageRow = 4;
@@ -53,7 +53,7 @@ bool BannerAlreadyShown(Console& console) {
 }  // namespace
 
 Text BannerTitleAndVersion() {
-  return Sjis(kBannerTitle) + Sjis(kVersionText);
+  return Sjis(kBannerTitle) + Sjis(kVersionText) + Sjis(" ");
 }
 
 void ShowBanner(Console& console) {
@@ -82,9 +82,9 @@ void ShowFreshMessageScreen(Console& console) {
   console.GotoXY(0, kMessageRow);
 }
 
-void PauseForKey(const ConversionSettings& settings, Console& console, Keyboard& keyboard) {
-  if (!settings.keyWait) return;
-  if (settings.showMessages) console.PutString(Sjis("\x1b[5;33mHit Any Key !\x1b[m\r\n\r\n"));
+void PauseForKey(bool keyWait, bool showMessages, Console& console, Keyboard& keyboard) {
+  if (!keyWait) return;
+  if (showMessages) console.PutString(Sjis("\x1b[5;33mHit Any Key !\x1b[m\r\n\r\n"));
   keyboard.ReadKey();
 }
 

@@ -1,0 +1,58 @@
+// How the program ends: every room that must stop the run throws ProgramExit (and a service that
+// sees a break throws Interruption); both unwind to the driver, where the exit handler runs, and
+// main restores the terminal. The codes are the program's answer to a calling script.
+#pragma once
+
+#include <csignal>
+#include <optional>
+
+#include "console/interruption.h"
+#include "messages/version.h"
+
+namespace fmwiden {
+
+enum ExitCode : int {
+  kExitOk = 0,
+  kExitNotSong = 1,                 // not a KIV song, or a damaged one
+  kExitNotConverted = 2,            // size question answered N, or the editor was left with ESC
+  kExitAlready86 = 3,               // already OPNA data and the question answered N
+  kExitLarge86 = 4,                 // magic K86: converting it makes no sense
+  kExitNoFm1 = 5,                   // the song does not use FM1
+  kExitNoMatch = 6,                 // nothing matches the file specification
+  kExitBadOutputDir = 7,            // /O names no directory
+  kExitFileError = 8,               // a file could not be read or written
+  kExitVersion = kVersionExitCode,  // option /! : the version as a whole number (103)
+  kExitUsage = 255,                 // usage text shown
+  kExitBreak = 255,                 // Ctrl+C
+};
+
+// Not derived from std::exception on purpose: no handler for ordinary errors may swallow it.
+struct ProgramExit {
+  int code;
+};
+
+[[noreturn]] inline void EndProgram(int code) {
+  throw ProgramExit{code};
+}
+
+// The exit code of a run ended by a break: 255 for Ctrl+C (SIGINT), 128 + the signal's number for
+// a termination signal.
+inline int ExitCodeOfBreak(int signalNumber) {
+  return signalNumber == SIGINT ? kExitBreak : 128 + signalNumber;
+}
+
+// Runs part of the program: its exit code when it ended the run, with EndProgram or through a
+// break that a service saw (Interruption); nothing when it returned.
+template <typename Body>
+std::optional<int> ExitCodeIfEnded(Body&& body) {
+  try {
+    body();
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  } catch (const Interruption& interruption) {
+    return ExitCodeOfBreak(interruption.signalNumber);
+  }
+  return std::nullopt;
+}
+
+}  // namespace fmwiden
