@@ -18,8 +18,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # One fmwiden.exe that needs no DLL beside it: the C and C++ runtimes and winpthread linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# wine64 keeps its launcher in wine's library folder, not on PATH.
+# wine64 keeps its launcher and its server in wine's library folder, not on PATH. Every program of
+# the build runs in a wine prefix of its own under the build folder, without wine's debug output.
 find_program(FMWIDEN_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+find_program(FMWIDEN_WINESERVER NAMES wineserver PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+set(FMWIDEN_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH "The wine prefix of the tests")
 if(FMWIDEN_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${FMWIDEN_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${FMWIDEN_WINEPREFIX} WINEDEBUG=-all
+    ${FMWIDEN_WINE})
 endif()
