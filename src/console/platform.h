@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "console/charset.h"
+#include "console/file_system.h"
 #include "console/services.h"
 
 namespace fmwiden {
@@ -28,5 +30,8 @@ class Platform {
 // A second Ctrl+C while the first is still unwinding ends the process at once with
 // interruptExitCode.
 std::unique_ptr<Platform> StartPlatform(int argc, char** argv, int interruptExitCode);
+
+// The file system of this system on its own, without a console: for in-process runs on real files.
+std::unique_ptr<FileSystem> MakeFileSystem(Charset nameEncoding);
 
 }  // namespace fmwiden

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/posix/posix_file_system.h"
+#include "console/platform.h"
 #include "messages/exit_status.h"
 #include "song/song_conversion.h"
 #include "support/faulty_file_system.h"
@@ -26,6 +26,7 @@ namespace fmwiden {
 namespace {
 
 using testing::FaultyFileSystem;
+using testing::PathText;
 using testing::ScriptedConsole;
 using testing::ScriptedKeyboard;
 using testing::TempDir;
@@ -145,7 +146,7 @@ class ConversionRunTest : public ::testing::Test {
  protected:
   ConversionRunTest() { settings.outputDirectory = dir.str() + "/"; }
 
-  std::string PathOf(std::string_view name) const { return (dir / name).string(); }
+  std::string PathOf(std::string_view name) const { return PathText(dir / name); }
 
   Ending Convert(std::string_view name, std::string_view keyBytes = "") {
     return ConvertWith(files, name, keyBytes);
@@ -164,7 +165,8 @@ class ConversionRunTest : public ::testing::Test {
   }
 
   TempDir dir;
-  PosixFileSystem files{Charset::kUtf8};
+  std::unique_ptr<FileSystem> realFiles = MakeFileSystem(Charset::kUtf8);
+  FileSystem& files = *realFiles;
   ScriptedConsole console;
   ScriptedKeyboard keys;
   std::ostringstream diagnostics;
@@ -198,11 +200,11 @@ TEST_F(ConversionRunTest, ConvertsUnderTheOutputNameAndReports) {
     Services services{console, keys, files, diagnostics, Charset::kUtf8};
     ConverterState state;
     ResetConverterState(state);
-    const std::string typed = (fresh / c.typed).string();
+    const std::string typed = PathText(fresh / c.typed);
     EXPECT_EQ(ConvertSongFile(typed, settings, state, services), FileOutcome::kConverted);
 
-    const std::string source = (fresh / c.onDisk).string();
-    const std::string destination = (fresh / c.output).string();
+    const std::string source = PathText(fresh / c.onDisk);
+    const std::string destination = PathText(fresh / c.output);
     std::vector<std::string> both = {c.onDisk, c.output};
     std::sort(both.begin(), both.end());
     EXPECT_EQ(fresh.List(), both);
@@ -437,7 +439,7 @@ TEST_F(ConversionRunTest, RefusesAnOutputThatWouldOverwriteTheInput) {
     Services services{console, keys, files, diagnostics, Charset::kUtf8};
     ConverterState state;
     ResetConverterState(state);
-    const std::string path = (fresh / c.name).string();
+    const std::string path = PathText(fresh / c.name);
     EXPECT_EQ(ExitCodeIfEnded([&] { ConvertSongFile(path, settings, state, services); }),
               kExitFileError)
         << "converted onto itself";

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/posix/posix_file_system.h"
+#include "console/platform.h"
 #include "console/services.h"
 #include "messages/exit_status.h"
 #include "settings/conversion_settings.h"
@@ -48,7 +48,7 @@ class SettingsTest : public ::testing::Test {
   ~SettingsTest() override { std::filesystem::current_path(formerDirectory_); }
 
   // The absolute name of an entry of the temporary directory.
-  std::string At(std::string_view name) const { return (dir / name).string(); }
+  std::string At(std::string_view name) const { return PathText(dir / name); }
 
   // Applies the tokens as the command line would; the exit code when one of them ended the
   // program.
@@ -67,7 +67,8 @@ class SettingsTest : public ::testing::Test {
   TempDir dir;
   ScriptedConsole console;
   ScriptedKeyboard keyboard;
-  PosixFileSystem files{Charset::kUtf8};
+  std::unique_ptr<FileSystem> realFiles = MakeFileSystem(Charset::kUtf8);
+  FileSystem& files = *realFiles;
   std::ostringstream diagnostics;
   Services services{console, keyboard, files, diagnostics, Charset::kUtf8};
   ConversionSettings settings;

@@ -4,8 +4,8 @@
 // reads fail after it was opened. A fault fails as the system would: a FileError with the
 // system's reason, after the bytes that did go through.
 //
-//   PosixFileSystem real(Charset::kUtf8);
-//   FaultyFileSystem files(real);
+//   std::unique_ptr<FileSystem> real = MakeFileSystem(Charset::kUtf8);
+//   FaultyFileSystem files(*real);
 //   files.FailWritingAfter("_ONG.KIV", 100);   // the disk is full after 100 bytes
 //
 // Files are named by their last component, directories by their path as the inner file system
@@ -47,6 +47,10 @@ class FaultyFileSystem final : public FileSystem {
   bool SameFile(std::string_view a, std::string_view b) override { return inner_.SameFile(a, b); }
   std::unique_ptr<InputFile> OpenForReading(std::string_view path) override;
   std::unique_ptr<OutputFile> CreateAtomically(std::string_view path) override;
+  bool IsOptionToken(std::string_view token) override { return inner_.IsOptionToken(token); }
+  std::string AbsolutePath(std::string_view path, Charset nameEncoding) override {
+    return inner_.AbsolutePath(path, nameEncoding);
+  }
 
  private:
   // The fault planted for the file at path, if any.

@@ -53,4 +53,8 @@ std::unique_ptr<Platform> StartPlatform(int argc, char** argv, int interruptExit
   return std::make_unique<PosixPlatform>(argc, argv, charset);
 }
 
+std::unique_ptr<FileSystem> MakeFileSystem(Charset nameEncoding) {
+  return std::make_unique<PosixFileSystem>(nameEncoding);
+}
+
 }  // namespace fmwiden

@@ -79,4 +79,8 @@ std::unique_ptr<Platform> StartPlatform(int, char**, int interruptExitCode) {
   return std::make_unique<WindowsPlatform>();
 }
 
+std::unique_ptr<FileSystem> MakeFileSystem(Charset) {
+  return std::make_unique<WindowsFileSystem>();
+}
+
 }  // namespace fmwiden
