@@ -25,6 +25,16 @@ constexpr JisCharacter kJisCharacters[] = {
     {0x81, 0xCA, 0x00AC, 0xFFE2},  // not sign
 };
 
+// Characters that code page 932 has no code for but the other systems' tables take as well: the em
+// dash, for which 815Ch shows the horizontal bar.
+struct ExtraCharacter {
+  wchar_t character;
+  unsigned char lead, trail;
+};
+constexpr ExtraCharacter kExtraCharacters[] = {
+    {0x2014, 0x81, 0x5C},
+};
+
 bool IsLead(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
@@ -73,13 +83,22 @@ std::optional<std::string> Utf8CharacterToSjis(std::string_view character) {
       return std::string{static_cast<char>(c.lead), static_cast<char>(c.trail)};
     }
   }
+  for (const ExtraCharacter& c : kExtraCharacters) {
+    if (c.character == wide[0]) {
+      return std::string{static_cast<char>(c.lead), static_cast<char>(c.trail)};
+    }
+  }
   char sjis[4];
   BOOL usedDefault = FALSE;
   int written = WideCharToMultiByte(kCodePage932, WC_NO_BEST_FIT_CHARS, wide, length, sjis,
                                     static_cast<int>(sizeof sjis), nullptr, &usedDefault);
   if (written <= 0 || usedDefault) return std::nullopt;
-  // The yen sign and the overline would come back as "\" and "~".
-  if (written == 1 && static_cast<unsigned char>(sjis[0]) < 0x80) return std::nullopt;
+  // The yen sign and the overline would come back as "\" and "~"; the bytes that Shift-JIS leaves
+  // unassigned are no characters.
+  if (written == 1 && (static_cast<unsigned char>(sjis[0]) < 0x80 ||
+                       IsUnassignedSingleByte(static_cast<unsigned char>(sjis[0])))) {
+    return std::nullopt;
+  }
   return std::string(sjis, static_cast<size_t>(written));
 }
 
