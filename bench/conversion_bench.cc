@@ -12,8 +12,8 @@
 #include "song/channel_duplication.h"
 #include "song/command_stream.h"
 #include "song/converter_state.h"
-#include "song/song_conversion.h"
 #include "songgen/sized_song.h"
+#include "support/in_memory_conversion.h"
 #include "support/memory_files.h"
 #include "support/song_builder.h"
 
@@ -45,14 +45,11 @@ void ConvertLargeSong(benchmark::State& run) {
   FixedOutput output(2 * inputSize);
   ConverterState state;
   for (auto _ : run) {
-    ResetConverterState(state);
     output.Rewind();
-    SongConversion conversion(settings, state);
-    if (conversion.Prepare(input) != SongRefusal::kNone) {
+    if (ConvertSong(input, settings, state, output).refusal != SongRefusal::kNone) {
       run.SkipWithError("the song was refused");
       break;
     }
-    conversion.Write(input, output);
     benchmark::DoNotOptimize(output.used());
   }
   run.SetBytesProcessed(static_cast<int64_t>(run.iterations() * inputSize));

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,8 +14,7 @@
 #include "messages/exit_status.h"
 #include "song/converter_state.h"
 #include "song_properties.h"
-#include "support/memory_file_system.h"
-#include "support/scripted_console.h"
+#include "support/memory_services.h"
 
 namespace fmwiden::fuzz {
 namespace {
@@ -60,12 +58,8 @@ std::string AnswersFrom(uint8_t byte) {
 }
 
 }  // namespace
-}  // namespace fmwiden::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace fmwiden;
-  using namespace fmwiden::fuzz;
-  FuzzInput in(data, size);
+void FuzzOneInput(FuzzInput& in) {
   ConversionSettings settings = SettingsFrom(in);
   const uint8_t more = in.Byte();
   if (more & 0x01) {
@@ -76,21 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string answers = AnswersFrom(in.Byte());
   const std::span<const uint8_t> song = in.Rest();
 
-  testing::MemoryFileSystem files("/work");
+  testing::InMemoryServices edges;
+  testing::MemoryFileSystem& files = edges.files;
   files.AddDirectory("/out");
   files.AddFile(name, std::vector<uint8_t>(song.begin(), song.end()));
   const auto before = files.files();
-
-  testing::ScriptedConsole console;
-  testing::ScriptedKeyboard keyboard = testing::ScriptedKeyboard::FromBytes(answers);
-  std::ostringstream diagnostics;
-  Services services{console, keyboard, files, diagnostics, Charset::kUtf8};
+  edges.keyboard = testing::ScriptedKeyboard::FromBytes(answers);
   ConverterState state;
   ResetConverterState(state);
 
   FileOutcome outcome = FileOutcome::kNotConverted;
   std::optional<int> exitCode =
-      ExitCodeIfEnded([&] { outcome = ConvertSongFile(name, settings, state, services); });
+      ExitCodeIfEnded([&] { outcome = ConvertSongFile(name, settings, state, edges.services); });
 
   // A run of one file ends with a code of the table; a batch reports and goes on.
   if (exitCode) {
@@ -113,5 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(files.files().size() == before.size() + added.size());
   FUZZ_CHECK(added.size() == (converted ? 1u : 0u));
   if (converted) CheckConvertedSong(song, added.begin()->second, settings);
-  return 0;
 }
+
+}  // namespace fmwiden::fuzz

@@ -1,5 +1,6 @@
-// What every fuzz target shares: the input taken apart from the front, and the check of a
-// property that must hold for every input.
+// What every fuzz target shares: the input taken apart from the front, the check of a property
+// that must hold for every input, and the entry point (fuzz_entry.cc) that hands each input to the
+// target's FuzzOneInput.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <span>
 #include <string_view>
+
+#include "console/charset.h"
 
 namespace fmwiden::fuzz {
 
@@ -36,6 +39,14 @@ class FuzzInput {
  private:
   std::span<const uint8_t> bytes_;
 };
+
+// A choice byte's bit 0: the names of the system under test in Shift-JIS or in UTF-8.
+inline Charset NameEncodingOf(uint8_t choices) {
+  return choices & 1 ? Charset::kShiftJis : Charset::kUtf8;
+}
+
+// Defined by each target: checks its properties on one input.
+void FuzzOneInput(FuzzInput& in);
 
 [[noreturn]] inline void PropertyFailed(const char* property, const char* file, int line) {
   std::fprintf(stderr, "%s:%d: property does not hold: %s\n", file, line, property);

@@ -4,7 +4,6 @@
 // its table.
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -12,8 +11,7 @@
 #include "messages/exit_status.h"
 #include "settings/conversion_settings.h"
 #include "settings/option_parser.h"
-#include "support/memory_file_system.h"
-#include "support/scripted_console.h"
+#include "support/memory_services.h"
 
 namespace fmwiden::fuzz {
 namespace {
@@ -73,24 +71,17 @@ void CheckInvariants(const ConversionSettings& before, const ConversionSettings&
 }
 
 }  // namespace
-}  // namespace fmwiden::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace fmwiden;
-  using namespace fmwiden::fuzz;
-  FuzzInput in(data, size);
+void FuzzOneInput(FuzzInput& in) {
   std::string_view text = in.RestAsText();
 
-  testing::MemoryFileSystem files("/work");
+  testing::InMemoryServices edges;
+  testing::MemoryFileSystem& files = edges.files;
   files.AddDirectory("/work/out");
   files.AddDirectory("/music/Songs");
   files.AddFile("/work/plain", "not a directory");
   // What /@ finds; the response-file target takes such files apart on its own.
   files.AddFile("/work/R.RES", "/V50 /TA,2\r\n/E12,,3\r\n");
-  testing::ScriptedConsole console;
-  testing::ScriptedKeyboard keyboard;
-  std::ostringstream diagnostics;
-  Services services{console, keyboard, files, diagnostics, Charset::kUtf8};
   ConversionSettings settings;
 
   while (!text.empty()) {
@@ -102,13 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char letter = Letter(token);
     const ConversionSettings before = settings;
     try {
-      ParseOption(token, settings, services);
+      ParseOption(token, settings, edges.services);
     } catch (const ProgramExit& exit) {
       // /@ may reach any of them through its file.
       FUZZ_CHECK((exit.code == kExitBadOutputDir && (letter == 'O' || letter == '@')) ||
                  (exit.code == kExitVersion && (letter == '!' || letter == '@')) ||
                  (exit.code == kExitUsage && (letter == '?' || letter == '@')));
-      return 0;
+      return;
     }
     FUZZ_CHECK(letter != '!' && letter != '?');
     CheckInvariants(before, settings, files);
@@ -117,5 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (letter == 'P') FUZZ_CHECK(!settings.keyWait);
     if (letter == 'X') FUZZ_CHECK(!settings.confirm86Data);
   }
-  return 0;
 }
+
+}  // namespace fmwiden::fuzz

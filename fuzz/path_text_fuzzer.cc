@@ -86,14 +86,10 @@ void CheckPutTextAt(std::string_view text, int x, int y, uint8_t attribute) {
 }
 
 }  // namespace
-}  // namespace fmwiden::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace fmwiden;
-  using namespace fmwiden::fuzz;
-  FuzzInput in(data, size);
+void FuzzOneInput(FuzzInput& in) {
   const uint8_t choices = in.Byte();
-  const Charset names = choices & 1 ? Charset::kShiftJis : Charset::kUtf8;
+  const Charset names = NameEncodingOf(choices);
   const std::string_view cwd = kCurrentDirectories[(choices >> 1) & 3];
   // Anywhere from well before the screen to well after it.
   const int x = static_cast<int8_t>(in.Byte());
@@ -104,5 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckExpandPath(text, cwd, names);
   CheckSplitPath(text, names);
   CheckPutTextAt(text, x, y, attribute);
-  return 0;
 }
+
+}  // namespace fmwiden::fuzz

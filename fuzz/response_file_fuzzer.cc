@@ -3,7 +3,6 @@
 // read a bounded number of times.
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -13,8 +12,7 @@
 #include "settings/conversion_settings.h"
 #include "settings/option_parser.h"
 #include "settings/response_file_tokens.h"
-#include "support/memory_file_system.h"
-#include "support/scripted_console.h"
+#include "support/memory_services.h"
 
 namespace fmwiden::fuzz {
 namespace {
@@ -36,14 +34,10 @@ void CheckTokens(std::string_view content, Charset names) {
 }
 
 }  // namespace
-}  // namespace fmwiden::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace fmwiden;
-  using namespace fmwiden::fuzz;
-  FuzzInput in(data, size);
+void FuzzOneInput(FuzzInput& in) {
   const uint8_t choices = in.Byte();
-  const Charset names = choices & 1 ? Charset::kShiftJis : Charset::kUtf8;
+  const Charset names = NameEncodingOf(choices);
   // Two files: R.RES in the current directory and S.RES in the response directory, split at the
   // first NUL byte, so that either may name the other or itself.
   const std::string_view text = in.RestAsText();
@@ -54,27 +48,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckTokens(first, names);
   CheckTokens(second, names);
 
-  testing::MemoryFileSystem files("/work", names);
-  files.AddDirectory("/work/out");
-  files.AddFile("/work/R.RES", first);
-  files.AddFile("/res/S.RES", second);
-  testing::ScriptedConsole console;
-  testing::ScriptedKeyboard keyboard;
-  std::ostringstream diagnostics;
-  Services services{console, keyboard, files, diagnostics, names};
+  testing::InMemoryServices edges("/work", names);
+  edges.files.AddDirectory("/work/out");
+  edges.files.AddFile("/work/R.RES", first);
+  edges.files.AddFile("/res/S.RES", second);
   ConversionSettings settings;
   settings.responseDirectory = choices & 2 ? "/res;/elsewhere" : "";
 
   try {
-    ParseOption(choices & 4 ? "/@R" : "-@r.res", settings, services);
+    ParseOption(choices & 4 ? "/@R" : "-@r.res", settings, edges.services);
   } catch (const ProgramExit& exit) {
     FUZZ_CHECK(exit.code == kExitBadOutputDir || exit.code == kExitVersion ||
                exit.code == kExitUsage);
   }
-  FUZZ_CHECK(files.opened() <= kMostFilesRead);
+  FUZZ_CHECK(edges.files.opened() <= kMostFilesRead);
   for (const TargetSettings& target : settings.targets) {
     FUZZ_CHECK(target.source <= 6);
     FUZZ_CHECK(target.delay <= 99);
   }
-  return 0;
 }
+
+}  // namespace fmwiden::fuzz

@@ -7,16 +7,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "settings/conversion_settings.h"
 #include "settings/response_file.h"
-#include "song/converter_state.h"
-#include "song/song_conversion.h"
-#include "support/memory_files.h"
+#include "support/in_memory_conversion.h"
 #include "support/song_builder.h"
+#include "support/song_bytes.h"
 
 namespace fmwiden {
 namespace {
@@ -28,10 +28,6 @@ void WriteSeed(const fs::path& directory, const std::string& name, std::string_v
   std::ofstream file(directory / name, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!file) throw std::runtime_error("cannot write " + (directory / name).string());
-}
-
-std::string AsText(const SongBytes& bytes) {
-  return {bytes.begin(), bytes.end()};
 }
 
 // The settings bytes of the conversion target: per target its choice (0 none, 1-6 the source,
@@ -138,18 +134,6 @@ SongBytes FewEntriesSong() {
       .Build();
 }
 
-SongBytes Converted(const SongBytes& song) {
-  ConversionSettings settings;
-  ConverterState state;
-  ResetConverterState(state);
-  MemoryInputFile input(song);
-  SongConversion conversion(settings, state);
-  if (conversion.Prepare(input) != SongRefusal::kNone) throw std::runtime_error("seed refused");
-  MemoryOutputFile output;
-  conversion.Write(input, output);
-  return output.bytes();
-}
-
 SongBytes ReadSong(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error("cannot read " + path.string());
@@ -190,7 +174,7 @@ void WriteSongSeeds(const fs::path& directory, const fs::path& demoPath) {
   WriteSeed(directory, "labels-out-of-order", defaults.Bytes() + AsText(LabelsOutOfOrderSong()));
 
   // Already converted, large, refused and damaged songs.
-  SongBytes converted = Converted(LabelledSong());
+  SongBytes converted = ConvertedBytes(LabelledSong());
   WriteSeed(directory, "converted-again", defaults.Bytes() + AsText(converted));
   converted[0] = 'K', converted[1] = '8', converted[2] = '6';
   WriteSeed(directory, "large-86", defaults.Bytes() + AsText(converted));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "support/song_bytes.h"
 
 namespace fmwiden::fuzz {
 namespace {
@@ -95,12 +96,6 @@ std::array<Bytes, kCount> StreamsOf(Bytes file, size_t preamble) {
   return streams;
 }
 
-size_t TrailingStart(Bytes file, size_t preamble, int channels) {
-  size_t start = kPreambleStart + preamble;
-  for (int k = 0; k < channels; ++k) start += HeaderWord(file, 4 + k);
-  return start;
-}
-
 std::vector<size_t> LabelCommands(Bytes stream, const Walk& walk) {
   std::vector<size_t> labels;
   for (size_t position : walk.starts) {
@@ -157,8 +152,8 @@ void CheckConvertedSong(Bytes input, Bytes output, const ConversionSettings& set
   // Nine streams, then the trailing part carried whole.
   const auto in = StreamsOf<kInputChannels>(input, preamble);
   const auto out = StreamsOf<kOutputChannels>(output, preamble);
-  FUZZ_CHECK(Same(output.subspan(TrailingStart(output, preamble, kOutputChannels)),
-                  input.subspan(TrailingStart(input, preamble, kInputChannels))));
+  FUZZ_CHECK(Same(output.subspan(TrailingStart(output, kOutputChannels)),
+                  input.subspan(TrailingStart(input, kInputChannels))));
 
   const uint32_t n = uint32_t{HeaderWord(input, 0)} + HeaderWord(input, 1);
   std::array<Walk, kInputChannels> inWalks;

@@ -21,6 +21,9 @@ class Platform {
   // environment, in the encoding of this system's names.
   virtual const std::vector<std::string>& Arguments() const = 0;
   virtual const std::vector<std::string>& Environment() const = 0;
+  virtual Charset NameEncoding() const = 0;
+  // The console, keyboard and files. The console is taken over (modes, output) at the first call,
+  // so a program that answers without it leaves the terminal alone.
   virtual Services& services() = 0;
   // Gives the console back as it was found. Safe to call more than once; never throws.
   virtual void Restore() = 0;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "console/platform.h"
+#include "driver/long_options.h"
 #include "driver/program.h"
 #include "messages/exit_status.h"
 
@@ -16,6 +17,10 @@ constexpr int kExitInternalFault = 70;
 int main(int argc, char** argv) {
   std::unique_ptr<fmwiden::Platform> platform =
       fmwiden::StartPlatform(argc, argv, fmwiden::kExitBreak);
+  if (fmwiden::LongOption option = fmwiden::FindLongOption(platform->Arguments());
+      option != fmwiden::LongOption::kNone) {
+    return fmwiden::AnswerLongOption(option, platform->NameEncoding(), std::cout, std::cerr);
+  }
   try {
     int exitCode =
         fmwiden::RunProgram(platform->Arguments(), platform->Environment(), platform->services());

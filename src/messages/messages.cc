@@ -1,6 +1,8 @@
 #include "messages/messages.h"
 
 #include <array>
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "messages/exit_status.h"
@@ -37,6 +39,21 @@ constexpr std::array<std::string_view, 18> kUsageLines = {
     "         Options can be written previous to or behind \"filename\".\r\n",
 };
 
+// The text as a pipe shows it: attribute sequences ESC [ ... m dropped, CR LF as LF.
+std::string PlainLines(std::string_view text) {
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b') {
+      size_t end = text.find('m', i);
+      if (end == std::string_view::npos) break;
+      i = end;
+    } else if (text[i] != '\r') {
+      plain += text[i];
+    }
+  }
+  return plain;
+}
+
 // True when row 0 already shows the banner: a console of plain lines cannot rewrite a row in
 // place, so it gets the banner once instead of before every message.
 bool BannerAlreadyShown(Console& console) {
@@ -68,6 +85,12 @@ void ShowUsage(Console& console) {
   ShowBanner(console);
   for (std::string_view line : kUsageLines) console.PutString(Sjis(line));
   EndProgram(kExitUsage);
+}
+
+std::string PlainUsageText() {
+  std::string text = (BannerTitleAndVersion() + Sjis(kBannerByLine)).Bytes() + "\n\n";
+  for (std::string_view line : kUsageLines) text += Sjis(PlainLines(line)).Bytes();
+  return text;
 }
 
 void ClearMessageArea(Console& console) {

@@ -2,6 +2,7 @@
 // report of a file error: the routines every room above the console uses to talk to the user.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -19,6 +20,8 @@ Text BannerTitleAndVersion();
 void ShowBanner(Console& console);
 // The usage text; ends the program with exit code 255.
 [[noreturn]] void ShowUsage(Console& console);
+// The banner and the usage text as plain lines: LF line ends, no escape sequence (Shift-JIS).
+std::string PlainUsageText();
 // Rows 4 to 12 become white blanks.
 void ClearMessageArea(Console& console);
 // ClearMessageArea, ShowBanner and the cursor at column 0 of row 4, where every message starts.

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "song/song_conversion.h"
-#include "support/memory_files.h"
+#include "support/expected_texts.h"
+#include "support/in_memory_conversion.h"
 #include "support/run_program.h"
-#include "support/song_builder.h"
+#include "support/song_bytes.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden::testing {
@@ -18,31 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Names = std::vector<std::string>;
-
-SongBytes AsBytes(const std::string& text) {
-  return SongBytes(text.begin(), text.end());
-}
-
-std::string AsText(const SongBytes& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
-
-// What the song core makes of a song with the default settings.
-std::string CoreOutput(const std::string& song) {
-  const ConversionSettings settings;
-  ConverterState state;
-  ResetConverterState(state);
-  MemoryInputFile input(AsBytes(song));
-  SongConversion conversion(settings, state);
-  EXPECT_EQ(conversion.Prepare(input), SongRefusal::kNone);
-  MemoryOutputFile output;
-  conversion.Write(input, output);
-  return AsText(output.bytes());
-}
-
-std::string WithMagic(std::string song, std::string_view magic) {
-  return song.replace(0, magic.size(), magic);
-}
 
 ProgramResult RunWithInput(const fs::path& directory, std::vector<std::string> arguments,
                            std::string input) {
@@ -59,23 +34,20 @@ TEST(ConversionEndToEnd, TheDemoSongConvertsWithTheDefaults) {
   const ProgramResult result = RunIn(dir.path(), {"DEMO.KIV"});
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_EQ(dir.List(), (Names{"DEMO.KIV", "_EMO.KIV"}));
-  EXPECT_EQ(dir.Read("_EMO.KIV"), CoreOutput(DemoSong()));
+  EXPECT_EQ(dir.Read("_EMO.KIV"), ConvertedText(DemoSong()));
   EXPECT_EQ(dir.Read("DEMO.KIV"), DemoSong());
 
   const std::string in = (dir / "DEMO.KIV").string();
   const std::string out = (dir / "_EMO.KIV").string();
-  EXPECT_EQ(result.out,
-            " OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03      By  ＬＯＭＡＮ\n\n"
-            "   " +
-                in +
-                " を８６データに変換中です・・・\n\n"
-                " Source      : " +
-                in +
-                "\n\n\n"
-                " Destination : " +
-                out +
-                "\n\n\n"
-                "   ８６データに変換しました\n\n\n");
+  EXPECT_EQ(result.out, kBannerLine + "\n\n" + "   " + in +
+                            " を８６データに変換中です・・・\n\n"
+                            " Source      : " +
+                            in +
+                            "\n\n\n"
+                            " Destination : " +
+                            out +
+                            "\n\n\n"
+                            "   ８６データに変換しました\n\n\n");
   EXPECT_EQ(result.err, "");
 }
 
@@ -85,7 +57,7 @@ TEST(ConversionEndToEnd, TheOutputGoesToTheCurrentDirectory) {
   const ProgramResult result = RunIn(dir.path(), {"MUSIC/SONG"});
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_EQ(dir.List(), (Names{"_ong.kiv", "music"}));
-  EXPECT_EQ(dir.Read("_ong.kiv"), CoreOutput(DemoSong()));
+  EXPECT_EQ(dir.Read("_ong.kiv"), ConvertedText(DemoSong()));
   EXPECT_NE(result.out.find(" Source      : " + (dir / "music/song.kiv").string() + "\n"),
             std::string::npos)
       << result.out;
@@ -127,7 +99,7 @@ TEST(ConversionEndToEnd, OpnaDataConvertsWhenTheAnswerIsYes) {
   dir.Write("SONG.KIV", song);
   const ProgramResult result = RunWithInput(dir.path(), {"SONG.KIV"}, "y");
   EXPECT_EQ(result.exitCode, 0) << result.out;
-  EXPECT_EQ(dir.Read("_ONG.KIV"), CoreOutput(song));
+  EXPECT_EQ(dir.Read("_ONG.KIV"), ConvertedText(song));
 }
 
 TEST(ConversionEndToEnd, AnOlderOutputStaysWholeWhenTheNewOneCannotBeWritten) {
@@ -178,8 +150,8 @@ TEST(ConversionEndToEnd, ABatchConvertsTheGoodSongsAroundADamagedOne) {
   const ProgramResult result = RunWithInput(dir.path(), {"*.KIV"}, "yyyyy");
   EXPECT_EQ(result.exitCode, 0) << result.out;
   EXPECT_EQ(dir.List(), (Names{"SA.KIV", "SB.KIV", "SC.KIV", "_A.KIV", "_C.KIV"}));
-  EXPECT_EQ(dir.Read("_A.KIV"), CoreOutput(DemoSong()));
-  EXPECT_EQ(dir.Read("_C.KIV"), CoreOutput(WithMagic(DemoSong(), "Tam")));
+  EXPECT_EQ(dir.Read("_A.KIV"), ConvertedText(DemoSong()));
+  EXPECT_EQ(dir.Read("_C.KIV"), ConvertedText(WithMagic(DemoSong(), "Tam")));
 }
 
 TEST(ConversionEndToEnd, ABatchWithAFileErrorConvertsTheRestAndEndsWith8) {
@@ -188,8 +160,8 @@ TEST(ConversionEndToEnd, ABatchWithAFileErrorConvertsTheRestAndEndsWith8) {
   fs::create_directory(dir / "_B.KIV");
   const ProgramResult result = RunWithInput(dir.path(), {"*.KIV"}, "yyyyyy");
   EXPECT_EQ(result.exitCode, 8) << result.out;
-  EXPECT_EQ(dir.Read("_A.KIV"), CoreOutput(DemoSong()));
-  EXPECT_EQ(dir.Read("_C.KIV"), CoreOutput(DemoSong()));
+  EXPECT_EQ(dir.Read("_A.KIV"), ConvertedText(DemoSong()));
+  EXPECT_EQ(dir.Read("_C.KIV"), ConvertedText(DemoSong()));
   EXPECT_TRUE(fs::is_empty(dir / "_B.KIV"));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/song_bytes.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden::testing {
@@ -14,10 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
-
-std::string WithMagic(std::string song, std::string_view magic) {
-  return song.replace(0, magic.size(), magic);
-}
 
 TEST(ConversionOptions, ChangedExtensionAndOutputDirectory) {
   TempDir dir;

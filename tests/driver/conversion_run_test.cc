@@ -1,43 +1,42 @@
-// One song file converted in-process on real files: the names, every message as the console
-// receives it, the questions and their answers, refusals, file errors and batch behaviour.
+// One song file converted in-process on files held in memory: the names, every message as the
+// console receives it, the questions and their answers, refusals, file errors and batch behaviour.
 #include "driver/conversion_run.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "console/platform.h"
 #include "messages/exit_status.h"
 #include "song/song_conversion.h"
+#include "support/expected_texts.h"
 #include "support/faulty_file_system.h"
-#include "support/memory_files.h"
+#include "support/in_memory_conversion.h"
+#include "support/memory_file_system.h"
 #include "support/scripted_console.h"
 #include "support/song_builder.h"
-#include "support/temp_dir.h"
+#include "support/song_bytes.h"
 
 namespace fmwiden {
 namespace {
 
 using testing::FaultyFileSystem;
-using testing::PathText;
+using testing::MemoryFileSystem;
 using testing::ScriptedConsole;
 using testing::ScriptedKeyboard;
-using testing::TempDir;
 
 std::string Sj(std::string_view utf8) {
   return Sjis(utf8).Bytes();
 }
 
 // What every fresh message screen writes before its message.
-const std::string kBanner =
-    Sj(" OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03      By  ＬＯＭＡＮ\r\n\r\n");
+const std::string kBanner = Sj(testing::kBannerLine + "\r\n\r\n");
 const std::string kQuestionTail =
     Sj("（ [\x1b[33mY\x1b[37m] or <\x1b[33mCR\x1b[37m> / [\x1b[33mN\x1b[37m] ）  \x1b[m");
 const std::string kAlready86Question =
@@ -76,10 +75,6 @@ std::string Converted(const std::string& source, const std::string& destination)
   return Converting(source) + Report(source, destination);
 }
 
-std::string AsText(const SongBytes& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
-
 SongBytes SmallSong(std::string_view magic = "KIv") {
   StreamBuilder fm1;
   fm1.Label(0, {26, 10, 10, 10, 10, 10}).Command({0x00, 0x30}).Command({0xFF});
@@ -111,20 +106,6 @@ SongBytes SongOfConvertedSize(uint32_t size) {
       .Build();
 }
 
-// The bytes the song core makes of a song: what every converted file must hold.
-std::string CoreOutput(const SongBytes& song, const ConversionSettings& settings,
-                       bool largeSong = false) {
-  ConverterState state;
-  ResetConverterState(state);
-  MemoryInputFile input(song);
-  SongConversion conversion(settings, state);
-  EXPECT_EQ(conversion.Prepare(input), SongRefusal::kNone);
-  state.largeSong = largeSong;
-  MemoryOutputFile output;
-  conversion.Write(input, output);
-  return AsText(output.bytes());
-}
-
 struct Ending {
   std::optional<FileOutcome> outcome;  // when ConvertSongFile returned
   std::optional<int> exitCode;         // when it ended the program
@@ -144,9 +125,10 @@ void PrintTo(const Ending& ending, std::ostream* out) {
 
 class ConversionRunTest : public ::testing::Test {
  protected:
-  ConversionRunTest() { settings.outputDirectory = dir.str() + "/"; }
+  ConversionRunTest() { settings.outputDirectory = "/work/"; }
 
-  std::string PathOf(std::string_view name) const { return PathText(dir / name); }
+  // The absolute name of an entry of the current directory, where the songs are.
+  static std::string PathOf(std::string_view name) { return "/work/" + std::string(name); }
 
   Ending Convert(std::string_view name, std::string_view keyBytes = "") {
     return ConvertWith(files, name, keyBytes);
@@ -164,9 +146,7 @@ class ConversionRunTest : public ::testing::Test {
     return Ending{outcome, std::nullopt};
   }
 
-  TempDir dir;
-  std::unique_ptr<FileSystem> realFiles = MakeFileSystem(Charset::kUtf8);
-  FileSystem& files = *realFiles;
+  MemoryFileSystem files{"/work"};
   ScriptedConsole console;
   ScriptedKeyboard keys;
   std::ostringstream diagnostics;
@@ -191,24 +171,23 @@ TEST_F(ConversionRunTest, ConvertsUnderTheOutputNameAndReports) {
   const SongBytes song = SmallSong();
   for (const NamingCase& c : cases) {
     SCOPED_TRACE(c.onDisk);
-    TempDir fresh;
-    settings.outputDirectory = fresh.str() + "/";
+    files = MemoryFileSystem("/work");
     settings.changeExtension = c.changeExtension;
-    fresh.Write(c.onDisk, song);
+    files.AddFile(c.onDisk, song);
     console = ScriptedConsole();
     keys = ScriptedKeyboard();
     Services services{console, keys, files, diagnostics, Charset::kUtf8};
     ConverterState state;
     ResetConverterState(state);
-    const std::string typed = PathText(fresh / c.typed);
+    const std::string typed = PathOf(c.typed);
     EXPECT_EQ(ConvertSongFile(typed, settings, state, services), FileOutcome::kConverted);
 
-    const std::string source = PathText(fresh / c.onDisk);
-    const std::string destination = PathText(fresh / c.output);
+    const std::string source = PathOf(c.onDisk);
+    const std::string destination = PathOf(c.output);
     std::vector<std::string> both = {c.onDisk, c.output};
     std::sort(both.begin(), both.end());
-    EXPECT_EQ(fresh.List(), both);
-    EXPECT_EQ(fresh.Read(c.output), CoreOutput(song, settings));
+    EXPECT_EQ(files.List(), both);
+    EXPECT_EQ(files.Read(c.output), ConvertedText(song, settings));
     EXPECT_EQ(console.transcript(), Converted(source, destination));
   }
 }
@@ -216,7 +195,7 @@ TEST_F(ConversionRunTest, ConvertsUnderTheOutputNameAndReports) {
 TEST_F(ConversionRunTest, ReportNamesTheResponseFileThatWasRead) {
   settings.responseFileRead = true;
   settings.responseFileName = "/home/user/LIVE.RES";
-  dir.Write("SONG.KIV", SmallSong());
+  files.AddFile("SONG.KIV", SmallSong());
   EXPECT_EQ(Convert("SONG.KIV"), kConvertedFile);
   EXPECT_EQ(console.transcript(),
             Converting(PathOf("SONG.KIV")) +
@@ -224,11 +203,11 @@ TEST_F(ConversionRunTest, ReportNamesTheResponseFileThatWasRead) {
 }
 
 TEST_F(ConversionRunTest, AnOutputDirectoryIsTakenAsTyped) {
-  settings.outputDirectory = dir.str() + "\\OUT";  // another separator, another case, no end
-  std::filesystem::create_directory(dir / "out");
-  dir.Write("SONG.KIV", SmallSong());
+  settings.outputDirectory = "/work\\OUT";  // another separator, another case, no end
+  files.AddDirectory("out");
+  files.AddFile("SONG.KIV", SmallSong());
   EXPECT_EQ(Convert("SONG.KIV"), kConvertedFile);
-  EXPECT_TRUE(dir.Exists("out/_ONG.KIV"));
+  EXPECT_TRUE(files.Exists("out/_ONG.KIV"));
   EXPECT_EQ(console.transcript(), Converted(PathOf("SONG.KIV"), PathOf("out/_ONG.KIV")));
 }
 
@@ -256,7 +235,7 @@ TEST_F(ConversionRunTest, RefusesInARunOfOneFileWithTheMessageAndCodeOfItsReason
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
     console = ScriptedConsole();
-    dir.Write(c.name, c.bytes);
+    files.AddFile(c.name, c.bytes);
     EXPECT_EQ(Convert(c.name, "y"), Exit(c.exitCode));
     const std::string path = PathOf(c.name);
     const std::string expected =
@@ -265,9 +244,9 @@ TEST_F(ConversionRunTest, RefusesInARunOfOneFileWithTheMessageAndCodeOfItsReason
                           : WithFilename(path, c.message);
     EXPECT_EQ(console.transcript(), expected);
     EXPECT_FALSE(keys.exhausted());  // nothing asked
-    EXPECT_EQ(dir.Read(c.name), AsText(c.bytes));
-    EXPECT_EQ(dir.List().size(), 1u) << "only the input";
-    std::filesystem::remove(dir / c.name);
+    EXPECT_EQ(files.Read(c.name), AsText(c.bytes));
+    EXPECT_EQ(files.List().size(), 1u) << "only the input";
+    files.Remove(c.name);
   }
 }
 
@@ -283,7 +262,7 @@ TEST_F(ConversionRunTest, AsksBeforeConvertingDataThatIsAlreadyOpna) {
   };
   for (const std::string_view magic : {"tam", "TaM"}) {
     const SongBytes song = SmallSong(magic);
-    dir.Write("OPNA.KIV", song);
+    files.AddFile("OPNA.KIV", song);
     for (const AnswerCase& c : cases) {
       SCOPED_TRACE(std::string(magic) + " answered \"" + c.keys + "\"");
       console = ScriptedConsole();
@@ -292,77 +271,77 @@ TEST_F(ConversionRunTest, AsksBeforeConvertingDataThatIsAlreadyOpna) {
       if (c.converts) {
         EXPECT_EQ(Convert("OPNA.KIV", c.keys), kConvertedFile);
         EXPECT_EQ(console.transcript(), WithFilename(in, kAlready86Question) + Converted(in, out));
-        EXPECT_EQ(dir.Read("_PNA.KIV"), CoreOutput(song, settings));
-        EXPECT_EQ(dir.Read("_PNA.KIV").substr(0, 3), "tam");
-        std::filesystem::remove(dir / "_PNA.KIV");
+        EXPECT_EQ(files.Read("_PNA.KIV"), ConvertedText(song, settings));
+        EXPECT_EQ(files.Read("_PNA.KIV").substr(0, 3), "tam");
+        files.Remove("_PNA.KIV");
       } else {
         EXPECT_EQ(Convert("OPNA.KIV", c.keys), Exit(kExitAlready86));
         EXPECT_EQ(console.transcript(),
                   WithFilename(in, kAlready86Question) + WithFilename(in, kNotConverted));
-        EXPECT_FALSE(dir.Exists("_PNA.KIV"));
+        EXPECT_FALSE(files.Exists("_PNA.KIV"));
       }
     }
   }
 }
 
 TEST_F(ConversionRunTest, Already86DataWithoutMessagesIsRefusedUnlessConfirmationIsOff) {
-  dir.Write("OPNA.KIV", SmallSong("tam"));
+  files.AddFile("OPNA.KIV", SmallSong("tam"));
   settings.showMessages = false;
   EXPECT_EQ(Convert("OPNA.KIV", "y"), Exit(kExitAlready86));
   EXPECT_FALSE(keys.exhausted());
-  EXPECT_FALSE(dir.Exists("_PNA.KIV"));
+  EXPECT_FALSE(files.Exists("_PNA.KIV"));
 
   settings.confirm86Data = false;
   EXPECT_EQ(Convert("OPNA.KIV", "n"), kConvertedFile);
   EXPECT_FALSE(keys.exhausted());
-  EXPECT_TRUE(dir.Exists("_PNA.KIV"));
+  EXPECT_TRUE(files.Exists("_PNA.KIV"));
   EXPECT_EQ(console.transcript(), "");
 }
 
 TEST_F(ConversionRunTest, ABreakAtAQuestionLeavesNoOutput) {
-  dir.Write("OPNA.KIV", SmallSong("tam"));
+  files.AddFile("OPNA.KIV", SmallSong("tam"));
   EXPECT_EQ(Convert("OPNA.KIV", "\x03"), Exit(kExitBreak));
-  EXPECT_EQ(dir.List(), std::vector<std::string>{"OPNA.KIV"});
+  EXPECT_EQ(files.List(), std::vector<std::string>{"OPNA.KIV"});
 }
 
 TEST_F(ConversionRunTest, AsksAboutASongAboveTheLoadableSize) {
-  dir.Write("FITS.KIV", SongOfConvertedSize(65520));
+  files.AddFile("FITS.KIV", SongOfConvertedSize(65520));
   EXPECT_EQ(Convert("FITS.KIV"), kConvertedFile);
-  EXPECT_EQ(dir.Read("_ITS.KIV").substr(0, 3), "tam");
+  EXPECT_EQ(files.Read("_ITS.KIV").substr(0, 3), "tam");
 
   const SongBytes large = SongOfConvertedSize(65521);
-  dir.Write("BIG.KIV", large);
+  files.AddFile("BIG.KIV", large);
   const std::string in = PathOf("BIG.KIV");
   console = ScriptedConsole();
   EXPECT_EQ(Convert("BIG.KIV", "n"), Exit(kExitNotConverted));
   EXPECT_EQ(console.transcript(),
             WithFilename(in, kSizeQuestion) + WithFilename(in, kNotConverted));
-  EXPECT_FALSE(dir.Exists("_IG.KIV"));
+  EXPECT_FALSE(files.Exists("_IG.KIV"));
 
   console = ScriptedConsole();
   EXPECT_EQ(Convert("BIG.KIV", "\r"), kConvertedFile);
   EXPECT_EQ(console.transcript(),
             WithFilename(in, kSizeQuestion) + Converted(in, PathOf("_IG.KIV")));
-  EXPECT_EQ(dir.Read("_IG.KIV"), CoreOutput(large, settings, true));
-  EXPECT_EQ(dir.Read("_IG.KIV").substr(0, 3), "K86");
+  EXPECT_EQ(files.Read("_IG.KIV"), ConvertedText(large, settings, true));
+  EXPECT_EQ(files.Read("_IG.KIV").substr(0, 3), "K86");
 }
 
 TEST_F(ConversionRunTest, WithoutMessagesASongAboveTheLoadableSizeIsRefused) {
-  dir.Write("BIG.KIV", SongOfConvertedSize(65521));
+  files.AddFile("BIG.KIV", SongOfConvertedSize(65521));
   settings.showMessages = false;
   settings.confirm86Data = false;
   EXPECT_EQ(Convert("BIG.KIV", "y"), Exit(kExitNotConverted));
   EXPECT_FALSE(keys.exhausted());
   EXPECT_EQ(console.transcript(), "");
-  EXPECT_EQ(dir.List(), std::vector<std::string>{"BIG.KIV"});
+  EXPECT_EQ(files.List(), std::vector<std::string>{"BIG.KIV"});
 }
 
 TEST_F(ConversionRunTest, Already86DataAskedOnceAndThenAboutItsSize) {
   // The kind's question comes first; 86 data never gets the batch's per-file question.
-  dir.Write("BIG.KIV", SongOfConvertedSize(65521));
-  std::string song = dir.Read("BIG.KIV");
+  files.AddFile("BIG.KIV", SongOfConvertedSize(65521));
+  std::string song = files.Read("BIG.KIV");
   song.replace(0, 3, "TaM");
-  dir.Write("BIG.KIV", song);
+  files.AddFile("BIG.KIV", song);
   settings.multipleFiles = true;
   const std::string in = PathOf("BIG.KIV");
   EXPECT_EQ(Convert("BIG.KIV", "yyp"), kConvertedFile);
@@ -373,7 +352,7 @@ TEST_F(ConversionRunTest, Already86DataAskedOnceAndThenAboutItsSize) {
 }
 
 TEST_F(ConversionRunTest, InABatchEachSongIsAskedForAndFollowedByThePause) {
-  dir.Write("SONG.KIV", SmallSong());
+  files.AddFile("SONG.KIV", SmallSong());
   settings.multipleFiles = true;
   const std::string in = PathOf("SONG.KIV");
   const std::string out = PathOf("_ONG.KIV");
@@ -381,14 +360,14 @@ TEST_F(ConversionRunTest, InABatchEachSongIsAskedForAndFollowedByThePause) {
   EXPECT_EQ(Convert("SONG.KIV", "yp"), kConvertedFile);
   EXPECT_EQ(console.transcript(), WithFilename(in, kFileQuestion) + Converted(in, out) + kPause);
   EXPECT_TRUE(keys.exhausted());
-  std::filesystem::remove(dir / "_ONG.KIV");
+  files.Remove("_ONG.KIV");
 
   console = ScriptedConsole();
   EXPECT_EQ(Convert("SONG.KIV", "np"), kNotConvertedFile);
   EXPECT_EQ(console.transcript(),
             WithFilename(in, kFileQuestion) + WithFilename(in, kNotConverted) + kPause);
   EXPECT_TRUE(keys.exhausted());
-  EXPECT_FALSE(dir.Exists("_ONG.KIV"));
+  EXPECT_FALSE(files.Exists("_ONG.KIV"));
 
   // Without messages the song still waits for its answer, and the pause for its key.
   console = ScriptedConsole();
@@ -396,7 +375,7 @@ TEST_F(ConversionRunTest, InABatchEachSongIsAskedForAndFollowedByThePause) {
   EXPECT_EQ(Convert("SONG.KIV", "np"), kNotConvertedFile);
   EXPECT_TRUE(keys.exhausted());
   EXPECT_EQ(console.transcript(), "");
-  EXPECT_FALSE(dir.Exists("_ONG.KIV"));
+  EXPECT_FALSE(files.Exists("_ONG.KIV"));
 
   // Without key waits nobody is asked and nothing pauses.
   console = ScriptedConsole();
@@ -408,7 +387,7 @@ TEST_F(ConversionRunTest, InABatchEachSongIsAskedForAndFollowedByThePause) {
 }
 
 TEST_F(ConversionRunTest, InABatchARefusalIsReportedAndPausedAndTheRunGoesOn) {
-  dir.Write("NOTE.KIV", "a text file");
+  files.AddFile("NOTE.KIV", "a text file");
   settings.multipleFiles = true;
   EXPECT_EQ(Convert("NOTE.KIV", "p"), kNotConvertedFile);
   EXPECT_EQ(console.transcript(), kBanner + "   \x1b[33m" + PathOf("NOTE.KIV") +
@@ -429,28 +408,27 @@ TEST_F(ConversionRunTest, RefusesAnOutputThatWouldOverwriteTheInput) {
   const SameFileCase cases[] = {{"_X.KIV", false}, {"_x.kiv", false}, {"SONG.K86", true}};
   for (const SameFileCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir fresh;
-    settings.outputDirectory = fresh.str() + "/";
+    files = MemoryFileSystem("/work");
     settings.changeExtension = c.changeExtension;
     const SongBytes song = SmallSong("tam");  // its question would come later: none is asked
-    fresh.Write(c.name, song);
+    files.AddFile(c.name, song);
     console = ScriptedConsole();
     keys = ScriptedKeyboard::FromBytes("y");
     Services services{console, keys, files, diagnostics, Charset::kUtf8};
     ConverterState state;
     ResetConverterState(state);
-    const std::string path = PathText(fresh / c.name);
+    const std::string path = PathOf(c.name);
     EXPECT_EQ(ExitCodeIfEnded([&] { ConvertSongFile(path, settings, state, services); }),
               kExitFileError)
         << "converted onto itself";
     EXPECT_EQ(console.transcript(), WithFilename(path, message));
-    EXPECT_EQ(fresh.List(), std::vector<std::string>{c.name});
-    EXPECT_EQ(fresh.Read(c.name), AsText(song));
+    EXPECT_EQ(files.List(), std::vector<std::string>{c.name});
+    EXPECT_EQ(files.Read(c.name), AsText(song));
   }
 }
 
 TEST_F(ConversionRunTest, WithoutMessagesTheOverwriteRefusalIsToldOnTheDiagnosticStream) {
-  dir.Write("_X.KIV", SmallSong());
+  files.AddFile("_X.KIV", SmallSong());
   settings.showMessages = false;
   settings.multipleFiles = true;
   settings.keyWait = false;
@@ -471,33 +449,33 @@ std::string WriteError(const std::string& path, const char* reason) {
 }
 
 TEST_F(ConversionRunTest, AnInputThatCannotBeReadIsAFileError) {
-  std::filesystem::create_directory(dir / "DIR.KIV");
+  files.AddDirectory("DIR.KIV");
   EXPECT_EQ(Convert("DIR.KIV"), Exit(kExitFileError));
   EXPECT_EQ(console.transcript(), ReadError(PathOf("DIR.KIV"), std::strerror(EISDIR)));
-  EXPECT_EQ(dir.List(), std::vector<std::string>{"DIR.KIV"});
+  EXPECT_EQ(files.List(), std::vector<std::string>{"DIR.KIV"});
 }
 
 TEST_F(ConversionRunTest, AnOutputThatCannotBeCreatedIsAFileError) {
-  dir.Write("SONG.KIV", SmallSong());
-  std::filesystem::create_directory(dir / "_ONG.KIV");  // the output's name is taken
+  files.AddFile("SONG.KIV", SmallSong());
+  files.AddDirectory("_ONG.KIV");  // the output's name is taken
   const std::string in = PathOf("SONG.KIV");
   EXPECT_EQ(Convert("SONG.KIV"), Exit(kExitFileError));
   EXPECT_EQ(console.transcript(),
             Converting(in) + WriteError(PathOf("_ONG.KIV"), std::strerror(EISDIR)));
-  EXPECT_TRUE(std::filesystem::is_empty(dir / "_ONG.KIV"));
+  EXPECT_TRUE(files.List("_ONG.KIV").empty());
 
-  settings.outputDirectory = dir.str() + "/gone/";
+  settings.outputDirectory = "/work/gone/";
   console = ScriptedConsole();
   EXPECT_EQ(Convert("SONG.KIV"), Exit(kExitFileError));
   EXPECT_EQ(console.transcript(),
             Converting(in) + WriteError(PathOf("gone/_ONG.KIV"), std::strerror(ENOENT)));
-  EXPECT_EQ(dir.List(), (std::vector<std::string>{"SONG.KIV", "_ONG.KIV"}));
+  EXPECT_EQ(files.List(), (std::vector<std::string>{"SONG.KIV", "_ONG.KIV"}));
 }
 
 TEST_F(ConversionRunTest, AFailureWhileWritingKeepsTheOlderOutputWhole) {
   const SongBytes song = SmallSong();
-  dir.Write("SONG.KIV", song);
-  dir.Write("_ONG.KIV", "the older output");
+  files.AddFile("SONG.KIV", song);
+  files.AddFile("_ONG.KIV", "the older output");
   const std::string in = PathOf("SONG.KIV");
   const std::string out = PathOf("_ONG.KIV");
   const uint64_t trailingOffset = song.size() - 2;
@@ -524,14 +502,14 @@ TEST_F(ConversionRunTest, AFailureWhileWritingKeepsTheOlderOutputWhole) {
     console = ScriptedConsole();
     EXPECT_EQ(ConvertWith(faulty, "SONG.KIV", ""), fault.ending);
     EXPECT_EQ(console.transcript(), fault.transcript);
-    EXPECT_EQ(dir.List(), (std::vector<std::string>{"SONG.KIV", "_ONG.KIV"}));
-    EXPECT_EQ(dir.Read("_ONG.KIV"), "the older output");
+    EXPECT_EQ(files.List(), (std::vector<std::string>{"SONG.KIV", "_ONG.KIV"}));
+    EXPECT_EQ(files.Read("_ONG.KIV"), "the older output");
   }
 }
 
 TEST_F(ConversionRunTest, InABatchAFileErrorIsReportedPausedAndReturned) {
-  dir.Write("SONG.KIV", SmallSong());
-  std::filesystem::create_directory(dir / "_ONG.KIV");
+  files.AddFile("SONG.KIV", SmallSong());
+  files.AddDirectory("_ONG.KIV");
   settings.multipleFiles = true;
   const std::string in = PathOf("SONG.KIV");
   EXPECT_EQ(Convert("SONG.KIV", "yp"), kFailedFile);

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,9 +20,9 @@
 #include "driver/program.h"
 #include "messages/exit_status.h"
 #include "messages/messages.h"
-#include "song/song_format.h"
 #include "support/faulty_file_system.h"
 #include "support/scripted_console.h"
+#include "support/song_bytes.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden::testing {
@@ -50,14 +49,6 @@ std::string FileErrorMessage(const std::string& path, FileAccess access, int err
   return Sjis("\x1b[37m   Filename : \x1b[33m").Bytes() + path +
          Sjis(std::string("\r\n\r\n\x1b[5;37m   ") + words).Bytes() + std::strerror(error) +
          Sjis("）\x1b[m\r\n\r\n\r\n").Bytes();
-}
-
-// Where the demo song's trailing part begins: it is read while the output is being written.
-uint64_t TrailingStart(const std::string& song) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(song.data());
-  const SongHeader header =
-      ParseSongHeader(std::span<const uint8_t, kHeaderSize>(bytes + kHeaderOffset, kHeaderSize));
-  return kPreambleOffset + header.PreambleSize() + header.ChannelAreaSize();
 }
 
 class FileFaultTest : public ::testing::Test {
@@ -102,9 +93,10 @@ TEST_F(FileFaultTest, AFailedConversionLeavesEveryFileAsItWas) {
        "out/_ONG.KIV", FileAccess::kWrite, ENOSPC},
       {"input fails after its magic", [](auto& f) { f.FailReadingFrom("SONG.KIV", 3); }, "SONG.KIV",
        FileAccess::kRead, EIO},
+      // The trailing part is read while the output is written.
       {"input fails while the output is written",
-       [&](auto& f) { f.FailReadingFrom("SONG.KIV", TrailingStart(song) + 1); }, "SONG.KIV",
-       FileAccess::kRead, EIO},
+       [&](auto& f) { f.FailReadingFrom("SONG.KIV", TrailingStart(AsBytes(song)) + 1); },
+       "SONG.KIV", FileAccess::kRead, EIO},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/expected_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -11,8 +12,9 @@ namespace fmwiden::testing {
 namespace {
 
 // The banner and the usage text as a pipe receives them: UTF-8, no escape sequence, LF lines.
-constexpr const char* kUsageOutput =
-    " OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03      By  ＬＯＭＡＮ\n"
+const std::string kUsageOutput =
+    kBannerLine +
+    "\n"
     "\n"
     "   usage:  FMWIDEN filename [option]\n"
     "\n"
@@ -35,8 +37,7 @@ constexpr const char* kUsageOutput =
     "         converted to Extended FM part , and source SSG part is killed.\n"
     "         Options can be written previous to or behind \"filename\".\n";
 
-constexpr const char* kBanner =
-    " OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03      By  ＬＯＭＡＮ\n\n";
+const std::string kBanner = kBannerLine + "\n\n";
 
 TEST(ProgramTest, WithoutArgumentsShowsUsageAndEndsWith255) {
   TempDir dir;

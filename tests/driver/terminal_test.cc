@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/expected_texts.h"
 #include "support/pty_terminal.h"
 #include "support/temp_dir.h"
 
@@ -18,8 +19,7 @@ TEST(TerminalTest, TheBannerStandsAtRowZeroAndTheMessageUnderIt) {
   TempDir dir;
   PtyTerminal run({.arguments = {"NOTHERE"}, .directory = dir.path()});
   EXPECT_EQ(run.WaitForExit(), 6);
-  EXPECT_EQ(run.RowText(0),
-            " OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03      By  ＬＯＭＡＮ");
+  EXPECT_EQ(run.RowText(0), kBannerLine);
   EXPECT_EQ(run.RowText(4), "   ファイルがみつかりません・・・");
   EXPECT_TRUE(run.CellAt(3, 4).blink);
   EXPECT_FALSE(run.CellAt(3, 0).blink);

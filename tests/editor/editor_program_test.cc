@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "song/song_format.h"
+#include "support/expected_texts.h"
 #include "support/pty_terminal.h"
 #include "support/run_program.h"
 #include "support/song_builder.h"
@@ -57,9 +58,7 @@ TEST(EditorProgramTest, AnEditConfirmedWithReturnReachesTheConvertedFile) {
   ASSERT_TRUE(run.WaitForText("デチューン変化")) << run.ScreenText();
 
   EXPECT_EQ(run.RowText(0).substr(0, 3 * 7), "╭──────") << run.ScreenText();
-  EXPECT_NE(
-      run.RowText(0).find("╭────── OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03 ─"),
-      std::string::npos)
+  EXPECT_NE(run.RowText(0).find("╭──────" + std::string(kProgramTitle) + " ─"), std::string::npos)
       << run.RowText(0);
   EXPECT_EQ(run.CellAt(0, 0).foreground, kCyan);
   TerminalCell selected = run.CellAt(31, 5);
@@ -116,12 +115,9 @@ TEST(EditorProgramTest, AScriptThatStopsTypingLeavesTheFileUnconverted) {
                                        .input = "\x1b[1;5C",
                                        .environment = {}});
   EXPECT_EQ(result.exitCode, 2) << result.err;
-  EXPECT_EQ(result.out,
-            " OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03      By  ＬＯＭＡＮ\n\n"
-            "   Filename : " +
-                dir.str() +
-                "/SONG.KIV\n\n"
-                "   このファイルは変換しませんでした。\n\n\n");
+  EXPECT_EQ(result.out, kBannerLine + "\n\n" + "   Filename : " + dir.str() +
+                            "/SONG.KIV\n\n"
+                            "   このファイルは変換しませんでした。\n\n\n");
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"SONG.KIV"}));
 }
 

@@ -6,6 +6,7 @@
 
 #include "console/text.h"
 #include "editor_harness.h"
+#include "support/expected_texts.h"
 
 namespace fmwiden::testing {
 namespace {
@@ -53,7 +54,7 @@ TEST(EditorScreenTest, OpensWithTheDefaultsInTheirPlacesAndLooks) {
 
   const Shown expected[] = {
       {0, 0, "╭──────", attribute::kCyan},
-      {7, 0, " OPN to OPNA Data converter ＦＭＷＩＤＥＮ   Version 1.03 ", attribute::kWhite},
+      {7, 0, std::string(kProgramTitle) + " ", attribute::kWhite},
       {65, 0, "──────────────╮", attribute::kCyan},
       {0, 1, "│", attribute::kCyan},
       {1, 1, std::string(78, ' '), attribute::kWhite},

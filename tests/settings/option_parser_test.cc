@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -13,8 +12,6 @@
 
 namespace fmwiden::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct OptionCase {
   std::vector<std::string_view> tokens;
@@ -195,8 +192,8 @@ TEST_F(OptionParserTest, VersionAndHelpEndTheProgram) {
 }
 
 TEST_F(OptionParserTest, OutputDirectoryMustBeAnExistingDirectory) {
-  fs::create_directories(dir / "Out" / "Deep");
-  dir.Write("plain.txt", "x");
+  files.AddDirectory("Out/Deep");
+  files.AddFile("plain.txt", "x");
   struct Case {
     std::string token;
     std::string expected;  // empty: refused
@@ -234,7 +231,7 @@ TEST_F(OptionParserTest, OutputDirectoryMustBeAnExistingDirectory) {
 }
 
 TEST_F(OptionParserTest, AbsolutePathsAreNoOptions) {
-  fs::create_directories(dir / "Music");
+  files.AddDirectory("Music");
   std::string upper = At("Music/SONG.KIV");
   std::transform(upper.begin(), upper.end(), upper.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });

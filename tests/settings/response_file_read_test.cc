@@ -1,10 +1,9 @@
-// Response files on disk read through /@: where they are looked for, their line format, and the
+// Response files read through /@: where they are looked for, their line format, and the
 // bounds on nesting and on tokens.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "settings/response_file.h"
 #include "settings/response_file_tokens.h"
@@ -13,7 +12,6 @@
 namespace fmwiden::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using Tokens = std::vector<std::string>;
 
 class ResponseFileReadTest : public SettingsTest {
@@ -57,12 +55,12 @@ TEST(ResponseFileTokensTest, LineEndAcrossTwoPiecesOfTheFile) {
 }
 
 TEST_F(ResponseFileReadTest, LinesAsWrittenOnAnySystem) {
-  dir.Write("sub/Foo.res",
-            ";/X\r\n"
-            "/v10\r/E20\n/d5\r\n"
-            "  /C\t\t/p\r\n"
-            " ;/Q song\n"
-            "\x1a/A\r\n");
+  files.AddFile("sub/Foo.res",
+                ";/X\r\n"
+                "/v10\r/E20\n/d5\r\n"
+                "  /C\t\t/p\r\n"
+                " ;/Q song\n"
+                "\x1a/A\r\n");
   ASSERT_EQ(Apply({"/@SUB\\FOO"}), std::nullopt);
 
   ConversionSettings expected;
@@ -81,8 +79,8 @@ TEST_F(ResponseFileReadTest, LinesAsWrittenOnAnySystem) {
 }
 
 TEST_F(ResponseFileReadTest, TokensApplyAtThePositionOfTheOption) {
-  dir.Write("FOO.RES", "/V50 /E20 /@BAR /D1 OTHER");
-  dir.Write("BAR.RES", "/V60 /D2 INNER");
+  files.AddFile("FOO.RES", "/V50 /E20 /@BAR /D1 OTHER");
+  files.AddFile("BAR.RES", "/V60 /D2 INNER");
   ASSERT_EQ(Apply({"/V10", "/E3", "SONG", "/@foo", "/E30"}), std::nullopt);
   EXPECT_EQ(volume(), 60);
   EXPECT_EQ(settings.targets[kFm4].delay, 30);
@@ -92,11 +90,11 @@ TEST_F(ResponseFileReadTest, TokensApplyAtThePositionOfTheOption) {
 }
 
 TEST_F(ResponseFileReadTest, NamesDerivedFromTheArgumentOrTheFileSpecification) {
-  dir.Write("sub/Song.res", "/V11");
-  dir.Write(".RES", "/V12");
-  dir.Write("FOO.RES", "/V13");
-  dir.Write("FOO.TXT", "/V14");
-  dir.Write("BARE", "/V15");
+  files.AddFile("sub/Song.res", "/V11");
+  files.AddFile(".RES", "/V12");
+  files.AddFile("FOO.RES", "/V13");
+  files.AddFile("FOO.TXT", "/V14");
+  files.AddFile("BARE", "/V15");
   struct Case {
     std::initializer_list<std::string_view> tokens;
     int volume;  // 100: nothing read
@@ -122,9 +120,9 @@ TEST_F(ResponseFileReadTest, NamesDerivedFromTheArgumentOrTheFileSpecification) 
 }
 
 TEST_F(ResponseFileReadTest, AbsolutePathsOfAFileSurviveUpperCasing) {
-  fs::create_directories(dir / "out");
-  dir.Write("song.kiv", "x");
-  dir.Write("FOO.RES", "/o" + At("out") + " " + At("song.kiv"));
+  files.AddDirectory("out");
+  files.AddFile("song.kiv", "x");
+  files.AddFile("FOO.RES", "/o" + At("out") + " " + At("song.kiv"));
   ASSERT_EQ(Apply({"/@FOO"}), std::nullopt);
   EXPECT_EQ(settings.outputDirectory, At("out") + "/");
   std::string upper = At("song.kiv");
@@ -134,10 +132,10 @@ TEST_F(ResponseFileReadTest, AbsolutePathsOfAFileSurviveUpperCasing) {
 }
 
 TEST_F(ResponseFileReadTest, ResponseDirectoryIsTriedForNamesWithoutADirectory) {
-  dir.Write("res/FOO.RES", "/V21");
-  dir.Write("other/BAR.RES", "/V22");
-  dir.Write("HERE.RES", "/V23");
-  dir.Write("res/HERE.RES", "/V24");
+  files.AddFile("res/FOO.RES", "/V21");
+  files.AddFile("other/BAR.RES", "/V22");
+  files.AddFile("HERE.RES", "/V23");
+  files.AddFile("res/HERE.RES", "/V24");
   const std::string res = At("res") + ";" + At("other");
   struct Case {
     std::string token;
@@ -161,8 +159,8 @@ TEST_F(ResponseFileReadTest, ResponseDirectoryIsTriedForNamesWithoutADirectory) 
 }
 
 TEST_F(ResponseFileReadTest, FoundButUnreadableNamesGiveNoTokens) {
-  fs::create_directories(dir / "FOLDER.RES");
-  dir.Write("A.RES", "/V50");
+  files.AddDirectory("FOLDER.RES");
+  files.AddFile("A.RES", "/V50");
   for (auto tokens : {std::initializer_list<std::string_view>{"/@folder"},
                       std::initializer_list<std::string_view>{"*.KIV", "/@"}}) {
     settings = ConversionSettings{};
@@ -174,8 +172,8 @@ TEST_F(ResponseFileReadTest, FoundButUnreadableNamesGiveNoTokens) {
 
 TEST_F(ResponseFileReadTest, NestingIsBoundedWithAWarning) {
   for (int level = 1; level <= 9; ++level) {
-    dir.Write("L" + std::to_string(level) + ".RES",
-              "/V" + std::to_string(level) + " /@L" + std::to_string(level + 1));
+    files.AddFile("L" + std::to_string(level) + ".RES",
+                  "/V" + std::to_string(level) + " /@L" + std::to_string(level + 1));
   }
   ASSERT_EQ(Apply({"/@L1"}), std::nullopt);
   EXPECT_EQ(volume(), 8);
@@ -183,7 +181,7 @@ TEST_F(ResponseFileReadTest, NestingIsBoundedWithAWarning) {
 
   // A file that names itself ends too.
   diagnostics.str("");
-  dir.Write("SELF.RES", "/@SELF /E+1");
+  files.AddFile("SELF.RES", "/@SELF /E+1");
   ASSERT_EQ(Apply({"/@SELF"}), std::nullopt);
   EXPECT_EQ(diagnostics.str(), "fmwiden: SELF.RES not read: response files nest deeper than 8\n");
 }
@@ -192,7 +190,7 @@ TEST_F(ResponseFileReadTest, NestingIsBoundedWithAWarning) {
 // itself 31 times more often than anyone could wait for. Each bound is told once, and every /@
 // of the command line starts afresh.
 TEST_F(ResponseFileReadTest, FilesReadForOneResponseFileAreBoundedWithOneWarningEach) {
-  dir.Write("TWICE.RES", "/@TWICE /@TWICE /V7");
+  files.AddFile("TWICE.RES", "/@TWICE /@TWICE /V7");
   ASSERT_EQ(Apply({"/@TWICE", "/V1", "/@TWICE"}), std::nullopt);
   EXPECT_EQ(volume(), 7);
   const std::string twice =
@@ -204,14 +202,14 @@ TEST_F(ResponseFileReadTest, FilesReadForOneResponseFileAreBoundedWithOneWarning
 TEST_F(ResponseFileReadTest, TokensPastTheThirtySecondAreIgnoredWithAWarning) {
   std::string tokens;
   for (int n = 1; n <= 40; ++n) tokens += "/V" + std::to_string(n) + (n % 5 == 0 ? "\r\n" : " ");
-  dir.Write("MANY.RES", tokens);
+  files.AddFile("MANY.RES", tokens);
   ASSERT_EQ(Apply({"/@MANY"}), std::nullopt);
   EXPECT_EQ(volume(), 32);
   EXPECT_EQ(diagnostics.str(),
             "fmwiden: MANY.RES: only the first 32 tokens are used; the rest is ignored\n");
 
   diagnostics.str("");
-  dir.Write("FULL.RES", std::string(tokens, 0, tokens.find("/V33")) + "\x1a/V40");
+  files.AddFile("FULL.RES", std::string(tokens, 0, tokens.find("/V33")) + "\x1a/V40");
   ASSERT_EQ(Apply({"/@FULL"}), std::nullopt);
   EXPECT_EQ(volume(), 32);
   EXPECT_EQ(diagnostics.str(), "");

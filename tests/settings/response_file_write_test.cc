@@ -1,21 +1,16 @@
 // The response file that /R writes: its bytes, the backup of a former file, and a failed write.
 #include "settings/response_file.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <functional>
+#include <string>
+#include <vector>
 
 #include "settings/settings_fixture.h"
+#include "support/faulty_file_system.h"
 
 namespace fmwiden::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kDefaultText =
     ";\r\n"
@@ -82,34 +77,37 @@ TEST(ResponseFileTextTest, ChannelListSkipsTargetsWithoutSource) {
 class ResponseFileWriteTest : public SettingsTest {
  protected:
   std::optional<int> Write(std::string_view directory, std::string_view name) {
-    return ExitCodeIfEnded([&] { WriteResponseFile(directory, name, ".KIV", settings, services); });
+    return Write(directory, name, services);
+  }
+  std::optional<int> Write(std::string_view directory, std::string_view name, Services& through) {
+    return ExitCodeIfEnded([&] { WriteResponseFile(directory, name, ".KIV", settings, through); });
   }
 };
 
 TEST_F(ResponseFileWriteTest, WritesBesideTheSongsOutput) {
-  fs::create_directories(dir / "out");
+  files.AddDirectory("out");
   EXPECT_EQ(Write("", "SONG"), std::nullopt);
   EXPECT_EQ(Write(At("out") + "/", "SONG"), std::nullopt);
-  EXPECT_EQ(dir.Read("SONG.RES"), kDefaultText);
-  EXPECT_EQ(dir.Read("out/SONG.RES"), kDefaultText);
-  EXPECT_EQ(dir.List(), (std::vector<std::string>{"SONG.RES", "out"}));
+  EXPECT_EQ(files.Read("SONG.RES"), kDefaultText);
+  EXPECT_EQ(files.Read("out/SONG.RES"), kDefaultText);
+  EXPECT_EQ(files.List(), (std::vector<std::string>{"SONG.RES", "out"}));
 }
 
 TEST_F(ResponseFileWriteTest, FormerFileIsKeptWholeAsBackup) {
   const std::string former = "; an old file\r\n" + std::string(100000, 'x') + "\x1a";
-  dir.Write("song.res", former);
-  dir.Write("SONG.R$$", "an older backup");
+  files.AddFile("song.res", former);
+  files.AddFile("SONG.R$$", "an older backup");
   EXPECT_EQ(Write("", "SONG"), std::nullopt);
-  EXPECT_EQ(dir.List(), (std::vector<std::string>{"SONG.R$$", "song.res"}));
-  EXPECT_EQ(dir.Read("song.res"), kDefaultText);
-  EXPECT_EQ(dir.Read("SONG.R$$"), former);
+  EXPECT_EQ(files.List(), (std::vector<std::string>{"SONG.R$$", "song.res"}));
+  EXPECT_EQ(files.Read("song.res"), kDefaultText);
+  EXPECT_EQ(files.Read("SONG.R$$"), former);
 }
 
 TEST_F(ResponseFileWriteTest, WildcardCharactersInTheSongNameAreNoPattern) {
-  dir.Write("AXB.RES", "keep");
+  files.AddFile("AXB.RES", "keep");
   EXPECT_EQ(Write("", "A?B"), std::nullopt);
-  EXPECT_EQ(dir.List(), (std::vector<std::string>{"A?B.RES", "AXB.RES"}));
-  EXPECT_EQ(dir.Read("AXB.RES"), "keep");
+  EXPECT_EQ(files.List(), (std::vector<std::string>{"A?B.RES", "AXB.RES"}));
+  EXPECT_EQ(files.Read("AXB.RES"), "keep");
 }
 
 TEST_F(ResponseFileWriteTest, WhatIsWrittenReadsBackTheSame) {
@@ -130,39 +128,26 @@ TEST_F(ResponseFileWriteTest, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(settings.voiceMap, written.voiceMap);
 }
 
-// Runs body in a child process, as the user nobody when this is root (for whom permissions do
-// not hold), and gives its exit code.
-int RunInChildAsUser(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(ResponseFileWriteTest, FailedWriteEndsWith8AndKeepsTheFormerFile) {
-  dir.Write("Locked/SONG.RES", "former");
-  fs::permissions(dir.path(), fs::perms::others_read | fs::perms::others_exec,
-                  fs::perm_options::add);
-  fs::permissions(dir / "Locked", static_cast<fs::perms>(0555));
+  files.AddFile("Locked/SONG.RES", "former");
+  FaultyFileSystem faulty(files);
+  faulty.MakeReadOnly("Locked");
+  Services throughFaults{console, keyboard, faulty, diagnostics, Charset::kUtf8};
   const std::string reason = Sjis("ファイルに書き込めません（").Bytes();
   for (bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "quiet" : "with messages");
     settings.showMessages = !quiet;
-    int code = RunInChildAsUser([&] {
-      std::optional<int> exit = Write("LOCKED/", "SONG");
-      bool told =
-          quiet ? diagnostics.str() == "fmwiden: cannot write Locked/SONG.R$$: Permission denied\n"
-                : console.transcript().find(reason) != std::string::npos;
-      return told ? exit.value_or(0) : 99;
-    });
-    EXPECT_EQ(code, kExitFileError) << quiet;
+    console = ScriptedConsole();
+    diagnostics.str("");
+    EXPECT_EQ(Write("LOCKED/", "SONG", throughFaults), kExitFileError);
+    if (quiet) {
+      EXPECT_EQ(diagnostics.str(), "fmwiden: cannot write Locked/SONG.R$$: Permission denied\n");
+    } else {
+      EXPECT_NE(console.transcript().find(reason), std::string::npos) << console.transcript();
+    }
   }
-  EXPECT_EQ(dir.Read("Locked/SONG.RES"), "former");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "Locked"), fs::directory_iterator()), 1);
+  EXPECT_EQ(files.Read("Locked/SONG.RES"), "former");
+  EXPECT_EQ(files.List("Locked"), std::vector<std::string>{"SONG.RES"});
 }
 
 }  // namespace

@@ -1,23 +1,18 @@
-// In-process tests of the settings room: the real file system with a temporary directory as the
-// current one, a scripted console and keyboard, and the diagnostic stream kept in memory.
+// In-process tests of the settings room on every edge held in memory: files with /work as the
+// current directory, a scripted console and keyboard, the diagnostic stream.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
-#include "console/platform.h"
-#include "console/services.h"
 #include "messages/exit_status.h"
 #include "settings/conversion_settings.h"
 #include "settings/option_parser.h"
-#include "support/scripted_console.h"
-#include "support/temp_dir.h"
+#include "support/memory_services.h"
 
 namespace fmwiden {
 
@@ -40,15 +35,10 @@ inline void PrintTo(const ConversionSettings& s, std::ostream* out) {
 
 namespace fmwiden::testing {
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public ::testing::Test, protected InMemoryServices {
  protected:
-  SettingsTest() : formerDirectory_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir.path());
-  }
-  ~SettingsTest() override { std::filesystem::current_path(formerDirectory_); }
-
-  // The absolute name of an entry of the temporary directory.
-  std::string At(std::string_view name) const { return PathText(dir / name); }
+  // The absolute name of an entry of the current directory.
+  std::string At(std::string_view name) const { return "/work/" + std::string(name); }
 
   // Applies the tokens as the command line would; the exit code when one of them ended the
   // program.
@@ -64,17 +54,7 @@ class SettingsTest : public ::testing::Test {
     });
   }
 
-  TempDir dir;
-  ScriptedConsole console;
-  ScriptedKeyboard keyboard;
-  std::unique_ptr<FileSystem> realFiles = MakeFileSystem(Charset::kUtf8);
-  FileSystem& files = *realFiles;
-  std::ostringstream diagnostics;
-  Services services{console, keyboard, files, diagnostics, Charset::kUtf8};
   ConversionSettings settings;
-
- private:
-  std::filesystem::path formerDirectory_;
 };
 
 }  // namespace fmwiden::testing

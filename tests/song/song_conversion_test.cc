@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/in_memory_conversion.h"
 #include "support/memory_files.h"
 #include "support/song_builder.h"
 
@@ -20,30 +21,6 @@ const SongBytes kFmEmpty = Bytes(EmptyChannelStream(EmptyForm::kFm));
 const SongBytes kSsgEmpty = Bytes(EmptyChannelStream(EmptyForm::kSsg));
 const SongBytes kTargetEmpty = Bytes(EmptyChannelStream(EmptyForm::kTarget));
 
-struct Converted {
-  SongRefusal refusal = SongRefusal::kNone;
-  uint32_t convertedSize = 0;
-  SongBytes output;
-};
-
-Converted Convert(const SongBytes& song, const ConversionSettings& settings = {},
-                  bool largeSong = false) {
-  ConverterState state;
-  ResetConverterState(state);
-  MemoryInputFile input(song);
-  SongConversion conversion(settings, state);
-  Converted result;
-  result.refusal = conversion.Prepare(input);
-  result.convertedSize = conversion.ConvertedSize();
-  if (result.refusal == SongRefusal::kNone) {
-    state.largeSong = largeSong;
-    MemoryOutputFile output;
-    conversion.Write(input, output);
-    result.output = output.bytes();
-  }
-  return result;
-}
-
 // Output and expectation differ most readably as hex dumps.
 std::string Hex(const SongBytes& bytes) {
   std::string text;
@@ -58,7 +35,7 @@ std::string Hex(const SongBytes& bytes) {
 
 void ExpectConverts(const SongBytes& song, const ConversionSettings& settings,
                     const SongBytes& expected) {
-  const Converted converted = Convert(song, settings);
+  const InMemoryConversion converted = ConvertInMemory(song, settings);
   ASSERT_EQ(converted.refusal, SongRefusal::kNone);
   EXPECT_EQ(Hex(converted.output), Hex(expected));
 }
@@ -132,7 +109,7 @@ TEST(SongConversion, WidensLabelsAndCopiesEveryFmChannel) {
   ExpectConverts(song, settings, expected);
 
   // Converted again, its nine-entry label commands contradict the header's 3 + 3.
-  EXPECT_EQ(Convert(expected).refusal, SongRefusal::kLabelEntryCountDiffers);
+  EXPECT_EQ(ConvertInMemory(expected).refusal, SongRefusal::kLabelEntryCountDiffers);
 }
 
 TEST(SongConversion, WritesChannelsWithoutDataInTheirEmptyForms) {
@@ -261,7 +238,7 @@ TEST(SongConversion, ReadsLabelCommandsOfFewerEntriesAsPointingAtTheFirstCommand
   fm2.Command({0xFF});
   const SongBytes song =
       SongBuilder().Word(0, 1).Word(1, 0).Stream(kFm1Channel, fm1).Stream(kFm2Channel, fm2).Build();
-  const Converted converted = Convert(song);
+  const InMemoryConversion converted = ConvertInMemory(song);
   ASSERT_EQ(converted.refusal, SongRefusal::kNone);
   // Entry 1 grows by 2 x (9 - 1); FM2, FM3 and the SSG channels take 10; FM4's label lands on
   // the first command behind the prefix.
@@ -286,7 +263,7 @@ TEST(SongConversion, CarriesEverythingAfterSsg3InPieces) {
                              .Build();
   ConversionSettings settings;
   settings.targets[kFm4].delay = 0;
-  const Converted converted = Convert(song, settings);
+  const InMemoryConversion converted = ConvertInMemory(song, settings);
   ASSERT_EQ(converted.refusal, SongRefusal::kNone);
   const size_t streams = 11 + 11 * 5 + 13 + 11 * 2;
   ASSERT_EQ(converted.output.size(), 63 + streams + trailing.size());
@@ -306,13 +283,13 @@ TEST(SongConversion, SizesTheSongForTheLoaderAndMarksALargeOne) {
   ConversionSettings settings;
   settings.targets[kFm6].delay = 0;
   // Every prefix counts, built or not: 4 + 4 + 2.
-  EXPECT_EQ(Convert(song, settings).convertedSize, 500u + 2 * 1000 + 10);
+  EXPECT_EQ(ConvertInMemory(song, settings).convertedSize, 500u + 2 * 1000 + 10);
 
   const auto magicOf = [](const SongBytes& output) {
     return std::string(output.begin(), output.begin() + 3);
   };
-  EXPECT_EQ(magicOf(Convert(song, settings).output), "tam");
-  EXPECT_EQ(magicOf(Convert(song, settings, true).output), "K86");
+  EXPECT_EQ(magicOf(ConvertInMemory(song, settings).output), "tam");
+  EXPECT_EQ(magicOf(ConvertInMemory(song, settings, true).output), "K86");
 }
 
 // A stream of exactly length bytes: a head, one-byte commands and the final FF.
@@ -406,7 +383,7 @@ TEST(SongConversion, RefusesWhatItCannotConvertBeforeWritingAnything) {
       {"head cut", headCut, SongRefusal::kCommandCut},
   };
   for (const RefusalCase& c : cases) {
-    const Converted converted = Convert(c.song);
+    const InMemoryConversion converted = ConvertInMemory(c.song);
     EXPECT_EQ(converted.refusal, c.refusal) << c.name;
     if (c.refusal != SongRefusal::kNone) {
       EXPECT_TRUE(converted.output.empty()) << c.name;
@@ -454,16 +431,13 @@ TEST(SongConversion, ConvertsEachSongAsIfAloneWhenTheStateIsReused) {
   const SongBytes cut = MixedSong(20, 20, true);
   ConverterState state;
   for (const SongBytes* song : {&large, &cut, &small, &large}) {
-    ResetConverterState(state);
     MemoryInputFile input(*song);
-    SongConversion conversion(settings, state);
-    const SongRefusal refusal = conversion.Prepare(input);
-    const Converted alone = Convert(*song, settings);
+    MemoryOutputFile output;
+    const SongRefusal refusal = ConvertSong(input, settings, state, output).refusal;
+    const InMemoryConversion alone = ConvertInMemory(*song, settings);
     ASSERT_EQ(refusal, song == &cut ? SongRefusal::kCommandCut : SongRefusal::kNone);
     ASSERT_EQ(alone.refusal, refusal);
     if (refusal != SongRefusal::kNone) continue;
-    MemoryOutputFile output;
-    conversion.Write(input, output);
     EXPECT_EQ(Hex(output.bytes()), Hex(alone.output));
   }
 }

@@ -6,9 +6,10 @@
 
 #include "song/command_stream.h"
 #include "song/song_conversion.h"
-#include "support/memory_files.h"
+#include "support/in_memory_conversion.h"
 #include "support/run_program.h"
 #include "support/song_builder.h"
+#include "support/song_bytes.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden {
@@ -25,34 +26,11 @@ testing::ProgramResult Songgen(const TempDir& dir, std::vector<std::string> argu
   return testing::Run(run);
 }
 
-SongBytes AsBytes(const std::string& text) {
-  return SongBytes(text.begin(), text.end());
-}
-
-struct Inspection {
-  SongRefusal refusal;
-  uint32_t convertedSize;
-  ConverterState state;
-  SongHeader header;
-};
-
-Inspection Inspect(const SongBytes& song) {
-  Inspection result{};
-  ResetConverterState(result.state);
-  MemoryInputFile input(song);
-  const ConversionSettings settings;
-  SongConversion conversion(settings, result.state);
-  result.refusal = conversion.Prepare(input);
-  result.convertedSize = conversion.ConvertedSize();
-  result.header = conversion.header();
-  return result;
-}
-
 TEST(Songgen, CommittedDemoSongIsWhatTheGeneratorMakes) {
   TempDir dir;
   ASSERT_EQ(Songgen(dir, {"demo", "DEMO.KIV"}).exitCode, 0);
   EXPECT_EQ(dir.Read("DEMO.KIV"), testing::DemoSong());
-  EXPECT_EQ(Inspect(AsBytes(dir.Read("DEMO.KIV"))).refusal, SongRefusal::kNone);
+  EXPECT_EQ(ConvertInMemory(AsBytes(dir.Read("DEMO.KIV"))).refusal, SongRefusal::kNone);
 }
 
 TEST(Songgen, SizedSongsConvertWithTheirLabelsOnCommandsOfEveryChannel) {
@@ -66,7 +44,7 @@ TEST(Songgen, SizedSongsConvertWithTheirLabelsOnCommandsOfEveryChannel) {
       EXPECT_EQ(dir.Read("a.kiv"), dir.Read("b.kiv"));
       EXPECT_EQ(song.size(), std::stoul(size));
 
-      const Inspection inspection = Inspect(song);
+      const InMemoryConversion inspection = ConvertInMemory(song);
       ASSERT_EQ(inspection.refusal, SongRefusal::kNone);
       EXPECT_LE(inspection.convertedSize, kLoadableSongSize);
       EXPECT_GE(inspection.state.labelCount, 1);

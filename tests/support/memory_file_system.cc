@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include "console/path_characters.h"
 #include "console/paths.h"
@@ -15,7 +16,17 @@ namespace {
 }
 
 std::string Join(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
   return directory == "/" ? "/" + std::string(name) : directory + "/" + std::string(name);
+}
+
+std::string LastComponent(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
+std::string ParentOf(const std::string& absolute) {
+  const size_t slash = absolute.rfind('/');
+  return slash == 0 ? "/" : absolute.substr(0, slash);
 }
 
 }  // namespace
@@ -63,32 +74,89 @@ void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes) {
   AddFile(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
+void MemoryFileSystem::Remove(std::string_view path) {
+  const std::string name = Spelled(path);
+  const auto inside = [&](const std::string& entry) {
+    return entry == name || entry.starts_with(name + "/");
+  };
+  std::erase_if(files_, [&](const auto& file) { return inside(file.first); });
+  std::erase_if(directories_, inside);
+}
+
 const std::vector<uint8_t>* MemoryFileSystem::File(std::string_view path) const {
   auto found = files_.find(Spelled(path));
   return found == files_.end() ? nullptr : &found->second;
 }
 
-// Component by component, as the real look-up goes; once a component is no entry, the rest is
-// kept as it is.
-std::string MemoryFileSystem::Spelled(std::string_view path) const {
-  const std::string absolute = Absolute(path);
-  std::string spelled = "/";
+std::string MemoryFileSystem::Read(std::string_view path) const {
+  const std::vector<uint8_t>* bytes = File(path);
+  if (bytes == nullptr) throw std::out_of_range("no file " + std::string(path));
+  return std::string(bytes->begin(), bytes->end());
+}
+
+bool MemoryFileSystem::Exists(std::string_view path) const {
+  const std::string name = Spelled(path);
+  return files_.count(name) > 0 || IsDirectoryName(name);
+}
+
+std::vector<std::string> MemoryFileSystem::List(std::string_view directory) const {
+  const std::string parent = Spelled(directory);
+  std::set<std::string> names;
+  auto consider = [&](const std::string& entry) {
+    if (entry != "/" && Absolute(SplitPath(entry, names_).dir) == parent) {
+      names.insert(LastComponent(entry));
+    }
+  };
+  for (const auto& [name, bytes] : files_) consider(name);
+  for (const std::string& name : directories_) consider(name);
+  return {names.begin(), names.end()};
+}
+
+// Component by component, as the real look-up goes: "." and ".." only within a directory that
+// exists, and once a component is no entry the rest is kept as it is, so that nothing is found
+// under it.
+MemoryFileSystem::Lookup MemoryFileSystem::LookUp(std::string_view path) const {
+  const bool fromRoot = !path.empty() && IsSeparator(path.front());
+  Lookup found{fromRoot ? "/" : currentDirectory_, fromRoot ? "/" : ""};
   bool known = true;
-  for (std::string_view component : PathComponents(absolute, names_)) {
-    std::string candidate = Join(spelled, component);
-    if (known) {
-      if (const std::string* entry = EntryNamed(candidate)) {
+  for (std::string_view component : PathComponents(path, names_)) {
+    if (known && files_.count(found.absolute) > 0) found.throughFile = true;
+    std::string name(component);
+    const bool dots = component == "." || component == "..";
+    if (known && dots && IsDirectoryName(found.absolute)) {
+      if (component == "..") found.absolute = ParentOf(found.absolute);
+    } else {
+      std::string candidate = Join(found.absolute, component);
+      const std::string* entry = known && !dots ? EntryNamed(candidate) : nullptr;
+      if (entry != nullptr) {
         candidate = *entry;
+        name = LastComponent(*entry);
       } else {
         known = false;
       }
+      found.absolute = std::move(candidate);
     }
-    spelled = std::move(candidate);
+    found.asGiven = Join(found.asGiven, name);
   }
-  return spelled;
+  if (known && files_.count(found.absolute) > 0 && EndsWithSeparator(path, names_)) {
+    found.throughFile = true;
+  }
+  return found;
+}
+
+std::string MemoryFileSystem::Spelled(std::string_view path) const {
+  return LookUp(path).absolute;
+}
+
+std::string MemoryFileSystem::Resolved(std::string_view path) const {
+  return LookUp(path).asGiven;
 }
 
 const std::string* MemoryFileSystem::EntryNamed(const std::string& absolute) const {
+  if (auto file = files_.find(absolute); file != files_.end()) return &file->first;
+  if (auto directory = directories_.find(absolute); directory != directories_.end()) {
+    return &*directory;
+  }
   for (const auto& [name, bytes] : files_) {
     if (SameNameIgnoringCase(name, absolute, names_)) return &name;
   }
@@ -126,8 +194,8 @@ bool MemoryFileSystem::IsDirectory(std::string_view path) {
 }
 
 std::string MemoryFileSystem::ResolvePath(std::string_view path) {
-  std::string resolved = Spelled(path);
-  if (resolved != "/" && EndsWithSeparator(path, names_)) resolved += '/';
+  std::string resolved = Resolved(path);
+  if (!resolved.empty() && resolved != "/" && EndsWithSeparator(path, names_)) resolved += '/';
   return resolved;
 }
 
@@ -137,18 +205,27 @@ bool MemoryFileSystem::SameFile(std::string_view a, std::string_view b) {
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::OpenForReading(std::string_view path) {
-  std::string name = Spelled(path);
-  auto found = files_.find(name);
-  if (found == files_.end()) ThrowSystemError(name, IsDirectoryName(name) ? EISDIR : ENOENT);
+  const Lookup name = LookUp(path);
+  if (name.throughFile) ThrowSystemError(ResolvePath(path), ENOTDIR);
+  auto found = files_.find(name.absolute);
+  if (found == files_.end()) {
+    ThrowSystemError(ResolvePath(path), IsDirectoryName(name.absolute) ? EISDIR : ENOENT);
+  }
   ++opened_;
   return std::make_unique<MemoryInputFile>(found->second);
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::CreateAtomically(std::string_view path) {
-  std::string name = Spelled(path);
-  if (IsDirectoryName(name)) ThrowSystemError(name, EISDIR);
-  if (!IsDirectoryName(Spelled(SplitPath(name, names_).dir))) ThrowSystemError(name, ENOENT);
-  return std::make_unique<Output>(*this, name);
+  const Lookup name = LookUp(path);
+  // A name that ends with a separator can only be a directory, as the system says first.
+  if (IsDirectoryName(name.absolute) || EndsWithSeparator(path, names_)) {
+    ThrowSystemError(ResolvePath(path), EISDIR);
+  }
+  if (name.throughFile) ThrowSystemError(ResolvePath(path), ENOTDIR);
+  if (!IsDirectoryName(Spelled(SplitPath(name.absolute, names_).dir))) {
+    ThrowSystemError(ResolvePath(path), ENOENT);
+  }
+  return std::make_unique<Output>(*this, name.absolute);
 }
 
 }  // namespace fmwiden::testing

@@ -1,7 +1,9 @@
 // The file services over files and directories held in memory, for fuzzing and for tests that
 // need no disk. As on the real system, names are looked up without regard to the case of ASCII
 // letters and shown as they were added, hidden names (beginning with ".") are left out of the
-// song search, and an output appears under its name only when it is committed.
+// song search, and an output appears under its name only when it is committed. Paths come back
+// as the real file system gives them: a relative path stays relative, "." and ".." stay, and
+// every component that exists is spelled as it was added.
 //
 //   MemoryFileSystem files("/work");
 //   files.AddFile("SONG.KIV", bytes);        // relative to the current directory
@@ -31,9 +33,17 @@ class MemoryFileSystem final : public FileSystem {
   // Adds or replaces the file; its directories are added too.
   void AddFile(std::string_view path, std::vector<uint8_t> bytes);
   void AddFile(std::string_view path, std::string_view bytes);
+  // Removes the file, or the directory with everything in it.
+  void Remove(std::string_view path);
 
   // The file's bytes, or nullptr when there is no such file.
   const std::vector<uint8_t>* File(std::string_view path) const;
+  // The file's bytes as text; std::out_of_range when there is no such file.
+  std::string Read(std::string_view path) const;
+  // True for a file or a directory of that name.
+  bool Exists(std::string_view path) const;
+  // The names of the files and directories in the directory (the current one by default), sorted.
+  std::vector<std::string> List(std::string_view directory = ".") const;
   // Every file by its absolute name.
   const std::map<std::string, std::vector<uint8_t>>& files() const { return files_; }
   // How often a file was opened for reading.
@@ -52,9 +62,17 @@ class MemoryFileSystem final : public FileSystem {
 
   // Absolute, "/"-separated, without "." or ".." and without a trailing "/" (except the root).
   std::string Absolute(std::string_view path) const;
-  // The name as it was added when an entry of that name exists in any case, else absolute.
+  struct Lookup {
+    std::string absolute;      // the name of the entry as added, or of none when it does not exist
+    std::string asGiven;       // relative or absolute as the path was, "." and ".." kept
+    bool throughFile = false;  // a file stands where the path needs a directory
+  };
+  Lookup LookUp(std::string_view path) const;
+  // The absolute name as it was added when an entry of that name exists in any case.
   std::string Spelled(std::string_view path) const;
-  // The file or directory of that absolute name in any case, or nullptr.
+  // The path as the real file system resolves it (ResolvePath without the trailing separator).
+  std::string Resolved(std::string_view path) const;
+  // The file or directory of that absolute name, as spelled or else in any case, or nullptr.
   const std::string* EntryNamed(const std::string& absolute) const;
   bool IsDirectoryName(const std::string& absolute) const;
 

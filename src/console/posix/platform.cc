@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <iostream>
+#include <optional>
 
 #include "console/posix/break_signal.h"
 #include "console/posix/posix_file_system.h"
@@ -26,22 +27,31 @@ class PosixPlatform final : public Platform {
   PosixPlatform(int argc, char** argv, Charset charset)
       : arguments_(argv + 1, argv + argc),
         environment_(EnvironmentEntries()),
-        terminal_(STDIN_FILENO, STDOUT_FILENO,
-                  TerminalSettingsFor(environment_, charset, STDOUT_FILENO)),
-        files_(charset),
-        services_{terminal_, terminal_, files_, std::cerr, charset} {}
+        charset_(charset),
+        files_(charset) {}
 
   const std::vector<std::string>& Arguments() const override { return arguments_; }
   const std::vector<std::string>& Environment() const override { return environment_; }
-  Services& services() override { return services_; }
-  void Restore() override { terminal_.Restore(); }
+  Charset NameEncoding() const override { return charset_; }
+  Services& services() override {
+    if (!services_) {
+      terminal_.emplace(STDIN_FILENO, STDOUT_FILENO,
+                        TerminalSettingsFor(environment_, charset_, STDOUT_FILENO));
+      services_.emplace(Services{*terminal_, *terminal_, files_, std::cerr, charset_});
+    }
+    return *services_;
+  }
+  void Restore() override {
+    if (terminal_) terminal_->Restore();
+  }
 
  private:
   std::vector<std::string> arguments_;
   std::vector<std::string> environment_;
-  TerminalConsole terminal_;
+  Charset charset_;
   PosixFileSystem files_;
-  Services services_;
+  std::optional<TerminalConsole> terminal_;
+  std::optional<Services> services_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <iostream>
+#include <optional>
 
 #include "console/windows/break_handler.h"
 #include "console/windows/wide_text.h"
@@ -46,19 +47,26 @@ class WindowsPlatform final : public Platform {
   WindowsPlatform()
       : arguments_(CommandLineArguments()),
         environment_(EnvironmentEntries()),
-        savedOutputCodePage_(GetConsoleOutputCP()),
-        console_(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE), environment_),
-        services_{console_, console_, files_, std::cerr, Charset::kUtf8} {
-    // The diagnostics on standard error are UTF-8 bytes.
+        savedOutputCodePage_(GetConsoleOutputCP()) {
+    // What goes out through the C++ streams (the diagnostics, --help) is UTF-8 bytes.
     if (savedOutputCodePage_ != 0) SetConsoleOutputCP(CP_UTF8);
   }
   ~WindowsPlatform() override { Restore(); }
 
   const std::vector<std::string>& Arguments() const override { return arguments_; }
   const std::vector<std::string>& Environment() const override { return environment_; }
-  Services& services() override { return services_; }
+  Charset NameEncoding() const override { return Charset::kUtf8; }
+  Services& services() override {
+    if (!services_) {
+      console_.emplace(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                       environment_);
+      services_.emplace(Services{*console_, *console_, files_, std::cerr, Charset::kUtf8});
+    }
+    return *services_;
+  }
   void Restore() override {
-    console_.Restore();
+    if (console_) console_->Restore();
+    std::cout.flush();
     std::cerr.flush();
     if (savedOutputCodePage_ != 0) SetConsoleOutputCP(savedOutputCodePage_);
   }
@@ -67,9 +75,9 @@ class WindowsPlatform final : public Platform {
   std::vector<std::string> arguments_;
   std::vector<std::string> environment_;
   UINT savedOutputCodePage_;
-  WindowsConsole console_;
   WindowsFileSystem files_;
-  Services services_;
+  std::optional<WindowsConsole> console_;
+  std::optional<Services> services_;
 };
 
 }  // namespace

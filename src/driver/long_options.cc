@@ -1,0 +1,53 @@
+#include "driver/long_options.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "messages/exit_status.h"
+#include "messages/messages.h"
+#include "messages/version.h"
+
+namespace fmwiden {
+
+LongOption FindLongOption(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--help") return LongOption::kHelp;
+    if (argument == "--version") return LongOption::kVersion;
+  }
+  return LongOption::kNone;
+}
+
+std::string LongOptionText(LongOption option, Charset terminal) {
+  std::string text;
+  if (option == LongOption::kHelp) {
+    std::string usage = PlainUsageText();
+    text = terminal == Charset::kUtf8 ? SjisToUtf8(usage) : usage;
+    text +=
+        "\n"
+        "  --help     : Show this text\n"
+        "  --version  : Show the version\n"
+        "\n"
+        "  Every option, response files, the editor's keys and the exit codes: man fmwiden\n";
+  } else if (option == LongOption::kVersion) {
+    text = "fmwiden " + std::string(kVersionText) +
+           "\n"
+           "Widens PC-9801 KIV songs from OPN to OPNA: FM4-FM6 play delayed, detuned copies of "
+           "chosen channels.\n";
+  }
+  return text;
+}
+
+int AnswerLongOption(LongOption option, Charset terminal, std::ostream& out,
+                     std::ostream& diagnostics) {
+  errno = 0;
+  out << LongOptionText(option, terminal);
+  out.flush();
+  if (out) return kExitOk;
+  int error = errno;
+  diagnostics << "fmwiden: cannot write standard output";
+  if (error != 0) diagnostics << ": " << std::strerror(error);
+  diagnostics << "\n";
+  return kExitFileError;
+}
+
+}  // namespace fmwiden

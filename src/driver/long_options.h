@@ -1,0 +1,27 @@
+// The two long options that a user of this system types first. They are answered before anything
+// else on the command line is looked at, as plain text on standard output, and end with 0.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "console/charset.h"
+
+namespace fmwiden {
+
+enum class LongOption { kNone, kHelp, kVersion };
+
+// The first --help or --version among the arguments, wherever it stands.
+LongOption FindLongOption(const std::vector<std::string>& arguments);
+
+// --help: the banner and the usage text, the long options and where the manual is; --version:
+// the name, the version and what the program is. In the encoding of the terminal.
+std::string LongOptionText(LongOption option, Charset terminal);
+
+// Writes the option's text to `out` and returns the exit code: 0, or 8 when it could not be
+// written, which is said on `diagnostics`.
+int AnswerLongOption(LongOption option, Charset terminal, std::ostream& out,
+                     std::ostream& diagnostics);
+
+}  // namespace fmwiden

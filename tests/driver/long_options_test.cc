@@ -1,0 +1,75 @@
+// --help and --version as a user of this system types them: plain text on standard output and
+// exit code 0, wherever they stand and whatever else the command line holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace fmwiden::testing {
+namespace {
+
+TEST(LongOptionsTest, HelpIsTheUsageTextWithTheLongOptionsAndThePointerToTheManual) {
+  TempDir dir;
+  ProgramResult usage = RunIn(dir.path(), {});
+  ASSERT_EQ(usage.exitCode, 255);
+
+  ProgramResult help = RunIn(dir.path(), {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.substr(0, usage.out.size()), usage.out);
+  const std::string added = help.out.substr(usage.out.size());
+  for (const char* words : {"--help", "--version", "man fmwiden"}) {
+    EXPECT_NE(added.find(words), std::string::npos) << words << " missing in\n" << added;
+  }
+  EXPECT_EQ(help.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(help.err, "");
+}
+
+TEST(LongOptionsTest, VersionIsTheNameTheVersionAndOneLine) {
+  TempDir dir;
+  ProgramResult version = RunIn(dir.path(), {"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("fmwiden 1.03\n", 0), 0u) << version.out;
+  EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 2) << version.out;
+  EXPECT_EQ(version.err, "");
+}
+
+TEST(LongOptionsTest, TheFirstLongOptionWinsWhereverItStands) {
+  TempDir dir;
+  dir.Write("SONG.KIV", "not a song");
+  const std::string help = RunIn(dir.path(), {"--help"}).out;
+  const std::string version = RunIn(dir.path(), {"--version"}).out;
+  std::vector<std::string> manyArguments(32, "/P");
+  manyArguments.insert(manyArguments.end(), {"SONG", "--help"});
+
+  struct Case {
+    std::vector<std::string> arguments;
+    const std::string& out;
+  };
+  // Without the long option each of these would end otherwise: 7, 103, 255, 1 with a response
+  // file written.
+  for (const Case& c :
+       {Case{{"/Onowhere", "--help"}, help}, Case{{"SONG", "/!", "--version"}, version},
+        Case{{"/?", "--help", "--version"}, help}, Case{{"--version", "--help"}, version},
+        Case{{"SONG", "/R", "--help"}, help}, Case{manyArguments, help}}) {
+    ProgramResult result = RunIn(dir.path(), c.arguments);
+    EXPECT_EQ(result.exitCode, 0) << c.arguments.front();
+    EXPECT_EQ(result.out, c.out) << c.arguments.front();
+  }
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"SONG.KIV"});
+}
+
+TEST(LongOptionsTest, AnAnswerThatCannotBeWrittenIsAFailure) {
+  ProgramResult result = fmwiden::testing::Run(
+      {.arguments = {"-c", std::string("exec ") + FMWIDEN_BINARY + " --version >/dev/full"},
+       .program = "/bin/sh"});
+  EXPECT_EQ(result.exitCode, 8);
+  EXPECT_NE(result.err.find("fmwiden: cannot write standard output"), std::string::npos)
+      << result.err;
+}
+
+}  // namespace
+}  // namespace fmwiden::testing

@@ -1,0 +1,94 @@
+# The manual page: groff has nothing to warn about, every option the program knows (the letters of
+# the parser and the long options) has its entry under OPTIONS, and every exit code its entry
+# under EXIT STATUS. All three lists are read from the sources, so that a new option or exit code
+# fails here until the page has it.
+#   cmake -DGROFF=groff -DSOURCE_DIR=<source tree> -DGENERATED_DIR=<generated headers> \
+#     -P man_page_test.cmake
+set(page "${SOURCE_DIR}/doc/fmwiden.1")
+
+execute_process(COMMAND "${GROFF}" -man -ww -z "${page}"
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE warnings)
+if(NOT status EQUAL 0 OR NOT output STREQUAL "" OR NOT warnings STREQUAL "")
+  message(FATAL_ERROR "groff -man -ww -z ${page} ended with ${status}:\n${output}${warnings}")
+endif()
+
+# The page as a reader sees it, without overstriking: every entry's tag starts a line.
+execute_process(COMMAND "${GROFF}" -man -Tutf8 -P-cbou "${page}"
+  RESULT_VARIABLE status OUTPUT_VARIABLE shown ERROR_VARIABLE warnings)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "groff -man -Tutf8 ${page} ended with ${status}:\n${warnings}")
+endif()
+
+# The lines of one section: from its heading to the next line that starts in the first column.
+function(section heading result)
+  string(FIND "${shown}" "\n${heading}\n" start)
+  if(start EQUAL -1)
+    message(FATAL_ERROR "the page has no section ${heading}")
+  endif()
+  string(LENGTH "\n${heading}\n" skip)
+  math(EXPR start "${start} + ${skip}")
+  string(SUBSTRING "${shown}" ${start} -1 rest)
+  string(REGEX MATCH "^(( [^\n]*)?\n)*" body "${rest}")
+  set(${result} "${body}" PARENT_SCOPE)
+endfunction()
+
+# An entry of a section: a line whose first word starts with `tag`.
+function(require_entry body section_name tag what)
+  string(REGEX REPLACE "([^A-Za-z0-9])" "[\\1]" pattern "${tag}")
+  if(NOT body MATCHES "\n +${pattern}")
+    message(SEND_ERROR "${section_name} has no entry for ${what} ${tag}")
+  endif()
+endfunction()
+
+file(READ "${SOURCE_DIR}/src/settings/option_parser.cc" parser)
+string(REGEX MATCHALL "case '[^']':" cases "${parser}")
+list(LENGTH cases count)
+if(count LESS 10)
+  message(FATAL_ERROR "found only ${count} option letters in option_parser.cc: ${cases}")
+endif()
+section("OPTIONS" options)
+foreach(case IN LISTS cases)
+  string(SUBSTRING "${case}" 6 1 letter)
+  require_entry("\n${options}" OPTIONS "/${letter}" "option")
+endforeach()
+
+file(READ "${SOURCE_DIR}/src/driver/long_options.cc" long_options)
+string(REGEX MATCHALL "\"--[a-z-]+\"" long_names "${long_options}")
+if(NOT long_names)
+  message(FATAL_ERROR "found no long option in long_options.cc")
+endif()
+foreach(quoted IN LISTS long_names)
+  string(REPLACE "\"" "" name "${quoted}")
+  require_entry("\n${options}" OPTIONS "${name}" "option")
+endforeach()
+
+# Every kExit... constant of the sources and the header the build makes from the project's
+# version; a constant defined by another one takes that one's number.
+file(GLOB_RECURSE sources "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cc"
+  "${GENERATED_DIR}/*.h")
+set(all_sources "")
+foreach(source IN LISTS sources)
+  file(READ "${source}" text)
+  string(APPEND all_sources "${text}\n")
+endforeach()
+string(REGEX MATCHALL "kExit[A-Za-z0-9]+ *= *[A-Za-z0-9]+" definitions "${all_sources}")
+set(codes)
+foreach(definition IN LISTS definitions)
+  string(REGEX REPLACE ".*= *" "" code "${definition}")
+  if(NOT code MATCHES "^[0-9]+$")
+    if(NOT all_sources MATCHES "[^A-Za-z0-9]${code} *= *([0-9]+)")
+      message(FATAL_ERROR "no number found for ${code} in ${definition}")
+    endif()
+    set(code ${CMAKE_MATCH_1})
+  endif()
+  list(APPEND codes ${code})
+endforeach()
+list(REMOVE_DUPLICATES codes)
+list(LENGTH codes count)
+if(count LESS 10)
+  message(FATAL_ERROR "found only ${count} exit codes in the sources: ${codes}")
+endif()
+section("EXIT STATUS" exit_status)
+foreach(code IN LISTS codes)
+  require_entry("\n${exit_status}" "EXIT STATUS" "${code} " "exit code")
+endforeach()

@@ -1,0 +1,34 @@
+// Every edge of the program held in memory: files, a scripted console and keyboard, and the
+// diagnostic stream, with the Services that hand them to the code under test.
+//
+//   InMemoryServices edges;                      // current directory /work, UTF-8 names
+//   edges.files.AddFile("SONG.KIV", bytes);
+//   ConvertSongFile("SONG.KIV", settings, state, edges.services);
+#pragma once
+
+#include <sstream>
+#include <string>
+
+#include "console/charset.h"
+#include "console/services.h"
+#include "support/memory_file_system.h"
+#include "support/scripted_console.h"
+
+namespace fmwiden::testing {
+
+struct InMemoryServices {
+  explicit InMemoryServices(std::string currentDirectory = "/work",
+                            Charset nameEncoding = Charset::kUtf8)
+      : files(std::move(currentDirectory), nameEncoding),
+        services{console, keyboard, files, diagnostics, nameEncoding} {}
+  InMemoryServices(const InMemoryServices&) = delete;
+  InMemoryServices& operator=(const InMemoryServices&) = delete;
+
+  MemoryFileSystem files;
+  ScriptedConsole console;
+  ScriptedKeyboard keyboard;
+  std::ostringstream diagnostics;
+  Services services;
+};
+
+}  // namespace fmwiden::testing
