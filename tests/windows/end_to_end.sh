@@ -4,7 +4,7 @@
 #
 #   end_to_end.sh CASE WINE FMWIDEN_EXE LINUX_BUILD SOURCE_DIR WORK_DIR
 #
-# CASE is one of: demo batch response japanese damaged usage. WINEPREFIX and WINEDEBUG come from
+# CASE is one of: demo batch response japanese damaged answers usage. WINEPREFIX and WINEDEBUG come from
 # the environment. LINUX_BUILD holds the Linux fmwiden and songgen.
 set -euo pipefail
 
@@ -32,17 +32,19 @@ fail() {
   failed=1
 }
 
-# Runs both programs with the arguments in copies of songs/ (standard input empty) and compares
-# what they did. $expected_code, when set, is the exit code both must end with.
+# Runs both programs with the arguments in copies of songs/ and compares what they did. Standard
+# input holds $keys (nothing when unset); $expected_code, when set, is the exit code both must end
+# with.
 run_both() {
   rm -rf "$root/linux" "$root/windows"
   cp -r "$root/songs" "$root/linux"
   cp -r "$root/songs" "$root/windows"
   local linux_code=0 windows_code=0
-  (cd "$root/linux" && "$linux_fmwiden" "$@" </dev/null >"$root/linux.out" 2>"$root/linux.err") ||
+  printf '%s' "${keys:-}" >"$root/keys"
+  (cd "$root/linux" && "$linux_fmwiden" "$@" <"$root/keys" >"$root/linux.out" 2>"$root/linux.err") ||
     linux_code=$?
-  (cd "$root/windows" && "$wine" "$exe" "$@" </dev/null >"$root/windows.out" 2>"$root/windows.err") ||
-    windows_code=$?
+  (cd "$root/windows" && "$wine" "$exe" "$@" <"$root/keys" >"$root/windows.out" \
+    2>"$root/windows.err") || windows_code=$?
   if [ "$linux_code" != "$windows_code" ]; then
     fail "exit code $windows_code on Windows, $linux_code on Linux ($*)"
     cat "$root/windows.out" "$root/windows.err" >&2
@@ -94,6 +96,19 @@ case $case_name in
     head -c 100 "$source_dir/examples/DEMO.KIV" >"$root/songs/SONG.KIV"
     expected_code=1 run_both SONG.KIV /P
     [ "$(files_after)" = "./SONG.KIV" ] || fail "files were written: $(files_after)"
+    ;;
+  answers)
+    # Already converted data: the question is answered from standard input, as a script would.
+    { printf 'tam'; tail -c +4 "$source_dir/examples/DEMO.KIV"; } >"$root/songs/OPNA.KIV"
+    keys=y expected_code=0 run_both OPNA.KIV
+    [ -f "$root/windows/_PNA.KIV" ] || fail "no _PNA.KIV: $(files_after)"
+    keys=n expected_code=3 run_both OPNA.KIV
+    keys= expected_code=3 run_both OPNA.KIV
+    # A batch asks before each song and pauses after a refusal; keys come one a byte.
+    demo DEMO.KIV
+    keys=nyy expected_code=0 run_both '*.KIV'
+    [ "$(files_after | tr '\n' ' ')" = "./DEMO.KIV ./OPNA.KIV ./_PNA.KIV " ] ||
+      fail "not the second song alone: $(files_after)"
     ;;
   usage)
     expected_code=255 run_both
