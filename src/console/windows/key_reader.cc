@@ -1,6 +1,9 @@
 #include "console/windows/key_reader.h"
 
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "console/windows/break_handler.h"
 #include "console/windows/console_keys.h"
@@ -65,18 +68,68 @@ std::optional<Key> KeyReader::ReadConsoleKey() {
   return key;
 }
 
-// False when a pipe stays empty for the short while that tells a lone ESC from a sequence; a
-// file always has its next byte at once.
-bool KeyReader::PipeHoldsMoreSoon() {
-  DWORD available = 0;
-  if (!PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr)) return true;
-  if (available > 0) return true;
-  Sleep(kEscTimeoutMs);
-  ThrowIfBreakRequested();
-  return PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr) && available > 0;
-}
+// The bytes of standard input, read on a thread of its own: a read of a pipe can be neither
+// interrupted nor, under every system, asked how much it holds, so the program's thread waits for
+// the thread's bytes, a break and the short quiet time of a lone ESC together. The thread may stay
+// blocked in its read when the program ends; the process ends it.
+class KeyReader::PipeReader {
+ public:
+  explicit PipeReader(HANDLE input) : shared_(std::make_shared<Shared>()) {
+    shared_->arrived = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread([input, shared = shared_] { Read(input, *shared); }).detach();
+  }
+
+  // Waits up to milliseconds (INFINITE: no limit) for bytes or the end of the input; false when
+  // nothing came in that time. A break throws Interruption.
+  bool Wait(DWORD milliseconds) {
+    HANDLE waits[] = {shared_->arrived, BreakEvent()};
+    DWORD count = waits[1] != nullptr ? 2 : 1;
+    DWORD woke = WaitForMultipleObjects(count, waits, FALSE, milliseconds);
+    ThrowIfBreakRequested();
+    return woke == WAIT_OBJECT_0;
+  }
+
+  // What arrived since the last call; ended once the input has ended and all was taken.
+  std::string Take(bool& ended) {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    std::string bytes = std::move(shared_->bytes);
+    shared_->bytes.clear();
+    ended = shared_->ended && bytes.empty();
+    if (!shared_->ended) ResetEvent(shared_->arrived);
+    return bytes;
+  }
+
+ private:
+  struct Shared {
+    std::mutex mutex;
+    std::string bytes;
+    bool ended = false;
+    HANDLE arrived = nullptr;  // set while bytes or the end wait to be taken
+  };
+
+  static void Read(HANDLE input, Shared& shared) {
+    char buffer[256];
+    while (true) {
+      DWORD got = 0;
+      bool read = ReadFile(input, buffer, sizeof buffer, &got, nullptr) && got > 0;
+      std::lock_guard<std::mutex> lock(shared.mutex);
+      if (read) {
+        shared.bytes.append(buffer, got);
+      } else {
+        shared.ended = true;  // the end of the input, a closed pipe or no input at all
+      }
+      SetEvent(shared.arrived);
+      if (!read) return;
+    }
+  }
+
+  std::shared_ptr<Shared> shared_;
+};
+
+KeyReader::~KeyReader() = default;
 
 std::optional<Key> KeyReader::ReadPipedKey() {
+  if (!pipe_) pipe_ = std::make_unique<PipeReader>(input_);
   while (true) {
     if (auto key = decoder_.TakeKey()) return key;
     if (next_ < unread_.size()) {
@@ -87,20 +140,12 @@ std::optional<Key> KeyReader::ReadPipedKey() {
       decoder_.InputEnded();
       return decoder_.TakeKey();
     }
-    if (decoder_.WaitingForMore() && !PipeHoldsMoreSoon()) {
+    if (!pipe_->Wait(decoder_.WaitingForMore() ? kEscTimeoutMs : INFINITE)) {
       decoder_.NothingInTime();
       continue;
     }
-    char buffer[256];
-    DWORD got = 0;
-    BOOL read = ReadFile(input_, buffer, sizeof buffer, &got, nullptr);
-    ThrowIfBreakRequested();
-    if (!read || got == 0) {
-      ended_ = true;  // the end of the input, a closed pipe or no input at all
-    } else {
-      unread_.assign(buffer, got);
-      next_ = 0;
-    }
+    unread_ = pipe_->Take(ended_);
+    next_ = 0;
   }
 }
 

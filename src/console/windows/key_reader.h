@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,7 @@ namespace fmwiden {
 class KeyReader {
  public:
   explicit KeyReader(HANDLE input);
+  ~KeyReader();
   // Waits for the next key; nothing once the input has ended.
   std::optional<Key> ReadKey();
   // Gives the console input its modes back.
@@ -30,7 +32,6 @@ class KeyReader {
   std::optional<Key> ReadConsoleKey();
   std::optional<Key> ReadPipedKey();
   void WaitForConsoleInput();
-  bool PipeHoldsMoreSoon();
 
   HANDLE input_;
   bool console_ = false;
@@ -38,6 +39,8 @@ class KeyReader {
   bool restored_ = false;
   std::deque<Key> keys_;
   KeyDecoder decoder_{KeySource::kPipe};
+  class PipeReader;
+  std::unique_ptr<PipeReader> pipe_;  // started at the first read of a pipe or file
   std::string unread_;
   size_t next_ = 0;
   bool ended_ = false;
