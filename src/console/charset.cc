@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "console/path_characters.h"
 #include "console/screen_character.h"
 #include "console/sjis_characters.h"
 #include "console/text_screen.h"
@@ -211,9 +212,26 @@ std::string SjisForCells(const Text& text, Charset nameEncoding) {
   return cells;
 }
 
+// On a UTF-8 system a Shift-JIS-only name between the "/" of a path is read as Shift-JIS and
+// shown decoded.
 std::vector<ScreenCharacter> SystemCharacters(std::string_view bytes, Charset nameEncoding) {
-  return nameEncoding == Charset::kShiftJis ? SjisSystemCharacters(bytes)
-                                            : Utf8SystemCharacters(bytes);
+  if (nameEncoding == Charset::kShiftJis) return SjisSystemCharacters(bytes);
+  std::vector<ScreenCharacter> characters;
+  for (size_t start = 0; start < bytes.size();) {
+    const size_t end = std::min(bytes.find('/', start), bytes.size());
+    const std::string_view name = bytes.substr(start, end - start);
+    if (IsShiftJisOnlyName(name)) {
+      for (ScreenCharacter& c : SjisSystemCharacters(name)) {
+        if (c.shown != "?") c.shown = SjisToUtf8(c.cells);
+        characters.push_back(std::move(c));
+      }
+    } else {
+      for (ScreenCharacter& c : Utf8SystemCharacters(name)) characters.push_back(std::move(c));
+    }
+    if (end < bytes.size()) characters.push_back({"/", "/"});
+    start = end + 1;
+  }
+  return characters;
 }
 
 std::string ShownSjis(std::string_view sjisCharacter, Charset charset) {

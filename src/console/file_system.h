@@ -39,6 +39,7 @@ class OutputFile {
 
 enum class SearchMask : uint8_t {
   kFiles = 0x20,       // ordinary files; no directories, no hidden names (beginning with ".")
+                       // unless the pattern names one exactly
   kEverything = 0x3F,  // every entry, directories and hidden names included
 };
 

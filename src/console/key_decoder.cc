@@ -80,6 +80,7 @@ Key KeyOfSequence(std::string_view sequence) {
 }  // namespace
 
 void KeyDecoder::Feed(uint8_t byte) {
+  atLineStart_ = false;
   if (byte == kCtrlC) {
     sequence_.clear();  // a break goes before whatever a sequence would have become
     Emit(ScanKey(scan::kBreak, byte));
@@ -102,8 +103,10 @@ void KeyDecoder::FeedPlain(uint8_t byte) {
     case '\r':
       Emit(ScanKey(scan::kReturn, '\r'));
       afterCarriageReturn_ = true;
+      atLineStart_ = true;
       return;
     case '\n':
+      atLineStart_ = true;
       if (source_ == KeySource::kTerminal) {
         if (!afterCarriageReturn) Emit(ScanKey(scan::kReturn, '\r'));
       } else {

@@ -41,6 +41,8 @@ class KeyDecoder {
 
   std::optional<Key> TakeKey();
   bool HasKeys() const { return !keys_.empty(); }
+  // True before the first byte and after a byte that ended a line (CR or LF).
+  bool AtLineStart() const { return atLineStart_; }
 
  private:
   void FeedPlain(uint8_t byte);
@@ -53,6 +55,7 @@ class KeyDecoder {
   std::deque<Key> keys_;
   bool afterCarriageReturn_ = false;
   bool lineHasKeys_ = false;
+  bool atLineStart_ = true;
 };
 
 }  // namespace fmwiden

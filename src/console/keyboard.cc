@@ -11,8 +11,10 @@ std::optional<Key> EndRunOnBreak(std::optional<Key> key) {
 
 bool ReadYesNoAnswer(Keyboard& keyboard) {
   while (auto key = keyboard.ReadKey()) {
-    if (key->scan == scan::kY || key->scan == scan::kReturn) return true;
-    if (key->scan == scan::kN) return false;
+    if (key->scan == scan::kY || key->scan == scan::kReturn || key->scan == scan::kN) {
+      if (keyboard.FromScript()) keyboard.SkipRestOfLine();
+      return key->scan != scan::kN;
+    }
   }
   return false;
 }

@@ -38,12 +38,18 @@ class Keyboard {
   // Waits for the next key; nothing when the input has ended. Ctrl+C, as a key or as a signal,
   // throws Interruption: no caller ever reads the break key.
   virtual std::optional<Key> ReadKey() = 0;
+  // True when the keys come from a pipe or a file that a script wrote, not from someone at a
+  // terminal: then one line answers one question, and a pause waits for no one.
+  virtual bool FromScript() const { return false; }
+  // Keys from a script: passes over what is left of the current line.
+  virtual void SkipRestOfLine() {}
 };
 
 // What a keyboard does with a key it decoded: hands it on, or throws Interruption for the break.
 std::optional<Key> EndRunOnBreak(std::optional<Key> key);
 
 // Reads keys until Y, RETURN or N: true for Y or RETURN, false for N or the end of the input.
+// From a script the rest of the answer's line goes with it.
 bool ReadYesNoAnswer(Keyboard& keyboard);
 
 }  // namespace fmwiden

@@ -1,5 +1,6 @@
 #include "console/path_characters.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/paths.h"
@@ -17,15 +18,78 @@ bool IsUtf8Continuation(uint8_t byte) {
   return (byte & 0xC0) == 0x80;
 }
 
+bool IsShiftJisTrailByte(uint8_t byte) {
+  return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+}
+
 char FoldAscii(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+bool IsUtf8(std::string_view text) {
+  for (size_t pos = 0; pos < text.size();) {
+    const auto lead = static_cast<uint8_t>(text[pos]);
+    size_t length;
+    uint8_t low = 0x80, high = 0xBF;  // the second byte's range, narrower after some leads
+    if (lead < 0x80) {
+      ++pos;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (pos + length > text.size()) return false;
+    const auto second = static_cast<uint8_t>(text[pos + 1]);
+    if (second < low || second > high) return false;
+    for (size_t i = 2; i < length; ++i) {
+      if (!IsUtf8Continuation(static_cast<uint8_t>(text[pos + i]))) return false;
+    }
+    pos += length;
+  }
+  return true;
+}
+
+bool IsShiftJis(std::string_view text) {
+  for (size_t pos = 0; pos < text.size(); ++pos) {
+    const auto byte = static_cast<uint8_t>(text[pos]);
+    if (byte < 0x80 || (byte >= 0xA1 && byte <= 0xDF)) continue;
+    if (!IsShiftJisLeadByte(byte) || pos + 1 == text.size() ||
+        !IsShiftJisTrailByte(static_cast<uint8_t>(text[pos + 1]))) {
+      return false;
+    }
+    ++pos;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool IsShiftJisOnlyName(std::string_view name) {
+  return !IsUtf8(name) && IsShiftJis(name);
+}
+
+Charset EncodingOfNameAt(std::string_view text, size_t pos, Charset nameEncoding) {
+  if (nameEncoding == Charset::kShiftJis) return nameEncoding;
+  // "/" is never part of a character in either encoding; "\" may be a Shift-JIS trail byte.
+  const size_t before = text.rfind('/', pos);
+  const size_t start = before == std::string_view::npos ? 0 : before + 1;
+  const size_t end = std::min(text.find('/', pos), text.size());
+  return IsShiftJisOnlyName(text.substr(start, end - start)) ? Charset::kShiftJis : nameEncoding;
+}
 
 size_t CharacterLength(std::string_view text, size_t pos, Charset nameEncoding) {
   auto first = static_cast<uint8_t>(text[pos]);
   size_t rest = text.size() - pos - 1;
+  if (first >= 0x80) nameEncoding = EncodingOfNameAt(text, pos, nameEncoding);
   if (nameEncoding == Charset::kShiftJis) return IsShiftJisLeadByte(first) && rest > 0 ? 2 : 1;
   if (first < 0xC0) return 1;
   size_t length = 1;

@@ -12,8 +12,17 @@
 
 namespace fmwiden {
 
-// The byte count of the character that begins at text[pos] (pos < text.size()); a lead byte at
-// the very end stands alone.
+// True for a name (no "/" in it) that is not UTF-8 but is Shift-JIS throughout: a file named on
+// a PC-98 and copied from its disk.
+bool IsShiftJisOnlyName(std::string_view name);
+
+// The encoding in which the characters of the name that holds text[pos] (the bytes between the
+// "/" before and after it) are read: Shift-JIS for a Shift-JIS-only name on a UTF-8 system, else
+// the system's.
+Charset EncodingOfNameAt(std::string_view text, size_t pos, Charset nameEncoding);
+
+// The byte count of the character that begins at text[pos] (pos < text.size()), in the encoding
+// of its name (EncodingOfNameAt); a lead byte at the very end stands alone.
 size_t CharacterLength(std::string_view text, size_t pos, Charset nameEncoding);
 
 // True when a and b are one character each and the same, ASCII letters without regard to case.

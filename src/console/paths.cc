@@ -124,4 +124,8 @@ bool MatchesPattern(std::string_view name, std::string_view pattern, Charset nam
          MatchesWildcards(nameExtension, last.substr(patternDot + 1), nameEncoding);
 }
 
+bool HasWildcards(std::string_view text) {
+  return text.find_first_of("*?") != std::string_view::npos;
+}
+
 }  // namespace fmwiden

@@ -36,4 +36,7 @@ void AddBackslash(std::string& path);
 // "?" one character, ASCII letters without regard to case. "SONG." matches SONG alone.
 bool MatchesPattern(std::string_view name, std::string_view pattern, Charset nameEncoding);
 
+// True when the text holds "*" or "?" (no trail byte of either encoding is one of them).
+bool HasWildcards(std::string_view text);
+
 }  // namespace fmwiden

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "console/charset.h"
+#include "console/console.h"
 #include "console/file_system.h"
-#include "console/services.h"
+#include "console/keyboard.h"
 
 namespace fmwiden {
 
@@ -22,9 +23,11 @@ class Platform {
   virtual const std::vector<std::string>& Arguments() const = 0;
   virtual const std::vector<std::string>& Environment() const = 0;
   virtual Charset NameEncoding() const = 0;
-  // The console, keyboard and files. The console is taken over (modes, output) at the first call,
-  // so a program that answers without it leaves the terminal alone.
-  virtual Services& services() = 0;
+  // The console, which is taken over (modes, output) at the first call: a program that answers
+  // without it leaves the terminal alone. The keyboard is the console's, so it comes after it.
+  virtual Console& TakeConsole() = 0;
+  virtual Keyboard& keyboard() = 0;
+  virtual FileSystem& files() = 0;
   // Gives the console back as it was found. Safe to call more than once; never throws.
   virtual void Restore() = 0;
 };

@@ -35,6 +35,9 @@ constexpr std::string_view kNoFm1 =
     "\r\n\r\n\x1b[5;37m   ＦＭ １ｃｈ を使用していないので変換できません\x1b[m\r\n\r\n\r\n";
 constexpr std::string_view kOverwritesInput =
     "\r\n\r\n\x1b[5;37m   出力ファイルが元のファイルと同じです\x1b[m\r\n\r\n\r\n";
+constexpr std::string_view kWrittenEarlier =
+    "\r\n\r\n\x1b[5;37m   出力ファイル名が、先に変換した次のファイルと同じです\x1b[m\r\n   "
+    "\x1b[33m";
 constexpr std::string_view kConverting = "\x1b[5;37m を８６データに変換中です・・・\x1b[m\r\n\r\n";
 constexpr std::string_view kConverted = "\r\n\r\n\r\n\x1b[m   ８６データに変換しました\r\n\r\n\r\n";
 
@@ -49,20 +52,26 @@ struct FileNames {
 struct Refusal {
   Text message;                 // after the Filename line
   int exitCode = kExitNotSong;  // in a run of one file
-  bool filenameLine = true;     // false: message is the whole text
-  std::string quietNote;        // for the diagnostic stream when messages are off; mostly none
+  FileOutcome outcome = FileOutcome::kNotSong;
+  bool filenameLine = true;  // false: message is the whole text
+  std::string quietNote;     // for the diagnostic stream when messages are off; mostly none
 };
 
-Refusal RefusedWith(Text message, int exitCode, bool filenameLine = true) {
+Refusal RefusedWith(Text message, int exitCode, FileOutcome outcome, bool filenameLine = true) {
   Refusal refusal;
   refusal.message = std::move(message);
   refusal.exitCode = exitCode;
+  refusal.outcome = outcome;
   refusal.filenameLine = filenameLine;
   return refusal;
 }
 
-Refusal RefusedWith(std::string_view message, int exitCode) {
-  return RefusedWith(Sjis(message), exitCode);
+Refusal RefusedWith(std::string_view message, int exitCode, FileOutcome outcome) {
+  return RefusedWith(Sjis(message), exitCode, outcome);
+}
+
+Refusal NotConverted(int exitCode) {
+  return RefusedWith(NotConvertedMessage(), exitCode, FileOutcome::kNotConverted);
 }
 
 // The output keeps the input's real name with its first character (not byte: the name may hold
@@ -110,8 +119,9 @@ class WatchedInput final : public InputFile {
 
 class ConversionRun {
  public:
-  ConversionRun(const ConversionSettings& settings, ConverterState& state, Services& services)
-      : settings_(settings), state_(state), services_(services) {}
+  ConversionRun(const ConversionSettings& settings, ConverterState& state, WrittenOutputs& written,
+                Services& services)
+      : settings_(settings), state_(state), written_(written), services_(services) {}
 
   FileOutcome Convert(std::string_view path) {
     FileAccess failing = FileAccess::kRead;
@@ -125,8 +135,9 @@ class ConversionRun {
     }
     if (refusal) {
       ShowRefusal(*refusal);
-      return EndOrPause(refusal->exitCode, FileOutcome::kNotConverted);
+      return EndOrPause(refusal->exitCode, refusal->outcome);
     }
+    written_.Record(names_.output, names_.input);
     ShowReport();
     if (settings_.multipleFiles)
       PauseForKey(settings_.keyWait, settings_.showMessages, services_.console, services_.keyboard);
@@ -139,8 +150,16 @@ class ConversionRun {
   std::optional<Refusal> ConvertNamedFile(FileAccess& failing) {
     // Before anything is opened or asked: creating this output would destroy the input.
     if (services_.files.SameFile(names_.input, names_.output)) {
-      Refusal refusal = RefusedWith(kOverwritesInput, kExitFileError);
+      Refusal refusal = RefusedWith(kOverwritesInput, kExitFileError, FileOutcome::kOutputIsInput);
       refusal.quietNote = "not converted: " + names_.output + " is the input file itself";
+      return refusal;
+    }
+    if (std::optional<std::string> earlier = written_.WrittenFrom(names_.output)) {
+      Refusal refusal =
+          RefusedWith(Sjis(kWrittenEarlier) + SystemText(*earlier) + Sjis("\x1b[m\r\n\r\n\r\n"),
+                      kExitFileError, FileOutcome::kFailed);
+      refusal.quietNote = names_.input + " not converted: its output " + names_.output +
+                          " was written from " + *earlier + " earlier in this run";
       return refusal;
     }
     const std::unique_ptr<InputFile> opened = services_.files.OpenForReading(names_.input);
@@ -149,32 +168,35 @@ class ConversionRun {
     std::array<uint8_t, kMagicSize> magic{};
     const size_t magicRead = input.ReadAt(0, magic);
     const SongKind kind = SongKindOf(std::span(magic).first(magicRead));
-    if (kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate) {
-      if (settings_.confirm86Data && !AskAbout86Data()) {
-        return RefusedWith(NotConvertedMessage(), kExitAlready86);
-      }
-    } else if (kind == SongKind::kConvertedLargeSong) {
-      return RefusedWith(kPointlessLarge86, kExitLarge86);
+    if (kind == SongKind::kConvertedLargeSong) {
+      return RefusedWith(kPointlessLarge86, kExitLarge86, FileOutcome::kLarge86);
     } else if (kind == SongKind::kNotSong) {
       return RefusedWith(Sjis("   \x1b[33m") + SystemText(names_.input) + Sjis(kNotSongAfterPath),
-                         kExitNotSong, false);
+                         kExitNotSong, FileOutcome::kNotSong, false);
     }
 
     SongConversion conversion(settings_, state_);
     const SongRefusal prepared = conversion.Prepare(input);
-    if (prepared == SongRefusal::kNoFm1) return RefusedWith(kNoFm1, kExitNoFm1);
+    // A damaged song is refused before anyone is asked whether to convert it.
     if (IsSongDefect(prepared)) {
-      return RefusedWith(SongDefectMessage(prepared), kExitNotSong);
+      return RefusedWith(SongDefectMessage(prepared), kExitNotSong, FileOutcome::kDamaged);
+    }
+    const bool already86 =
+        kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate;
+    if (already86 && settings_.confirm86Data && !AskAbout86Data()) {
+      return NotConverted(kExitAlready86);
+    }
+    if (prepared == SongRefusal::kNoFm1) {
+      return RefusedWith(kNoFm1, kExitNoFm1, FileOutcome::kNoFm1);
     }
 
     if (conversion.ConvertedSize() > kLoadableSongSize) {
-      if (!AskAboutSize()) return RefusedWith(NotConvertedMessage(), kExitNotConverted);
+      if (!AskAboutSize()) return NotConverted(kExitNotConverted);
       state_.largeSong = true;
     }
-    const bool opnSong = kind == SongKind::kOpnSong || kind == SongKind::kOpnSongAlternate;
-    if (settings_.multipleFiles && settings_.keyWait && opnSong && !AskAboutThisFile()) {
+    if (settings_.multipleFiles && settings_.keyWait && !already86 && !AskAboutThisFile()) {
       // Only in a batch, so the exit code never shows.
-      return RefusedWith(NotConvertedMessage(), kExitNotConverted);
+      return NotConverted(kExitNotConverted);
     }
 
     if (settings_.showMessages) {
@@ -256,15 +278,47 @@ class ConversionRun {
 
   const ConversionSettings& settings_;
   ConverterState& state_;
+  WrittenOutputs& written_;
   Services& services_;
   FileNames names_;
 };
 
 }  // namespace
 
+bool IsRefusal(FileOutcome outcome) {
+  return outcome != FileOutcome::kConverted && outcome != FileOutcome::kNotConverted &&
+         outcome != FileOutcome::kFailed;
+}
+
+std::string_view RefusalReason(FileOutcome outcome) {
+  switch (outcome) {
+    case FileOutcome::kNotSong:
+      return "not a song";
+    case FileOutcome::kDamaged:
+      return "damaged";
+    case FileOutcome::kLarge86:
+      return "large 86 data";
+    case FileOutcome::kNoFm1:
+      return "no FM1";
+    case FileOutcome::kOutputIsInput:
+      return "output is the input";
+    case FileOutcome::kConverted:
+    case FileOutcome::kNotConverted:
+    case FileOutcome::kFailed:
+      break;
+  }
+  return {};
+}
+
+FileOutcome ConvertSongFile(std::string_view path, const ConversionSettings& settings,
+                            ConverterState& state, WrittenOutputs& written, Services& services) {
+  return ConversionRun(settings, state, written, services).Convert(path);
+}
+
 FileOutcome ConvertSongFile(std::string_view path, const ConversionSettings& settings,
                             ConverterState& state, Services& services) {
-  return ConversionRun(settings, state, services).Convert(path);
+  WrittenOutputs written(services.nameEncoding);
+  return ConvertSongFile(path, settings, state, written, services);
 }
 
 }  // namespace fmwiden

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/services.h"
+#include "driver/written_outputs.h"
 #include "settings/conversion_settings.h"
 #include "song/converter_state.h"
 
@@ -12,13 +13,27 @@ namespace fmwiden {
 
 enum class FileOutcome {
   kConverted,
-  kNotConverted,  // refused, or the user answered N
-  kFailed,        // a file could not be read or written
+  kNotConverted,  // the user answered N, or nobody could be asked
+  // Refused for what the file is:
+  kNotSong,
+  kDamaged,
+  kLarge86,  // a large song converted before
+  kNoFm1,
+  kOutputIsInput,
+  kFailed,  // a file could not be read or written, or the output was written earlier in the run
 };
+
+bool IsRefusal(FileOutcome outcome);
+// The reason of a refusal in a word or two: "damaged", "no FM1".
+std::string_view RefusalReason(FileOutcome outcome);
 
 // Converts the song file at path. In a run of one file a refusal ends the program with its exit
 // code (1 to 5, 8 for a file error); in a run of several files it is reported, the pause follows
-// and the outcome is returned.
+// and the outcome is returned. `written` holds the outputs the run made so far; an output among
+// them is never replaced.
+FileOutcome ConvertSongFile(std::string_view path, const ConversionSettings& settings,
+                            ConverterState& state, WrittenOutputs& written, Services& services);
+// The same for a file of its own.
 FileOutcome ConvertSongFile(std::string_view path, const ConversionSettings& settings,
                             ConverterState& state, Services& services);
 

@@ -6,6 +6,7 @@
 #include "driver/long_options.h"
 #include "driver/program.h"
 #include "messages/exit_status.h"
+#include "messages/warnings.h"
 
 namespace {
 
@@ -21,13 +22,19 @@ int main(int argc, char** argv) {
       option != fmwiden::LongOption::kNone) {
     return fmwiden::AnswerLongOption(option, platform->NameEncoding(), std::cout, std::cerr);
   }
+
+  // Written once the terminal is given back, below the last screen.
+  fmwiden::WarningLog warnings;
+  fmwiden::Services services{platform->TakeConsole(), platform->keyboard(), platform->files(),
+                             warnings, platform->NameEncoding()};
   try {
-    int exitCode =
-        fmwiden::RunProgram(platform->Arguments(), platform->Environment(), platform->services());
+    int exitCode = fmwiden::RunProgram(platform->Arguments(), platform->Environment(), services);
     platform->Restore();
+    std::cerr << warnings.HeldLines();
     return exitCode;
   } catch (const std::exception& fault) {
     platform->Restore();
+    std::cerr << warnings.HeldLines();
     std::cerr << "fmwiden: internal fault: " << fault.what() << "\n";
     return kExitInternalFault;
   }

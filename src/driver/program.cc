@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "console/environment.h"
 #include "console/paths.h"
 #include "driver/conversion_run.h"
+#include "driver/song_files.h"
+#include "driver/written_outputs.h"
 #include "editor/editor.h"
 #include "messages/exit_status.h"
 #include "messages/messages.h"
+#include "messages/warnings.h"
 #include "settings/option_parser.h"
 #include "settings/response_file.h"
 
@@ -17,58 +21,83 @@ namespace fmwiden {
 namespace {
 
 constexpr size_t kMaxArguments = 32;
-constexpr size_t kMaxMatches = 513;
-
-// A shell expands an unquoted *.KIV into many arguments, of which only the last names the files
-// to convert; say so, since converting one file of a collection is rarely what was meant.
-void WarnAboutSeveralFileNames(size_t fileNames, const ConversionSettings& settings,
-                               Services& services) {
-  if (fileNames < 2 || settings.fileSpec.empty()) return;
-  services.diagnostics << "fmwiden: " << fileNames << " file names given; only the last one ("
-                       << settings.fileSpec << ") is used. To convert every matching file, "
-                       << "quote the pattern: fmwiden '*.KIV'\n";
-}
 
 void CollectCommandLine(const std::vector<std::string>& arguments, ConversionSettings& settings,
                         Services& services) {
-  size_t taken = std::min(arguments.size(), kMaxArguments);
-  size_t fileNames = 0;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    bool option = IsOptionToken(arguments[i], services.files);
-    if (!option) ++fileNames;
-    if (i >= taken) continue;
-    if (option) {
+  const size_t taken = std::min(arguments.size(), kMaxArguments);
+  for (size_t i = 0; i < taken; ++i) {
+    if (IsOptionToken(arguments[i], services.files)) {
       ParseOption(arguments[i], settings, services);
     } else {
-      settings.fileSpec = arguments[i];
+      AddFileSpec(arguments[i], settings);
     }
   }
-  if (settings.fileSpec.empty()) ShowUsage(services.console);
-
-  SplitParts parts = SplitPath(settings.fileSpec, services.nameEncoding);
-  if (parts.ext.empty() || parts.ext == ".*") parts.ext = ".KIV";
-  settings.fileSpec = parts.dir + parts.name + parts.ext;
-  WarnAboutSeveralFileNames(fileNames, settings, services);
+  if (arguments.size() > taken) {
+    const size_t ignored = arguments.size() - taken;
+    Warn(services, std::to_string(ignored) + " argument" + (ignored == 1 ? "" : "s") +
+                       " past the first " + std::to_string(kMaxArguments) + " ignored, from " +
+                       arguments[taken] +
+                       " on; to convert many files, quote the pattern: fmwiden '*.KIV'");
+  }
+  if (settings.fileSpecs.empty()) ShowUsage(services.console);
+  settings.fileSpec = SearchedFileSpec(settings.fileSpec, services.nameEncoding);
 }
 
-std::vector<std::string> FindSongFiles(const ConversionSettings& settings, Services& services) {
-  std::vector<std::string> matches =
-      services.files.FindFiles(settings.fileSpec, SearchMask::kFiles);
-  if (matches.size() > kMaxMatches) matches.resize(kMaxMatches);
-  return matches;
-}
+// How the files of a batch went, for the line that ends it.
+class BatchSummary {
+ public:
+  void Count(FileOutcome outcome) {
+    ++files_;
+    if (outcome == FileOutcome::kConverted) ++converted_;
+    if (outcome == FileOutcome::kNotConverted) ++notConverted_;
+    if (outcome == FileOutcome::kFailed) ++failed_;
+    if (IsRefusal(outcome)) {
+      ++refused_;
+      reasons_.push_back(outcome);
+    }
+  }
 
-int ConvertAll(const std::vector<std::string>& matches, ConversionSettings& settings,
+  std::string Line() const {
+    std::string line = std::to_string(files_) + " files: " + std::to_string(converted_) +
+                       " converted, " + std::to_string(notConverted_) + " not converted, " +
+                       std::to_string(refused_) + " refused";
+    if (refused_ > 0) line += " (" + std::string(RefusalReason(CommonestReason())) + ")";
+    return line + ", " + std::to_string(failed_) + " failed";
+  }
+
+ private:
+  // The first met of the reasons met most often.
+  FileOutcome CommonestReason() const {
+    FileOutcome commonest = reasons_.front();
+    long most = 0;
+    for (FileOutcome reason : reasons_) {
+      const long count = std::count(reasons_.begin(), reasons_.end(), reason);
+      if (count > most) most = count, commonest = reason;
+    }
+    return commonest;
+  }
+
+  int files_ = 0, converted_ = 0, notConverted_ = 0, refused_ = 0, failed_ = 0;
+  std::vector<FileOutcome> reasons_;
+};
+
+int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
                ConverterState& converter, Services& services) {
-  std::string sourceDir = SplitPath(settings.fileSpec, services.nameEncoding).dir;
+  WrittenOutputs written(services.nameEncoding);
+  BatchSummary summary;
   int exitCode = kExitOk;
-  for (const std::string& name : matches) {
+  for (const SongFile& song : songs) {
     ResetConverterState(converter);
-    if (!settings.multipleFiles && settings.editorMode) EditSettings(settings, services);
-    if (ConvertSongFile(sourceDir + name, settings, converter, services) == FileOutcome::kFailed) {
-      exitCode = kExitFileError;
+    if (!settings.multipleFiles && settings.editorMode) {
+      // The editor shows the specification that found the file.
+      settings.fileSpec = song.fileSpec;
+      EditSettings(settings, services);
     }
+    const FileOutcome outcome = ConvertSongFile(song.path, settings, converter, written, services);
+    summary.Count(outcome);
+    if (outcome == FileOutcome::kFailed) exitCode = kExitFileError;
   }
+  if (settings.multipleFiles) Warn(services, summary.Line());
   return exitCode;
 }
 
@@ -85,9 +114,9 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
     ShowBanner(services.console);
   }
 
-  std::vector<std::string> matches = FindSongFiles(settings, services);
-  settings.multipleFiles = matches.size() >= 2;
-  if (matches.empty()) {
+  const std::vector<SongFile> songs = CollectSongFiles(settings.fileSpecs, services);
+  settings.multipleFiles = songs.size() >= 2;
+  if (songs.empty()) {
     if (settings.showMessages) {
       ShowFreshMessageScreen(services.console);
       services.console.PutString(
@@ -96,9 +125,9 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
     EndProgram(kExitNoMatch);
   }
 
-  int exitCode = ConvertAll(matches, settings, converter, services);
+  int exitCode = ConvertAll(songs, settings, converter, services);
   if (settings.writeResponseFile) {
-    SplitParts last = SplitPath(matches.back(), services.nameEncoding);
+    SplitParts last = SplitPath(songs.back().path, services.nameEncoding);
     WriteResponseFile(settings.outputDirectory, last.name, last.ext, settings, services);
   }
   return exitCode;

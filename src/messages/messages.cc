@@ -106,7 +106,8 @@ void ShowFreshMessageScreen(Console& console) {
 }
 
 void PauseForKey(bool keyWait, bool showMessages, Console& console, Keyboard& keyboard) {
-  if (!keyWait) return;
+  // Keys from a script answer questions, one line each; a pause would only eat one.
+  if (!keyWait || keyboard.FromScript()) return;
   if (showMessages) console.PutString(Sjis("\x1b[5;33mHit Any Key !\x1b[m\r\n\r\n"));
   keyboard.ReadKey();
 }

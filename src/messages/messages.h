@@ -27,7 +27,7 @@ void ClearMessageArea(Console& console);
 // ClearMessageArea, ShowBanner and the cursor at column 0 of row 4, where every message starts.
 void ShowFreshMessageScreen(Console& console);
 // Between files of a batch: "Hit Any Key !" (with messages on) and one key; nothing without
-// keyWait.
+// keyWait, nor when the keys come from a script.
 void PauseForKey(bool keyWait, bool showMessages, Console& console, Keyboard& keyboard);
 
 // "   Filename : " and the file's path: the first line of a message about one file.

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace fmwiden {
 
@@ -43,7 +45,8 @@ struct ConversionSettings {
   bool confirm86Data = true;
 
   std::string outputDirectory;  // empty: the current directory; otherwise ends with a separator
-  std::string fileSpec;
+  std::string fileSpec;         // the last file specification given
+  std::vector<std::string> fileSpecs;  // every one, in the order given
   std::string responseFileName;
   std::string responseDirectory;
 
@@ -54,5 +57,11 @@ struct ConversionSettings {
 
   bool operator==(const ConversionSettings&) const = default;
 };
+
+// A token that is no option names files: the command line and response files alike.
+inline void AddFileSpec(std::string_view token, ConversionSettings& settings) {
+  settings.fileSpec = token;
+  settings.fileSpecs.emplace_back(token);
+}
 
 }  // namespace fmwiden

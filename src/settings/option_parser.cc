@@ -5,6 +5,8 @@
 #include "console/paths.h"
 #include "messages/exit_status.h"
 #include "messages/messages.h"
+#include "messages/warnings.h"
+#include "settings/option_check.h"
 #include "settings/option_lists.h"
 #include "settings/response_file.h"
 
@@ -45,6 +47,9 @@ void ParseOption(std::string_view token, ConversionSettings& settings, Services&
 
 void ParseOption(std::string_view token, ConversionSettings& settings, Services& services,
                  ResponseFileReading& reading) {
+  if (OptionFault fault = FaultOf(token); fault != OptionFault::kNone) {
+    Warn(services, OptionFaultWarning(token, fault));
+  }
   if (token.size() < 2) return;
   std::string_view argument = token.substr(2);
   switch (UpperCaseLetter(token[1])) {
@@ -96,7 +101,7 @@ void ParseOption(std::string_view token, ConversionSettings& settings, Services&
     case '?':
       ShowUsage(services.console);
     default:
-      // Letters that name no option are passed over without a word.
+      // Letters that name no option are passed over; the user has been told.
       break;
   }
 }

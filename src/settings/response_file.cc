@@ -12,6 +12,7 @@
 #include "console/paths.h"
 #include "messages/exit_status.h"
 #include "messages/messages.h"
+#include "messages/warnings.h"
 #include "settings/option_parser.h"
 #include "settings/response_file_tokens.h"
 
@@ -46,10 +47,6 @@ void PrepareResponseDirectory(std::string& directory) {
   size_t semicolon = directory.find(';');
   if (semicolon != std::string::npos) directory.resize(semicolon);
   if (!directory.empty()) AddBackslash(directory);
-}
-
-bool HasWildcards(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
 }
 
 // The entry that the name finds, directories and hidden names included: its path as spelled on
@@ -136,10 +133,17 @@ void ReadResponseFile(std::string_view argument, ConversionSettings& settings, S
 
   std::optional<std::string> found = LookUp(name, settings, services);
   if (!found) {
+    std::string lookedIn = settings.responseFileName;
     PrepareResponseDirectory(settings.responseDirectory);
-    if (!parts.dir.empty() || settings.responseDirectory.empty()) return;
-    found = LookUp(settings.responseDirectory + parts.name + parts.ext, settings, services);
-    if (!found) return;
+    if (parts.dir.empty() && !settings.responseDirectory.empty()) {
+      found = LookUp(settings.responseDirectory + parts.name + parts.ext, settings, services);
+      lookedIn += ", " + settings.responseFileName;
+    }
+    if (!found) {
+      Warn(services, "response file " + parts.name + parts.ext + " not found (looked for " +
+                         lookedIn + "); /@ ignored");
+      return;
+    }
   }
   settings.responseFileRead = true;
 
@@ -149,7 +153,7 @@ void ReadResponseFile(std::string_view argument, ConversionSettings& settings, S
     if (IsOptionToken(token, services.files)) {
       ParseOption(token, settings, services, reading);
     } else {
-      settings.fileSpec = token;
+      AddFileSpec(token, settings);
     }
   }
   --reading.nesting;

@@ -1,5 +1,6 @@
 #include "song/song_conversion.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "song/command_stream.h"
@@ -37,10 +38,33 @@ SongConversion::SongConversion(const ConversionSettings& settings, ConverterStat
 
 SongConversion::~SongConversion() = default;
 
-uint32_t SongConversion::ConvertedSize() const {
-  uint32_t size = header_.SsgTotal() + 2 * header_.FmTotal();
-  for (const auto& prefix : prefixes_) size += prefix.length;
+namespace {
+
+uint32_t PrefixTotal(const TargetPrefixes& prefixes) {
+  uint32_t total = 0;
+  for (const auto& prefix : prefixes) total += prefix.length;
+  return total;
+}
+
+}  // namespace
+
+uint32_t SizeWithFmCopies(const SongHeader& header, const TargetPrefixes& prefixes) {
+  return header.SsgTotal() + 2 * header.FmTotal() + PrefixTotal(prefixes);
+}
+
+uint32_t SizeWithChosenCopies(const SongHeader& header, const ConversionSettings& settings,
+                              const std::array<bool, kTargetCount>& built,
+                              const TargetPrefixes& prefixes) {
+  uint32_t size = header.SsgTotal() + header.FmTotal() + PrefixTotal(prefixes);
+  for (int t = 0; t < kTargetCount; ++t) {
+    if (built[t]) size += header.StreamLength(SourceChannelOf(settings.targets[t]));
+  }
   return size;
+}
+
+uint32_t SongConversion::ConvertedSize() const {
+  return std::max(SizeWithFmCopies(header_, prefixes_),
+                  SizeWithChosenCopies(header_, settings_, built_, prefixes_));
 }
 
 SongRefusal SongConversion::Prepare(InputFile& input) {

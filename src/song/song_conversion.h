@@ -23,6 +23,15 @@ inline constexpr uint32_t kStreamLimit = 30000;
 inline constexpr uint32_t kPreambleLimit = 30000;
 inline constexpr uint32_t kTrailingPieceSize = 57600;
 
+// Two estimates of the size the loader meets; the larger counts. The first takes the SSG streams
+// once, the FM streams twice and the three prefixes, as if every added channel copied an FM
+// channel. The second takes the six input streams, once more the source of every target that is
+// built, and the prefixes: it sees what copies of SSG parts add.
+uint32_t SizeWithFmCopies(const SongHeader& header, const TargetPrefixes& prefixes);
+uint32_t SizeWithChosenCopies(const SongHeader& header, const ConversionSettings& settings,
+                              const std::array<bool, kTargetCount>& built,
+                              const TargetPrefixes& prefixes);
+
 class SongConversion {
  public:
   // state must be fresh (ResetConverterState) for each song; it holds the song's label tables.
@@ -39,7 +48,8 @@ class SongConversion {
 
   // The header as read; valid once Prepare got past the header.
   const SongHeader& header() const { return header_; }
-  // The size the loader would meet: SSG streams once, FM streams twice, and the three prefixes.
+  // The size the loader would meet: the larger of the two estimates. Valid once Prepare accepted
+  // the song.
   uint32_t ConvertedSize() const;
 
   // After Prepare accepted the song: the magic ("K86" for a song accepted above the size limit),

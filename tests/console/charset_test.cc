@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+
+#include "console/screen_character.h"
 
 namespace fmwiden {
 namespace {
@@ -121,8 +124,21 @@ TEST(CharsetTest, NamesForTheCells) {
        Charset::kShiftJis, "a?b"},
       {"Shift-JIS lead byte cut off", SystemText("a\x95"), Charset::kShiftJis, "a?"},
       {"pieces joined", Sjis("→") + SystemText("é"), Charset::kUtf8, "\x81\xA8?"},
+      {"Shift-JIS-only name on UTF-8", SystemText("/m\xC3\xBAsica/\x8B\xC8\x83\x5C.KIV"),
+       Charset::kUtf8, "/m?sica/\x8B\xC8\x83\x5C.KIV"},
   };
   for (const Case& c : cases) EXPECT_EQ(SjisForCells(c.text, c.names), c.cells) << c.name;
+}
+
+// A file named on a PC-98 shows as its characters on a UTF-8 terminal, the names around it as
+// they are.
+TEST(CharsetTest, AShiftJisOnlyNameIsShownDecoded) {
+  std::string shown;
+  for (const ScreenCharacter& c :
+       SystemCharacters("/música/\x8B\xC8\x83\x66\x1B.KIV", Charset::kUtf8)) {
+    shown += c.shown;
+  }
+  EXPECT_EQ(shown, "/música/曲デ?.KIV");
 }
 
 }  // namespace

@@ -102,6 +102,17 @@ TEST(KeyDecoderTest, PipedLinesAnswerOnceEach) {
   }
 }
 
+// What a reader that passes over the rest of an answer's line goes by.
+TEST(KeyDecoderTest, TellsWhereALineStarts) {
+  KeyDecoder decoder(KeySource::kPipe);
+  std::string starts;
+  for (char c : std::string("yes\r\nn\x1b[C\n")) {
+    decoder.Feed(static_cast<uint8_t>(c));
+    starts += decoder.AtLineStart() ? '|' : '.';
+  }
+  EXPECT_EQ(starts, "...||....|");
+}
+
 TEST(KeyDecoderTest, CtrlCAsAByteIsTheBreakKey) {
   for (KeySource source : {KeySource::kTerminal, KeySource::kPipe}) {
     // Inside an unfinished sequence too: the break goes before what the sequence would become.

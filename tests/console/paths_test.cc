@@ -1,5 +1,7 @@
 #include "console/paths.h"
 
+#include "console/path_characters.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +14,23 @@ constexpr Charset kSjis = Charset::kShiftJis;
 
 // "ソ" in Shift-JIS: its trail byte is the byte of "\".
 const std::string kSo = "\x83\x5c";
+
+TEST(PathCharactersTest, ANameIsShiftJisWhenItIsNoUtf8ButShiftJis) {
+  struct Case {
+    std::string name;
+    bool shiftJisOnly;
+  } cases[] = {
+      {"\x8B\xC8\x83\x66.KIV", true},  // 曲デ
+      {"A" + kSo, true},
+      {"\xB1\xB2", true},       // half-width katakana
+      {"曲デ.KIV", false},      // UTF-8
+      {"SONG.KIV", false},      // both: nothing to decide
+      {"\x83", false},          // a lead byte without its trail byte
+      {"\xFF\xFE.KIV", false},  // neither
+      {"\xE3\x81\x82", false},  // UTF-8 "あ" first, though Shift-JIS could read it too
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsShiftJisOnlyName(c.name), c.shiftJisOnly) << c.name;
+}
 
 TEST(SplitPathTest, SplitsAtLastSeparatorAndLastDot) {
   struct Case {
@@ -27,9 +46,11 @@ TEST(SplitPathTest, SplitsAtLastSeparatorAndLastDot) {
       {"/", kUtf8, {"/", "", ""}},
       {"", kUtf8, {"", "", ""}},
       {"A:SONG.KIV", kUtf8, {"", "A:SONG", ".KIV"}},
-      // The trail byte 5Ch belongs to its character in Shift-JIS, and is a separator in UTF-8.
+      // The trail byte 5Ch belongs to its character in Shift-JIS, also on a UTF-8 system when
+      // the name is no UTF-8 but Shift-JIS; in a name that is neither it is a separator.
       {"DIR\\" + kSo + ".KIV", kSjis, {"DIR\\", kSo, ".KIV"}},
-      {"DIR\\" + kSo + ".KIV", kUtf8, {"DIR\\\x83\\", "", ".KIV"}},
+      {"DIR\\" + kSo + ".KIV", kUtf8, {"DIR\\", kSo, ".KIV"}},
+      {"DIR\\\x80\\" + kSo + ".KIV", kUtf8, {"DIR\\\x80\\\x83\\", "", ".KIV"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SplitPath(c.path, c.names), c.parts) << c.path;
@@ -57,7 +78,8 @@ TEST(ExpandPathTest, MakesAbsoluteAndResolvesDots) {
       {"A:song.kiv", "/Music", kUtf8, "/Music/A:song.kiv"},
       {"/" + kSo + "\\..\\b", "/", kSjis, "/b"},
       {"/" + kSo + "/", "/", kSjis, "/" + kSo + "/"},
-      {"/" + kSo + "/", "/", kUtf8, "/\x83/"},
+      {"/" + kSo + "/", "/", kUtf8, "/" + kSo + "/"},
+      {"/\xff" + kSo + "/", "/", kUtf8, "/\xff\x83/"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ExpandPath(c.path, c.cwd, c.names), c.expanded) << c.path << " in " << c.cwd;

@@ -146,8 +146,8 @@ TEST(ConversionEndToEnd, ABatchConvertsTheGoodSongsAroundADamagedOne) {
   dir.Write("SA.KIV", DemoSong());
   dir.Write("SB.KIV", DemoSong().substr(0, 80));
   dir.Write("SC.KIV", WithMagic(DemoSong(), "Tam"));
-  // A: question and pause; B: pause after the refusal; C: question and pause.
-  const ProgramResult result = RunWithInput(dir.path(), {"*.KIV"}, "yyyyy");
+  // Piped keys: a line for each question (A, and C's 86 data); no pause reads one.
+  const ProgramResult result = RunWithInput(dir.path(), {"*.KIV"}, "y\ny\n");
   EXPECT_EQ(result.exitCode, 0) << result.out;
   EXPECT_EQ(dir.List(), (Names{"SA.KIV", "SB.KIV", "SC.KIV", "_A.KIV", "_C.KIV"}));
   EXPECT_EQ(dir.Read("_A.KIV"), ConvertedText(DemoSong()));
@@ -158,7 +158,7 @@ TEST(ConversionEndToEnd, ABatchWithAFileErrorConvertsTheRestAndEndsWith8) {
   TempDir dir;
   for (const char* name : {"SA.KIV", "SB.KIV", "SC.KIV"}) dir.Write(name, DemoSong());
   fs::create_directory(dir / "_B.KIV");
-  const ProgramResult result = RunWithInput(dir.path(), {"*.KIV"}, "yyyyyy");
+  const ProgramResult result = RunWithInput(dir.path(), {"*.KIV"}, "y\ny\ny\n");
   EXPECT_EQ(result.exitCode, 8) << result.out;
   EXPECT_EQ(dir.Read("_A.KIV"), ConvertedText(DemoSong()));
   EXPECT_EQ(dir.Read("_C.KIV"), ConvertedText(DemoSong()));

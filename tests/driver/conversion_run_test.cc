@@ -389,7 +389,7 @@ TEST_F(ConversionRunTest, InABatchEachSongIsAskedForAndFollowedByThePause) {
 TEST_F(ConversionRunTest, InABatchARefusalIsReportedAndPausedAndTheRunGoesOn) {
   files.AddFile("NOTE.KIV", "a text file");
   settings.multipleFiles = true;
-  EXPECT_EQ(Convert("NOTE.KIV", "p"), kNotConvertedFile);
+  EXPECT_EQ(Convert("NOTE.KIV", "p"), (Ending{FileOutcome::kNotSong, std::nullopt}));
   EXPECT_EQ(console.transcript(), kBanner + "   \x1b[33m" + PathOf("NOTE.KIV") +
                                       Sj("\x1b[5;37m って KIV ファイルじゃないですよ〜\x1b[m"
                                          "\r\n\r\n\r\n") +
@@ -432,7 +432,7 @@ TEST_F(ConversionRunTest, WithoutMessagesTheOverwriteRefusalIsToldOnTheDiagnosti
   settings.showMessages = false;
   settings.multipleFiles = true;
   settings.keyWait = false;
-  EXPECT_EQ(Convert("_X.KIV"), kNotConvertedFile);
+  EXPECT_EQ(Convert("_X.KIV"), (Ending{FileOutcome::kOutputIsInput, std::nullopt}));
   EXPECT_EQ(console.transcript(), "");
   EXPECT_EQ(diagnostics.str(),
             "fmwiden: not converted: " + PathOf("_X.KIV") + " is the input file itself\n");

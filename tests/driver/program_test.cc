@@ -106,16 +106,6 @@ TEST(ProgramTest, LoneDotFindsTheFileWithoutExtension) {
   EXPECT_NE(result.out.find("/SONG って KIV"), std::string::npos) << result.out;
 }
 
-TEST(ProgramTest, TheLastPlainArgumentIsTheFileSpecificationAndTheShellIsWarned) {
-  TempDir dir;
-  dir.Write("B.KIV", "not a song");
-  ProgramResult result = RunIn(dir.path(), {"A", "B"});
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.out.find("/B.KIV って KIV"), std::string::npos);
-  EXPECT_NE(result.err.find("only the last one (B.KIV) is used"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("'*.KIV'"), std::string::npos);
-}
-
 TEST(ProgramTest, ArgumentsPastTheThirtySecondAreIgnored) {
   TempDir dir;
   dir.Write("SONG.KIV", "not a song");
@@ -148,20 +138,25 @@ TEST(ProgramTest, TakesAtMost513MatchesInNameOrder) {
   EXPECT_EQ(refusals, 513u);
   EXPECT_NE(result.out.find("/S512.KIV って"), std::string::npos);
   EXPECT_EQ(result.out.find("/S513.KIV"), std::string::npos);
+  EXPECT_NE(result.err.find(
+                "fmwiden: 1 more file left out: at most 513 files are converted in one run\n"),
+            std::string::npos)
+      << result.err;
 }
 
 TEST(ProgramTest, APipedAnswerEndsTheQuestionsLineBeforeTheNextMessage) {
   TempDir dir;
   const std::string song = DemoSong();
   dir.Write("A1.KIV", song);
-  dir.Write("B1.KIV", song);
+  dir.Write("B2.KIV", song);
+  // The line answers A1 whole: its " n" is no answer for B2, whose question meets the end.
   ProgramRun run{.arguments = {"*.KIV"}, .directory = dir.path(), .input = "y n"};
   ProgramResult result = fmwiden::testing::Run(run);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_NE(result.out.find("/ [N] ）  \n   " + dir.str() + "/A1.KIV を８６データに変換中です"),
             std::string::npos)
       << result.out;
-  EXPECT_EQ(dir.List(), (std::vector<std::string>{"A1.KIV", "B1.KIV", "_1.KIV"}));
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"A1.KIV", "B2.KIV", "_1.KIV"}));
 }
 
 }  // namespace

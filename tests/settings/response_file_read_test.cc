@@ -72,6 +72,7 @@ TEST_F(ResponseFileReadTest, LinesAsWrittenOnAnySystem) {
   expected.changeExtension = true;
   expected.keyWait = false;
   expected.fileSpec = "SONG";
+  expected.fileSpecs = {";/Q", "SONG"};
   expected.responseFileRead = true;
   expected.responseFileName = "sub/Foo.res";
   EXPECT_EQ(settings, expected);
@@ -116,7 +117,8 @@ TEST_F(ResponseFileReadTest, NamesDerivedFromTheArgumentOrTheFileSpecification) 
     EXPECT_EQ(settings.responseFileRead, c.volume != 100) << *c.tokens.begin();
     EXPECT_EQ(settings.responseFileName, c.responseFileName) << *c.tokens.begin();
   }
-  EXPECT_EQ(diagnostics.str(), "");
+  EXPECT_EQ(diagnostics.str(),
+            "fmwiden: response file BARE.RES not found (looked for BARE.RES); /@ ignored\n");
 }
 
 TEST_F(ResponseFileReadTest, AbsolutePathsOfAFileSurviveUpperCasing) {
@@ -181,7 +183,7 @@ TEST_F(ResponseFileReadTest, NestingIsBoundedWithAWarning) {
 
   // A file that names itself ends too.
   diagnostics.str("");
-  files.AddFile("SELF.RES", "/@SELF /E+1");
+  files.AddFile("SELF.RES", "/@SELF /E1");
   ASSERT_EQ(Apply({"/@SELF"}), std::nullopt);
   EXPECT_EQ(diagnostics.str(), "fmwiden: SELF.RES not read: response files nest deeper than 8\n");
 }

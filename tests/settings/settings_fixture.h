@@ -28,7 +28,9 @@ inline void PrintTo(const ConversionSettings& s, std::ostream* out) {
   *out << " flags " << s.changeExtension << s.keyWait << s.multipleFiles << s.showMessages
        << s.responseFileRead << s.writeResponseFile << s.editorMode << s.escapeCancels
        << s.confirm86Data << " out \"" << s.outputDirectory << "\" spec \"" << s.fileSpec
-       << "\" res \"" << s.responseFileName << "\" resdir \"" << s.responseDirectory << "\"}";
+       << "\" of";
+  for (const std::string& spec : s.fileSpecs) *out << " \"" << spec << "\"";
+  *out << " res \"" << s.responseFileName << "\" resdir \"" << s.responseDirectory << "\"}";
 }
 
 }  // namespace fmwiden
@@ -48,7 +50,7 @@ class SettingsTest : public ::testing::Test, protected InMemoryServices {
         if (IsOptionToken(token, files)) {
           ParseOption(token, settings, services);
         } else {
-          settings.fileSpec = token;
+          AddFileSpec(token, settings);
         }
       }
     });

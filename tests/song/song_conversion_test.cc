@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "settings/option_lists.h"
 #include "support/in_memory_conversion.h"
 #include "support/memory_files.h"
 #include "support/song_builder.h"
@@ -298,6 +299,57 @@ SongBytes FilledStream(size_t length, const ChannelHeadBytes& head = kPlainFmHea
   std::copy(head.begin(), head.end(), stream.begin());
   stream.back() = 0xFF;
   return stream;
+}
+
+// Copies of SSG parts are counted as they are, not as if they were FM parts: /T4,5,6 on a song of
+// big SSG parts passes the first estimate and not the second.
+TEST(SongConversion, SizeEstimatesSeeWhatTheChosenCopiesAdd) {
+  SongHeader header;
+  for (int channel = kFm1Channel; channel <= kFm3Channel; ++channel) {
+    header.SetStreamLength(channel, 100);
+  }
+  for (int channel = kSsg1Channel; channel <= kSsg3Channel; ++channel) {
+    header.SetStreamLength(channel, 5000);
+  }
+  struct Case {
+    std::string channels;  // the /T argument
+    uint32_t fmCopies, chosenCopies;
+  } cases[] = {
+      {"1,2,3", 15600 + 12, 15300 + 300 + 12},
+      {"4,5,6", 15600 + 12, 15300 + 15000 + 12},
+      {"A,2", 15600 + 12, 15300 + 5100 + 12},  // FM6 copies nothing
+      {"1", 15600 + 12, 15300 + 100 + 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channels);
+    ConversionSettings settings;
+    ApplyChannelList(c.channels, settings);
+    const TargetPrefixes prefixes = BuildTargetPrefixes(settings);
+    EXPECT_EQ(SizeWithFmCopies(header, prefixes), c.fmCopies);
+    EXPECT_EQ(
+        SizeWithChosenCopies(header, settings, ChooseBuiltTargets(header, settings), prefixes),
+        c.chosenCopies);
+  }
+  // A target that is not built adds nothing: FM5 has no FM2 to pair with.
+  header.SetStreamLength(kFm2Channel, 0);
+  ConversionSettings settings;
+  ApplyChannelList("4,5,6", settings);
+  EXPECT_EQ(SizeWithChosenCopies(header, settings, ChooseBuiltTargets(header, settings),
+                                 BuildTargetPrefixes(settings)),
+            15200u + 5000 + 12);
+}
+
+TEST(SongConversion, TheLargerEstimateIsTheConvertedSize) {
+  const SongBytes song = SongBuilder()
+                             .Stream(kFm1Channel, FilledStream(100))
+                             .Stream(kFm2Channel, FilledStream(100))
+                             .Stream(kFm3Channel, FilledStream(100))
+                             .Stream(kSsg1Channel, FilledStream(5000, kPlainSsgHead))
+                             .Build();
+  ConversionSettings settings;
+  EXPECT_EQ(ConvertInMemory(song, settings).convertedSize, 5000u + 600 + 12);
+  ApplyChannelList("4,1,2", settings);
+  EXPECT_EQ(ConvertInMemory(song, settings).convertedSize, 5300u + 5000 + 200 + 12);
 }
 
 SongBytes WithLabels(SongBytes stream, int count) {

@@ -179,7 +179,7 @@ std::vector<std::string> MemoryFileSystem::FindFiles(std::string_view pattern, S
     SplitParts entryParts = SplitPath(entry, names_);
     std::string name = entryParts.name + entryParts.ext;
     if (Absolute(entryParts.dir) != directory) return;
-    if (mask == SearchMask::kFiles && name.front() == '.') return;
+    if (mask == SearchMask::kFiles && name.front() == '.' && HasWildcards(last)) return;
     if (MatchesPattern(name, last, names_)) found.insert(name);
   };
   for (const auto& [name, bytes] : files_) consider(name);

@@ -104,9 +104,9 @@ case $case_name in
     [ -f "$root/windows/_PNA.KIV" ] || fail "no _PNA.KIV: $(files_after)"
     keys=n expected_code=3 run_both OPNA.KIV
     keys= expected_code=3 run_both OPNA.KIV
-    # A batch asks before each song and pauses after a refusal; keys come one a byte.
+    # A batch asks before each song; from a script one line answers one question.
     demo DEMO.KIV
-    keys=nyy expected_code=0 run_both '*.KIV'
+    keys=$'n\ny\ny\n' expected_code=0 run_both '*.KIV'
     [ "$(files_after | tr '\n' ' ')" = "./DEMO.KIV ./OPNA.KIV ./_PNA.KIV " ] ||
       fail "not the second song alone: $(files_after)"
     ;;

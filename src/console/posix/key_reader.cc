@@ -23,11 +23,13 @@ KeyReader::KeyReader(int fd)
 std::optional<Key> KeyReader::ReadKey() {
   EnterKeyMode();
   while (true) {
+    if (skippingLine_) DropSkippedKeys();
     if (auto key = decoder_.TakeKey()) return EndRunOnBreak(key);
     if (next_ < unread_.size()) {
       decoder_.Feed(static_cast<uint8_t>(unread_[next_++]));
     } else if (ended_) {
       decoder_.InputEnded();
+      if (skippingLine_) DropSkippedKeys();
       return EndRunOnBreak(decoder_.TakeKey());
     } else if (WaitForInput(decoder_.WaitingForMore() ? kEscTimeoutMs : -1)) {
       ReadAvailable();
@@ -35,6 +37,19 @@ std::optional<Key> KeyReader::ReadKey() {
       decoder_.NothingInTime();
     }
   }
+}
+
+// The rest of the line is dropped as it is read, by the next read: a script that sends its answer
+// without a line end and waits for the next question is not kept waiting here.
+void KeyReader::SkipRestOfLine() {
+  skippingLine_ = true;
+  DropSkippedKeys();
+}
+
+void KeyReader::DropSkippedKeys() {
+  // A break among them still ends the run.
+  while (auto key = decoder_.TakeKey()) EndRunOnBreak(key);
+  if (decoder_.AtLineStart()) skippingLine_ = false;
 }
 
 void KeyReader::EnterKeyModeInForeground() {

@@ -25,12 +25,17 @@ class KeyReader {
   void EnterKeyModeInForeground();
   // Gives the terminal back its modes as they were before the first read.
   void Restore();
+  // True for a pipe or a file: no one types at it.
+  bool FromScript() const { return !terminal_; }
+  // The keys of the bytes up to the end of the current line are passed over.
+  void SkipRestOfLine();
 
  private:
   void EnterKeyMode();
   // False when nothing came within timeoutMs (-1: no limit).
   bool WaitForInput(int timeoutMs);
   void ReadAvailable();
+  void DropSkippedKeys();
 
   int fd_;
   bool terminal_;
@@ -39,6 +44,7 @@ class KeyReader {
   std::string unread_;
   size_t next_ = 0;
   bool ended_ = false;
+  bool skippingLine_ = false;
 };
 
 }  // namespace fmwiden

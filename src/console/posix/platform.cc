@@ -33,14 +33,18 @@ class PosixPlatform final : public Platform {
   const std::vector<std::string>& Arguments() const override { return arguments_; }
   const std::vector<std::string>& Environment() const override { return environment_; }
   Charset NameEncoding() const override { return charset_; }
-  Services& services() override {
-    if (!services_) {
+  Console& TakeConsole() override {
+    if (!terminal_) {
       terminal_.emplace(STDIN_FILENO, STDOUT_FILENO,
                         TerminalSettingsFor(environment_, charset_, STDOUT_FILENO));
-      services_.emplace(Services{*terminal_, *terminal_, files_, std::cerr, charset_});
     }
-    return *services_;
+    return *terminal_;
   }
+  Keyboard& keyboard() override {
+    TakeConsole();
+    return *terminal_;
+  }
+  FileSystem& files() override { return files_; }
   void Restore() override {
     if (terminal_) terminal_->Restore();
   }
@@ -51,7 +55,6 @@ class PosixPlatform final : public Platform {
   Charset charset_;
   PosixFileSystem files_;
   std::optional<TerminalConsole> terminal_;
-  std::optional<Services> services_;
 };
 
 }  // namespace

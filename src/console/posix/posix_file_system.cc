@@ -65,12 +65,12 @@ std::string Join(const std::string& directory, std::string_view name) {
 }
 
 // The entry's type as the directory tells it; a link, or a file system that does not tell, needs a
-// look at the file itself.
-bool Admitted(const std::string& directory, const dirent& entry, SearchMask mask) {
+// look at the file itself. A hidden name (beginning with ".") is found only when named exactly.
+bool Admitted(const std::string& directory, const dirent& entry, SearchMask mask, bool wildcards) {
   std::string_view name = entry.d_name;
   if (name == "." || name == "..") return false;
   if (mask == SearchMask::kEverything) return true;
-  if (name.front() == '.') return false;
+  if (name.front() == '.' && wildcards) return false;
   if (entry.d_type == DT_REG) return true;
   if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
   struct stat status {};
@@ -143,12 +143,14 @@ std::vector<std::string> PosixFileSystem::FindFiles(std::string_view pattern, Se
   SplitParts parts = SplitPath(pattern, names_);
   std::string directory = parts.dir.empty() ? "" : Resolve(parts.dir);
   std::string last = parts.name + parts.ext;
+  const bool wildcards = HasWildcards(last);
 
   std::vector<std::string> found;
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return found;
   while (const dirent* entry = readdir(dir)) {
-    if (MatchesPattern(entry->d_name, last, names_) && Admitted(directory, *entry, mask)) {
+    if (MatchesPattern(entry->d_name, last, names_) &&
+        Admitted(directory, *entry, mask, wildcards)) {
       found.emplace_back(entry->d_name);
     }
   }

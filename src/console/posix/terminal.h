@@ -57,6 +57,8 @@ class TerminalConsole final : public Console, public Keyboard {
   bool FitsFullScreen() const override { return fitsFullScreen_; }
 
   std::optional<Key> ReadKey() override;
+  bool FromScript() const override { return keys_.FromScript(); }
+  void SkipRestOfLine() override { keys_.SkipRestOfLine(); }
 
  private:
   // Writes the buffered output; a break request is looked at only when mayThrow.

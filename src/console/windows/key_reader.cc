@@ -128,9 +128,24 @@ class KeyReader::PipeReader {
 
 KeyReader::~KeyReader() = default;
 
+// The rest of the line is dropped as it is read, by the next read: a script that sends its answer
+// without a line end and waits for the next question is not kept waiting here.
+void KeyReader::SkipRestOfLine() {
+  if (console_) return;
+  skippingLine_ = true;
+  DropSkippedKeys();
+}
+
+void KeyReader::DropSkippedKeys() {
+  // A break among them still ends the run.
+  while (auto key = decoder_.TakeKey()) EndRunOnBreak(key);
+  if (decoder_.AtLineStart()) skippingLine_ = false;
+}
+
 std::optional<Key> KeyReader::ReadPipedKey() {
   if (!pipe_) pipe_ = std::make_unique<PipeReader>(input_);
   while (true) {
+    if (skippingLine_) DropSkippedKeys();
     if (auto key = decoder_.TakeKey()) return key;
     if (next_ < unread_.size()) {
       decoder_.Feed(static_cast<uint8_t>(unread_[next_++]));
@@ -138,6 +153,7 @@ std::optional<Key> KeyReader::ReadPipedKey() {
     }
     if (ended_) {
       decoder_.InputEnded();
+      if (skippingLine_) DropSkippedKeys();
       return decoder_.TakeKey();
     }
     if (!pipe_->Wait(decoder_.WaitingForMore() ? kEscTimeoutMs : INFINITE)) {

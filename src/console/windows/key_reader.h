@@ -23,6 +23,10 @@ class KeyReader {
   std::optional<Key> ReadKey();
   // Gives the console input its modes back.
   void Restore();
+  // True for a pipe or a file: no one types at it.
+  bool FromScript() const { return !console_; }
+  // The keys of the bytes up to the end of the current line are passed over (a pipe or file).
+  void SkipRestOfLine();
 
   HANDLE handle() const { return input_; }
   bool console() const { return console_; }
@@ -31,6 +35,7 @@ class KeyReader {
  private:
   std::optional<Key> ReadConsoleKey();
   std::optional<Key> ReadPipedKey();
+  void DropSkippedKeys();
   void WaitForConsoleInput();
 
   HANDLE input_;
@@ -44,6 +49,7 @@ class KeyReader {
   std::string unread_;
   size_t next_ = 0;
   bool ended_ = false;
+  bool skippingLine_ = false;
 };
 
 }  // namespace fmwiden

@@ -56,14 +56,18 @@ class WindowsPlatform final : public Platform {
   const std::vector<std::string>& Arguments() const override { return arguments_; }
   const std::vector<std::string>& Environment() const override { return environment_; }
   Charset NameEncoding() const override { return Charset::kUtf8; }
-  Services& services() override {
-    if (!services_) {
+  Console& TakeConsole() override {
+    if (!console_) {
       console_.emplace(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
                        environment_);
-      services_.emplace(Services{*console_, *console_, files_, std::cerr, Charset::kUtf8});
     }
-    return *services_;
+    return *console_;
   }
+  Keyboard& keyboard() override {
+    TakeConsole();
+    return *console_;
+  }
+  FileSystem& files() override { return files_; }
   void Restore() override {
     if (console_) console_->Restore();
     std::cout.flush();
@@ -77,7 +81,6 @@ class WindowsPlatform final : public Platform {
   UINT savedOutputCodePage_;
   WindowsFileSystem files_;
   std::optional<WindowsConsole> console_;
-  std::optional<Services> services_;
 };
 
 }  // namespace

@@ -48,6 +48,8 @@ class WindowsConsole final : public Console, public Keyboard {
   bool FitsFullScreen() const override { return fitsFullScreen_; }
 
   std::optional<Key> ReadKey() override;
+  bool FromScript() const override { return keys_.FromScript(); }
+  void SkipRestOfLine() override { keys_.SkipRestOfLine(); }
 
  private:
   void Flush();

@@ -53,8 +53,13 @@ DWORD AttributesOf(std::string_view path) {
   return GetFileAttributesW(SystemPath(path).c_str());
 }
 
-bool HasWildcard(std::string_view component) {
-  return component.find_first_of("*?") != std::string_view::npos;
+// An ordinary file for the song search: no folder, and a hidden one (its name beginning with "."
+// or marked hidden or system) only when the pattern names it exactly.
+bool Admitted(const WIN32_FIND_DATAW& entry, const std::string& name, bool wildcards) {
+  if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+  const bool hidden = name.front() == '.' ||
+                      (entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  return !hidden || !wildcards;
 }
 
 // The length of the part of path that names its root: "C:/", "//server/share/", "/" or nothing.
@@ -172,7 +177,7 @@ std::string WindowsFileSystem::ResolvePath(std::string_view path) {
   for (size_t i = 0; i < components.size(); ++i) {
     std::string_view component = components[i];
     std::string candidate = resolved + std::string(component);
-    if (onDisk && component != "." && component != ".." && !HasWildcard(component)) {
+    if (onDisk && component != "." && component != ".." && !HasWildcards(component)) {
       if (auto spelled = SpellingOnDisk(candidate)) {
         candidate = resolved + *spelled;
       } else {
@@ -191,6 +196,7 @@ std::vector<std::string> WindowsFileSystem::FindFiles(std::string_view pattern, 
   RefuseDriveRelative(pattern);
   SplitParts parts = SplitPath(pattern, Charset::kUtf8);
   std::string last = parts.name + parts.ext;
+  const bool wildcards = HasWildcards(last);
   std::wstring search = SystemPath(parts.dir.empty() ? "." : parts.dir);
   if (search.empty() || search.back() != L'\\') search += L'\\';
   search += L'*';
@@ -203,12 +209,7 @@ std::vector<std::string> WindowsFileSystem::FindFiles(std::string_view pattern, 
   do {
     std::string name = Utf8FromWide(entry.cFileName);
     if (name == "." || name == "..") continue;
-    if (mask == SearchMask::kFiles &&
-        ((entry.dwFileAttributes &
-          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0 ||
-         name.front() == '.')) {
-      continue;
-    }
+    if (mask == SearchMask::kFiles && !Admitted(entry, name, wildcards)) continue;
     if (MatchesPattern(name, last, Charset::kUtf8)) found.push_back(std::move(name));
   } while (FindNextFileW(handle, &entry));
   FindClose(handle);

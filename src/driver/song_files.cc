@@ -1,0 +1,47 @@
+#include "driver/song_files.h"
+
+#include <set>
+
+#include "console/paths.h"
+#include "messages/warnings.h"
+
+namespace fmwiden {
+
+std::string SearchedFileSpec(const std::string& fileSpec, Charset nameEncoding) {
+  SplitParts parts = SplitPath(fileSpec, nameEncoding);
+  if (parts.ext.empty() || parts.ext == ".*") parts.ext = ".KIV";
+  return parts.dir + parts.name + parts.ext;
+}
+
+std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs,
+                                       Services& services) {
+  const std::string cwd = services.files.CurrentDirectory();
+  std::vector<SongFile> songs;
+  std::set<std::string> taken;  // as spelled on disk, absolute
+  size_t leftOut = 0;
+  for (const std::string& given : fileSpecs) {
+    const std::string spec = SearchedFileSpec(given, services.nameEncoding);
+    const std::string dir = SplitPath(spec, services.nameEncoding).dir;
+    const std::vector<std::string> names = services.files.FindFiles(spec, SearchMask::kFiles);
+    if (names.empty()) Warn(services, "no file matches " + spec);
+    for (const std::string& name : names) {
+      const std::string path = dir + name;
+      const std::string where =
+          services.files.ResolvePath(ExpandPath(path, cwd, services.nameEncoding));
+      if (!taken.insert(where).second) continue;
+      if (songs.size() == kMaxSongFiles) {
+        ++leftOut;
+        continue;
+      }
+      songs.push_back({path, spec});
+    }
+  }
+  if (leftOut > 0) {
+    Warn(services, std::to_string(leftOut) + " more file" + (leftOut == 1 ? "" : "s") +
+                       " left out: at most " + std::to_string(kMaxSongFiles) +
+                       " files are converted in one run");
+  }
+  return songs;
+}
+
+}  // namespace fmwiden

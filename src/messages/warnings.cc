@@ -1,0 +1,28 @@
+#include "messages/warnings.h"
+
+#include <set>
+
+namespace fmwiden {
+
+std::string WarningLog::HeldLines() const {
+  const std::string held = buffer_.str();
+  std::set<std::string_view> told;
+  std::string lines;
+  for (size_t start = 0; start < held.size();) {
+    size_t end = held.find('\n', start);
+    if (end == std::string::npos) end = held.size();
+    const std::string_view line = std::string_view(held).substr(start, end - start);
+    if (told.insert(line).second) {
+      lines += line;
+      lines += '\n';
+    }
+    start = end + 1;
+  }
+  return lines;
+}
+
+void Warn(Services& services, std::string_view what) {
+  services.diagnostics << "fmwiden: " << what << "\n";
+}
+
+}  // namespace fmwiden

@@ -1,0 +1,127 @@
+#include "settings/option_check.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace fmwiden {
+namespace {
+
+constexpr size_t kListEntries = 3;
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (size_t start = 0;;) {
+    size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) {
+      parts.push_back(text.substr(start));
+      return parts;
+    }
+    parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+size_t Digits(std::string_view text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), IsDigit));
+}
+
+// n1,n2,n3: at most three entries of digits (and, for the detune, signs); an entry may be empty.
+bool ReadsAsNumberList(std::string_view argument, size_t maxDigits, bool signs) {
+  const std::vector<std::string_view> entries = Split(argument, ',');
+  if (entries.size() > kListEntries) return false;
+  for (std::string_view entry : entries) {
+    for (char c : entry) {
+      if (!IsDigit(c) && !(signs && (c == '+' || c == '-'))) return false;
+    }
+    if (Digits(entry) > maxDigits) return false;
+  }
+  return true;
+}
+
+bool ReadsAsChannelList(std::string_view argument) {
+  size_t entries = 0;
+  for (char c : argument) {
+    if (c == ',') continue;
+    const bool source = (c >= '1' && c <= '6') || (c >= 'A' && c <= 'C') || (c >= 'a' && c <= 'c');
+    if (!source || ++entries > kListEntries) return false;
+  }
+  return true;
+}
+
+bool ReadsAsVoiceNumber(std::string_view text) {
+  return !text.empty() && text.size() <= 3 && Digits(text) == text.size();
+}
+
+bool ReadsAsVoicePairs(std::string_view argument) {
+  if (argument.empty()) return true;
+  for (std::string_view pair : Split(argument, ',')) {
+    const size_t dash = pair.find('-');
+    if (dash == std::string_view::npos) return false;
+    if (!ReadsAsVoiceNumber(pair.substr(0, dash)) || !ReadsAsVoiceNumber(pair.substr(dash + 1))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+OptionFault FaultOf(std::string_view token) {
+  if (token.size() < 2) return OptionFault::kNoOption;
+  const std::string_view argument = token.substr(2);
+  auto malformedUnless = [](bool fine) {
+    return fine ? OptionFault::kNone : OptionFault::kMalformed;
+  };
+  switch (Upper(token[1])) {
+    case 'D':
+      return malformedUnless(ReadsAsNumberList(argument, 3, true));
+    case 'E':
+      return malformedUnless(ReadsAsNumberList(argument, 2, false));
+    case 'V':
+      return malformedUnless(ReadsAsNumberList(argument, 3, false));
+    case 'T':
+      return malformedUnless(ReadsAsChannelList(argument));
+    case 'S':
+      return malformedUnless(ReadsAsVoicePairs(argument));
+    case 'O':
+    case '@':
+      return OptionFault::kNone;
+    case 'R':
+    case 'A':
+    case 'C':
+    case 'P':
+    case 'Q':
+    case 'X':
+    case '!':
+    case '?':
+      return malformedUnless(argument.empty());
+    case 'N':
+      if (argument.empty() || Upper(argument[0]) != 'M') return OptionFault::kNoOption;
+      return malformedUnless(argument.size() == 1);
+    default:
+      return OptionFault::kNoOption;
+  }
+}
+
+std::string OptionFaultWarning(std::string_view token, OptionFault fault) {
+  const std::string shown(token);
+  switch (fault) {
+    case OptionFault::kNone:
+      return {};
+    case OptionFault::kNoOption:
+      return shown + " is no option; ignored";
+    case OptionFault::kMalformed:
+      return shown + " is malformed; what does not fit the option is ignored";
+  }
+  return {};
+}
+
+}  // namespace fmwiden
