@@ -40,11 +40,11 @@ run_both() {
   cp -r "$root/songs" "$root/linux"
   cp -r "$root/songs" "$root/windows"
   local linux_code=0 windows_code=0
-  printf '%s' "${keys:-}" >"$root/keys"
-  (cd "$root/linux" && "$linux_fmwiden" "$@" <"$root/keys" >"$root/linux.out" 2>"$root/linux.err") ||
-    linux_code=$?
-  (cd "$root/windows" && "$wine" "$exe" "$@" <"$root/keys" >"$root/windows.out" \
-    2>"$root/windows.err") || windows_code=$?
+  # The keys come through a pipe, as from a script; the program's code is the pipe's.
+  (set +o pipefail && cd "$root/linux" && printf '%s' "${keys:-}" |
+    "$linux_fmwiden" "$@" >"$root/linux.out" 2>"$root/linux.err") || linux_code=$?
+  (set +o pipefail && cd "$root/windows" && printf '%s' "${keys:-}" |
+    "$wine" "$exe" "$@" >"$root/windows.out" 2>"$root/windows.err") || windows_code=$?
   if [ "$linux_code" != "$windows_code" ]; then
     fail "exit code $windows_code on Windows, $linux_code on Linux ($*)"
     cat "$root/windows.out" "$root/windows.err" >&2
