@@ -73,6 +73,19 @@ TEST(WindowsPaths, ADriveWithoutSeparatorIsRelativeToThatDrive) {
   EXPECT_FALSE(IsDriveRelative("1:SONG"));
 }
 
+TEST(WindowsPaths, TheRootOfAPathIsKeptAsTyped) {
+  struct Case {
+    const char* path;
+    size_t rootLength;
+  };
+  const Case cases[] = {
+      {"C:/MUSIC/SONG.KIV", 3},  {"c:\\", 3},     {"//server/share/SONG.KIV", 15},
+      {"\\\\server\\share", 14}, {"//server", 8}, {"\\MUSIC\\SONG.KIV", 1},
+      {"MUSIC/SONG.KIV", 0},     {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PathRootLength(c.path), c.rootLength) << c.path;
+}
+
 TEST(WindowsPaths, LongFormsForTheWideCalls) {
   struct Case {
     const char* path;

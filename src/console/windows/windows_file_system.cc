@@ -62,19 +62,6 @@ bool Admitted(const WIN32_FIND_DATAW& entry, const std::string& name, bool wildc
   return !hidden || !wildcards;
 }
 
-// The length of the part of path that names its root: "C:/", "//server/share/", "/" or nothing.
-size_t RootLength(std::string_view path) {
-  if (path.size() >= 3 && path[1] == ':' && IsSeparator(path[2])) return 3;
-  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
-    size_t server = path.find_first_of("/\\", 2);
-    if (server == std::string_view::npos) return path.size();
-    size_t share = path.find_first_of("/\\", server + 1);
-    return share == std::string_view::npos ? path.size() : share + 1;
-  }
-  if (!path.empty() && IsSeparator(path[0])) return 1;
-  return 0;
-}
-
 // The name of an existing entry as the directory holds it.
 std::optional<std::string> SpellingOnDisk(const std::string& path) {
   WIN32_FIND_DATAW found{};
@@ -152,7 +139,7 @@ std::string SystemErrorText(unsigned long error) {
 std::string WindowsFileSystem::CurrentDirectory() {
   ThrowIfBreakRequested();
   std::string directory = FullPath(".");
-  if (directory.size() > RootLength(directory)) StripBackslash(directory);
+  if (directory.size() > PathRootLength(directory)) StripBackslash(directory);
   return directory;
 }
 
@@ -169,7 +156,7 @@ bool WindowsFileSystem::IsOptionToken(std::string_view token) {
 std::string WindowsFileSystem::ResolvePath(std::string_view path) {
   ThrowIfBreakRequested();
   RefuseDriveRelative(path);
-  const size_t rootLength = RootLength(path);
+  const size_t rootLength = PathRootLength(path);
   std::string resolved = ProgramPathForm(path.substr(0, rootLength));
   const std::string_view rest = path.substr(rootLength);
   const std::vector<std::string_view> components = PathComponents(rest, Charset::kUtf8);

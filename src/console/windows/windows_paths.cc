@@ -37,6 +37,18 @@ bool IsDriveRelative(std::string_view path) {
   return HasDrive(path) && (path.size() == 2 || !IsSeparator(path[2]));
 }
 
+size_t PathRootLength(std::string_view path) {
+  if (path.size() >= 3 && HasDrive(path) && IsSeparator(path[2])) return 3;
+  if (IsShare(path)) {
+    size_t server = path.find_first_of("/\\", 2);
+    if (server == std::string_view::npos) return path.size();
+    size_t share = path.find_first_of("/\\", server + 1);
+    return share == std::string_view::npos ? path.size() : share + 1;
+  }
+  if (!path.empty() && IsSeparator(path[0])) return 1;
+  return 0;
+}
+
 std::string ProgramPathForm(std::string_view systemPath) {
   std::string path(systemPath);
   for (char& c : path) {

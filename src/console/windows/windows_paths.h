@@ -17,6 +17,10 @@ bool IsWindowsOptionToken(std::string_view token);
 // drive's own current directory, which a program started from a console does not know.
 bool IsDriveRelative(std::string_view path);
 
+// The length of the part of path that names its root and that stays as it is when the rest is
+// spelled as on disk: "C:/", "//server/share/", "/" (the current drive's root) or nothing.
+size_t PathRootLength(std::string_view path);
+
 // "\" separators become "/", and the long-path prefixes \\?\ and \\?\UNC\ go.
 std::string ProgramPathForm(std::string_view systemPath);
 
