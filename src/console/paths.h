@@ -1,6 +1,7 @@
-// Path texts as the user types them: "/" and "\" both separate directories, there are no drive
-// letters, and letter case does not matter when a name is looked up (file_system.h). In a
-// Shift-JIS charset a lead byte protects the byte after it, so a trail byte 5Ch is no separator.
+// Path texts as the user types them: "/" and "\" both separate directories, and letter case does
+// not matter when a name is looked up (file_system.h). These rules know no drive letters; a file
+// system with drives makes its absolute paths itself (FileSystem::AbsolutePath). In a Shift-JIS
+// charset a lead byte protects the byte after it, so a trail byte 5Ch is no separator.
 #pragma once
 
 #include <string>

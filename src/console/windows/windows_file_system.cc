@@ -206,7 +206,7 @@ std::vector<std::string> WindowsFileSystem::FindFiles(std::string_view pattern, 
 
 bool WindowsFileSystem::IsDirectory(std::string_view path) {
   ThrowIfBreakRequested();
-  if (IsDriveRelative(path)) return false;
+  if (path.empty() || IsDriveRelative(path)) return false;
   DWORD attributes = AttributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
