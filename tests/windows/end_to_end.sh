@@ -4,7 +4,7 @@
 #
 #   end_to_end.sh CASE WINE FMWIDEN_EXE LINUX_BUILD SOURCE_DIR WORK_DIR
 #
-# CASE is one of: demo batch response japanese damaged answers usage. WINEPREFIX and WINEDEBUG come from
+# CASE is one of: demo batch response environment japanese damaged answers usage. WINEPREFIX and WINEDEBUG come from
 # the environment. LINUX_BUILD holds the Linux fmwiden and songgen.
 set -euo pipefail
 
@@ -86,6 +86,14 @@ case $case_name in
     demo DEMO.KIV
     expected_code=0 run_both DEMO.KIV /P /R /E1,2,3 /D4,5,6 /T2,3,B /C
     [ -f "$root/windows/DEMO.RES" ] || fail "no DEMO.RES: $(files_after)"
+    ;;
+  environment)
+    # A response file found through the environment variable RES, whatever the case of its name.
+    demo DEMO.KIV
+    mkdir -p "$root/songs/settings"
+    printf '/C /E7,8,9\r\n' >"$root/songs/settings/Wide.res"
+    RES=settings expected_code=0 run_both DEMO.KIV /P /@WIDE
+    [ -f "$root/windows/DEMO.K86" ] || fail "the response file was not read: $(files_after)"
     ;;
   japanese)
     demo 名曲.KIV
