@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "settings/conversion_settings.h"
@@ -24,6 +25,8 @@ namespace {
 class FixedOutput final : public OutputFile {
  public:
   explicit FixedOutput(size_t room) : bytes_(room) {}
+  const std::string& Path() const override { return path_; }
+  bool ReplacesSource() const override { return false; }
   void Write(std::span<const uint8_t> bytes) override {
     if (bytes.size() > bytes_.size() - used_) throw std::length_error("output too large");
     std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(used_));
@@ -34,6 +37,7 @@ class FixedOutput final : public OutputFile {
   size_t used() const { return used_; }
 
  private:
+  std::string path_ = "memory";
   std::vector<uint8_t> bytes_;
   size_t used_ = 0;
 };

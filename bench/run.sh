@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The batch benchmark: a Release build of its own, a collection of 513 generated songs, and in
-# one run the batch conversion of all of them against cp of the same files (the floor), taken in
-# turns. Prints the medians, their ratio, the converter's peak memory for one file and for the
-# batch, and then the in-memory figures of Google Benchmark.
+# alternating rounds the batch conversion into a fresh folder and over its existing outputs, the
+# floor (bench/floor.cc: every file read whole and written atomically, nothing converted) on both
+# paths, cp of the same files, and one small song against cp of it. Prints the medians and their
+# ratios, the system calls per file on both paths (strace -f -c), the converter's peak memory for
+# one file and for the batch, and the in-memory conversion of Google Benchmark.
 #
 #   bench/run.sh            (FMWIDEN_BENCH_ROUNDS=N for another number of rounds)
 set -euo pipefail
@@ -20,6 +22,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFMWIDEN_BENCH=ON \
 cmake --build "$build" -j"$(nproc)" >/dev/null
 fmwiden="$build/fmwiden"
 measure="$build/bench/measure"
+floor="$build/bench/floor"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/fmwiden-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -29,98 +32,157 @@ for ((i = 0; i < songs; i++)); do
   "$build/songgen" sized "$size" "$((i + 1))" "$(printf '%s/songs/SONG%03d.KIV' "$work" "$i")"
 done
 echo "$songs songs of $smallest to $largest bytes, $(du -sk "$work/songs" | cut -f1) KiB in all"
+small=SONG000.KIV
+big=$(printf 'SONG%03d.KIV' $((songs - 1)))
 
 fail() {
   echo "bench: $*" >&2
   exit 1
 }
 
-# One timed run: "nanoseconds peak-KiB user-ns system-ns" on standard output.
-convert_all() {
-  local out="$1"
-  mkdir "$out"
-  local figures
-  figures=$(cd "$work/songs" && "$measure" "$fmwiden" '*.KIV' /NM /P /X "/O$out")
+# One timed command in the song folder: "nanoseconds peak-KiB" on standard output.
+timed() {
+  local what=$1
+  shift
+  local figures ns kib code user system
+  figures=$(cd "$work/songs" && "$measure" "$@" 2>"$work/stderr.log")
   read -r ns kib code user system <<<"$figures"
-  [[ $code == 0 ]] || fail "the batch conversion ended with exit code $code"
-  local written
-  written=$(find "$out" -type f | wc -l)
-  [[ $written == "$songs" ]] || fail "the batch conversion wrote $written files, not $songs"
-  echo "$ns $kib $user $system"
+  [[ $code == 0 ]] || fail "$what ended with exit code $code: $(cat "$work/stderr.log")"
+  echo "$ns $kib"
 }
 
-copy_all() {
-  local out="$1"
-  mkdir "$out"
-  local figures
-  figures=$(cd "$work/songs" && "$measure" cp -- *.KIV "$out/")
-  read -r ns kib code user system <<<"$figures"
-  [[ $code == 0 ]] || fail "cp ended with exit code $code"
-  echo "$ns $user $system"
+written() {
+  local count
+  count=$(find "$1" -type f | wc -l)
+  [[ $count == "$2" ]] || fail "$1 holds $count files, not $2"
 }
+
+# Converter and floor, first into an empty folder and then over what that left.
+convert_all() {
+  mkdir "$work/fm"
+  fm_fresh+=("$(timed "the batch" "$fmwiden" '*.KIV' /NM /P /X "/O$work/fm")")
+  written "$work/fm" "$songs"
+  fm_over+=("$(timed "the batch over its outputs" "$fmwiden" '*.KIV' /NM /P /X "/O$work/fm")")
+  written "$work/fm" "$songs"
+  rm -rf "$work/fm"
+}
+floor_all() {
+  mkdir "$work/fl"
+  fl_fresh+=("$(timed "the floor" bash -c 'exec "$0" "$1" *.KIV' "$floor" "$work/fl")")
+  fl_over+=("$(timed "the floor over its files" bash -c 'exec "$0" --replace "$1" *.KIV' \
+    "$floor" "$work/fl")")
+  written "$work/fl" "$songs"
+  rm -rf "$work/fl"
+}
+copy_all() {
+  mkdir "$work/cp"
+  cp_all+=("$(timed cp bash -c 'exec cp -- *.KIV "$0/"' "$work/cp")")
+  rm -rf "$work/cp"
+}
+one_small() {
+  mkdir "$work/one" "$work/onecp"
+  fm_one+=("$(timed "one small song" "$fmwiden" "$small" /NM /P /X "/O$work/one")")
+  cp_one+=("$(timed "cp of one small song" cp -- "$small" "$work/onecp/")")
+  rm -rf "$work/one" "$work/onecp"
+}
+one_large() {
+  mkdir "$work/one"
+  fm_large+=("$(timed "the largest song" "$fmwiden" "$big" /NM /P /X "/O$work/one")")
+  rm -rf "$work/one"
+}
+
+# A first round warms the caches and is not counted.
+fm_fresh=() fm_over=() fl_fresh=() fl_over=() cp_all=() fm_one=() cp_one=() fm_large=()
+convert_all
+floor_all
+copy_all
+one_small
+fm_fresh=() fm_over=() fl_fresh=() fl_over=() cp_all=() fm_one=() cp_one=() fm_large=()
+
+for ((r = 0; r < rounds; r++)); do
+  # Turns change who goes first, so that neither always meets the caches the other left.
+  if ((r % 2 == 0)); then
+    convert_all
+    floor_all
+    copy_all
+  else
+    copy_all
+    floor_all
+    convert_all
+  fi
+  one_small
+  one_large
+done
 
 median() {
   sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-
-# A first round warms the caches and is not counted.
-convert_all "$work/warm-fm" >/dev/null
-copy_all "$work/warm-cp" >/dev/null
-rm -rf "$work/warm-fm" "$work/warm-cp"
-
-# The peak of converting the largest song alone.
-convert_one() {
-  local out="$1"
-  mkdir "$out"
-  local figures
-  figures=$(cd "$work/songs" &&
-    "$measure" "$fmwiden" "$(printf 'SONG%03d.KIV' $((songs - 1)))" /NM /P /X "/O$out")
-  read -r ns kib code user system <<<"$figures"
-  [[ $code == 0 ]] || fail "the conversion of one file ended with exit code $code"
-  echo "$kib"
-}
-
-conversions=()
-copies=()
-batch_peaks=()
-single_peaks=()
-for ((r = 0; r < rounds; r++)); do
-  # Turns change who goes first, so that neither always meets the caches the other left.
-  if ((r % 2 == 0)); then
-    conversion=$(convert_all "$work/fm")
-    copies+=("$(copy_all "$work/cp")")
-  else
-    copies+=("$(copy_all "$work/cp")")
-    conversion=$(convert_all "$work/fm")
-  fi
-  read -r ns kib user system <<<"$conversion"
-  conversions+=("$ns $user $system")
-  batch_peaks+=("$kib")
-  single_peaks+=("$(convert_one "$work/one")")
-  rm -rf "$work/fm" "$work/cp" "$work/one"
-done
-
 # The median of column $1 of the lines given.
 column_median() {
   local column=$1
   shift
   printf '%s\n' "$@" | cut -d' ' -f"$column" | median
 }
+
 echo
-echo "medians of $rounds rounds, $songs files each (processor time as the system counts it):"
-awk -v fm="$(column_median 1 "${conversions[@]}")" -v cp="$(column_median 1 "${copies[@]}")" \
-  -v fmUser="$(column_median 2 "${conversions[@]}")" -v cpUser="$(column_median 2 "${copies[@]}")" \
-  -v fmSystem="$(column_median 3 "${conversions[@]}")" \
-  -v cpSystem="$(column_median 3 "${copies[@]}")" 'BEGIN {
-  printf "  fmwiden *.KIV /NM /P /X /O  %8.2f ms   (user %6.2f ms, system %6.2f ms)\n",
-    fm / 1e6, fmUser / 1e6, fmSystem / 1e6
-  printf "  cp (the floor)              %8.2f ms   (user %6.2f ms, system %6.2f ms)\n",
-    cp / 1e6, cpUser / 1e6, cpSystem / 1e6
-  printf "  ratio                       %8.2f   (target: at most 1.50)\n", fm / cp
+echo "medians of $rounds rounds, $songs files each, wall time:"
+awk -v fmFresh="$(column_median 1 "${fm_fresh[@]}")" -v fmOver="$(column_median 1 "${fm_over[@]}")" \
+  -v flFresh="$(column_median 1 "${fl_fresh[@]}")" -v flOver="$(column_median 1 "${fl_over[@]}")" \
+  -v cp="$(column_median 1 "${cp_all[@]}")" -v fmOne="$(column_median 1 "${fm_one[@]}")" \
+  -v cpOne="$(column_median 1 "${cp_one[@]}")" 'BEGIN {
+  printf "  batch into a fresh folder    %8.2f ms\n", fmFresh / 1e6
+  printf "  batch over existing outputs  %8.2f ms\n", fmOver / 1e6
+  printf "  floor into a fresh folder    %8.2f ms\n", flFresh / 1e6
+  printf "  floor over existing files    %8.2f ms\n", flOver / 1e6
+  printf "  cp into a fresh folder       %8.2f ms\n", cp / 1e6
+  printf "  one small song               %8.2f ms\n", fmOne / 1e6
+  printf "  cp of one small song         %8.2f ms\n", cpOne / 1e6
+  print "ratios:"
+  printf "  batch / floor, fresh folder  %8.2f   (target: at most 1.20)\n", fmFresh / flFresh
+  printf "  batch / floor, over outputs  %8.2f   (target: at most 1.20)\n", fmOver / flOver
+  printf "  batch / cp, fresh folder     %8.2f   (for comparison)\n", fmFresh / cp
+  printf "  one small song / cp of it    %8.2f   (target: at most 1.30)\n", fmOne / cpOne
 }'
+
 echo "peak resident memory of the converter, median of the rounds"
-echo "(target: under 8192 KiB, the same for both):"
-echo "  1 file (the largest)        $(printf '%s\n' "${single_peaks[@]}" | median) KiB"
-echo "  $songs files                   $(printf '%s\n' "${batch_peaks[@]}" | median) KiB"
+echo "(target: under 4096 KiB, the same for both):"
+echo "  1 file (the largest)         $(column_median 2 "${fm_large[@]}") KiB"
+echo "  $songs files                    $(column_median 2 "${fm_fresh[@]}") KiB"
+
+# System calls per file: those of a run over every song less those of a run over one, divided by
+# the files between them, so that start-up is not counted.
+if ! command -v strace >/dev/null && command -v apt-get >/dev/null; then
+  apt-get install -y strace >/dev/null 2>&1 || true
+fi
+calls() {
+  local log="$work/strace.log"
+  (cd "$work/songs" && strace -f -c -o "$log" "$@" >/dev/null 2>&1)
+  awk '$NF == "total" { print $4 }' "$log"
+}
+per_file() {
+  awk -v all="$1" -v one="$2" -v n="$songs" 'BEGIN { printf "%5.1f", (all - one) / (n - 1) }'
+}
+if command -v strace >/dev/null; then
+  mkdir "$work/fm" "$work/fm1" "$work/fl" "$work/fl1"
+  fresh=$(per_file "$(calls "$fmwiden" '*.KIV' /NM /P /X "/O$work/fm")" \
+    "$(calls "$fmwiden" "$small" /NM /P /X "/O$work/fm1")")
+  over=$(per_file "$(calls "$fmwiden" '*.KIV' /NM /P /X "/O$work/fm")" \
+    "$(calls "$fmwiden" "$small" /NM /P /X "/O$work/fm1")")
+  floorFresh=$(per_file "$(calls bash -c 'exec "$0" "$1" *.KIV' "$floor" "$work/fl")" \
+    "$(calls "$floor" "$work/fl1" "$small")")
+  floorOver=$(per_file "$(calls bash -c 'exec "$0" --replace "$1" *.KIV' "$floor" "$work/fl")" \
+    "$(calls "$floor" --replace "$work/fl1" "$small")")
+  echo "system calls per file (strace -f -c, start-up not counted):"
+  echo "  batch into a fresh folder    $fresh   (target: at most 10; the floor: $floorFresh)"
+  echo "  batch over existing outputs  $over   (target: at most 12; the floor: $floorOver)"
+  rm -rf "$work/fm" "$work/fm1" "$work/fl" "$work/fl1"
+else
+  echo "system calls per file: strace is not installed"
+fi
+
 echo
+"$build/bench/conversion_bench" --benchmark_format=csv 2>/dev/null |
+  awk -F, '$1 == "\"ConvertLargeSong\"" || $1 == "ConvertLargeSong" {
+    printf "in-memory conversion of the largest song: %.0f MB/s of input (target: at least 1000)\n", $6 / 1e6
+  }'
 "$build/bench/conversion_bench" 2>&1

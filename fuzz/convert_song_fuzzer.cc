@@ -1,6 +1,8 @@
 // One song file converted from arbitrary bytes, with the settings taken from the input's first
 // bytes, through the real conversion run over files held in memory. A converted file must have
-// the layout and label positions of a song (song_properties.h); a refused one leaves no file.
+// the layout and label positions of a song (song_properties.h); a refused one leaves no file. A
+// look into the file (--info) first changes nothing and says what the conversion then does.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +80,11 @@ void FuzzOneInput(FuzzInput& in) {
   edges.keyboard = testing::ScriptedKeyboard::FromBytes(answers);
   ConverterState state;
   ResetConverterState(state);
+  WrittenOutputs lookedAt(Charset::kUtf8);
+  const SongReport report = LookIntoSongFile(name, settings, state, lookedAt, edges.services);
+  FUZZ_CHECK(files.files() == before);
+  FUZZ_CHECK(edges.console.transcript().empty());
+  ResetConverterState(state);
 
   FileOutcome outcome = FileOutcome::kNotConverted;
   std::optional<int> exitCode =
@@ -104,6 +111,20 @@ void FuzzOneInput(FuzzInput& in) {
   FUZZ_CHECK(files.files().size() == before.size() + added.size());
   FUZZ_CHECK(added.size() == (converted ? 1u : 0u));
   if (converted) CheckConvertedSong(song, added.begin()->second, settings);
+
+  // The look takes every question as answered Y; where none comes up, it says what happened.
+  if (!report.questions.empty() || (settings.multipleFiles && settings.keyWait)) return;
+  FUZZ_CHECK(converted == (report.readable() && report.refusal.empty()));
+  if (exitCode) FUZZ_CHECK(*exitCode == report.exitCode);
+  if (!converted) return;
+  const std::vector<uint8_t>& written = added.begin()->second;
+  FUZZ_CHECK(report.output && report.output->size == written.size());
+  FUZZ_CHECK(report.outputFile == added.begin()->first);
+  FUZZ_CHECK(std::equal(report.output->magic.begin(), report.output->magic.end(), written.begin()));
+  for (int channel = 0; channel < kOutputChannelCount; ++channel) {
+    const size_t word = kHeaderOffset + 2 * (kFirstLengthWord + channel);
+    FUZZ_CHECK(report.output->streams[channel] == (written[word] | written[word + 1] << 8));
+  }
 }
 
 }  // namespace fmwiden::fuzz

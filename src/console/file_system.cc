@@ -20,8 +20,8 @@ bool FileSystem::IsOptionToken(std::string_view token) {
   return !IsDirectory(token.substr(0, lastSlash));
 }
 
-std::string FileSystem::AbsolutePath(std::string_view path, Charset nameEncoding) {
-  return ExpandPath(path, CurrentDirectory(), nameEncoding);
+std::string FileSystem::MakeAbsolute(std::string_view path, std::string_view cwd) {
+  return AbsolutePath(path, cwd);
 }
 
 }  // namespace fmwiden

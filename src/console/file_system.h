@@ -1,17 +1,17 @@
-// The file services. Paths are given as the user typed them ("/" or "\" separators, relative to
-// the current directory) and every component is looked up without regard to the case of ASCII
-// letters, so SONG finds song.kiv. Failures throw FileError with the system's reason.
+// The file services. Paths are native (paths.h): "/" separates, "\" is a byte of a name, and a
+// relative path is taken against the current directory. Every component is looked up without
+// regard to the case of ASCII letters, so SONG finds song.kiv. Failures throw FileError with the
+// system's reason.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "console/charset.h"
 
 namespace fmwiden {
 
@@ -21,19 +21,49 @@ struct FileError : std::runtime_error {
   std::string reason;  // the system's words
 };
 
+// The reasons of refusals that the system has no error number for.
+inline constexpr const char* kNotRegularFile = "not a regular file";
+inline constexpr const char* kLeadsToSource = "the name leads to the input file";
+
+// What tells one file from another, and the permission bits an output made from it takes.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint32_t permissions = 0666;
+  bool operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
 class InputFile {
  public:
   virtual ~InputFile() = default;
   // Reads up to buffer.size() bytes from offset; fewer only at the end of the file.
   virtual size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer) = 0;
+  // The path the file was opened by, spelled as on disk as far as it had to be looked up; empty
+  // where the file system does not tell.
+  virtual std::string Path() const { return {}; }
+  // The file behind the descriptor; none where the file system has no such notion.
+  virtual std::optional<FileIdentity> Identity() const { return std::nullopt; }
+  // Throws FileError when the file was changed since it was opened (its size or modification
+  // time), or its name no longer leads to it: what was read may then be half of each.
+  virtual void CheckUnchanged() {}
 };
 
 // A file that appears under its name only when complete: until Commit the bytes go to a temporary
 // file beside it, which the destructor removes; an older file of that name stays untouched.
+// Nothing is created before the first Write; what keeps the file from being written (a directory
+// or another kind of file of that name, a read-only file) is thrown by it.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
+  // The path as it will be named: spelled as on disk as far as it exists.
+  virtual const std::string& Path() const = 0;
+  // True when the name leads to the file it is made from: writing it would destroy its source.
+  virtual bool ReplacesSource() const = 0;
   virtual void Write(std::span<const uint8_t> bytes) = 0;
+  // Puts the file in place. A name that leads to the source by then, or to anything but a
+  // regular file, is refused with FileError and left as it is.
   virtual void Commit() = 0;
 };
 
@@ -49,23 +79,28 @@ class FileSystem {
 
   // Absolute, "/"-separated, without a trailing "/" (except the root).
   virtual std::string CurrentDirectory() = 0;
-  // The names (as on disk) in the pattern's directory that match its last component
-  // (MatchesPattern), sorted; empty when there are none or the directory does not exist.
+  // The names (as on disk, byte for byte) in the pattern's directory that match its last
+  // component (MatchesPattern), sorted; empty when there are none or the directory does not exist.
   virtual std::vector<std::string> FindFiles(std::string_view pattern, SearchMask mask) = 0;
   virtual bool IsDirectory(std::string_view path) = 0;
-  // The path with "/" separators and every leading component that exists spelled as on disk.
+  // The path with every leading component that exists spelled as on disk.
   virtual std::string ResolvePath(std::string_view path) = 0;
-  // True when both paths name one existing file.
-  virtual bool SameFile(std::string_view a, std::string_view b) = 0;
+  // Only a regular file is opened; anything else (a directory, a device, a FIFO) is a FileError.
   virtual std::unique_ptr<InputFile> OpenForReading(std::string_view path) = 0;
-  virtual std::unique_ptr<OutputFile> CreateAtomically(std::string_view path) = 0;
+  // source: the file the output is made from, which it must never replace.
+  virtual std::unique_ptr<OutputFile> CreateAtomically(std::string_view path,
+                                                       const InputFile* source = nullptr) = 0;
+  // Gives the regular file at path the second name backup, replacing in one step what backup
+  // named (a regular file or nothing): a copy where the file system cannot link.
+  virtual void KeepBackup(std::string_view path, std::string_view backup) = 0;
 
   // True when a token of the command line or of a response file is an option, not a path: one
   // that begins with "-", or with "/" unless what lies before its last "/" is an existing
   // directory (an absolute path).
   virtual bool IsOptionToken(std::string_view token);
-  // The absolute form of path against the current directory (ExpandPath).
-  virtual std::string AbsolutePath(std::string_view path, Charset nameEncoding);
+  // The absolute form of a native path against the current directory cwd (AbsolutePath); a
+  // system with drives and shares has its own.
+  virtual std::string MakeAbsolute(std::string_view path, std::string_view cwd);
 };
 
 }  // namespace fmwiden

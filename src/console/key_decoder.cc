@@ -7,6 +7,7 @@ namespace {
 
 constexpr uint8_t kEscByte = 0x1B;
 constexpr uint8_t kCtrlC = 0x03;
+constexpr uint8_t kCtrlL = 0x0C;
 // Longer than any key a terminal sends: a runaway sequence is given up.
 constexpr size_t kLongestSequence = 32;
 
@@ -128,6 +129,12 @@ void KeyDecoder::FeedPlain(uint8_t byte) {
     case '-':
       Emit(ScanKey(scan::kLeft, 0, shift::kCtrl));
       return;
+    case kCtrlL:
+      if (source_ == KeySource::kTerminal) {
+        Emit(ScanKey(scan::kRedraw, byte));
+        return;
+      }
+      break;
   }
   Emit(ScanKey(scan::kOther, byte));
 }

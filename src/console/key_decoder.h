@@ -6,8 +6,8 @@
 //   "+" / "-" -> Ctrl+Right / Ctrl+Left, PageDown / PageUp -> Ctrl+Down / Ctrl+Up, for terminals
 //   that cannot send Ctrl with the cursor keys.
 // Any other sequence gives one key without meaning; any other byte one with the byte as its
-// character. Byte 03h (Ctrl+C that arrives as a byte) is the break key; what it does is the
-// keyboard's matter.
+// character. Byte 03h (Ctrl+C that arrives as a byte) is the break key, and byte 0Ch from a
+// terminal (Ctrl+L) the redraw key; what they do is the keyboard's matter.
 #pragma once
 
 #include <cstdint>

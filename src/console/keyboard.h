@@ -16,8 +16,9 @@ inline constexpr uint8_t kUp = 0x3A;
 inline constexpr uint8_t kLeft = 0x3B;
 inline constexpr uint8_t kRight = 0x3C;
 inline constexpr uint8_t kDown = 0x3D;
-inline constexpr uint8_t kBreak = 0xFE;  // Ctrl+C: no key to answer with but the end of the run
-inline constexpr uint8_t kOther = 0xFF;  // any key the program gives no meaning
+inline constexpr uint8_t kRedraw = 0xFD;  // Ctrl+L at a terminal: the screen is drawn anew
+inline constexpr uint8_t kBreak = 0xFE;   // Ctrl+C: no key to answer with but the end of the run
+inline constexpr uint8_t kOther = 0xFF;   // any key the program gives no meaning
 }  // namespace scan
 
 namespace shift {
@@ -36,7 +37,8 @@ class Keyboard {
  public:
   virtual ~Keyboard() = default;
   // Waits for the next key; nothing when the input has ended. Ctrl+C, as a key or as a signal,
-  // throws Interruption: no caller ever reads the break key.
+  // throws Interruption: no caller ever reads the break key. Nor the redraw key: a keyboard that
+  // belongs to a console draws the console's screen anew for it and waits on.
   virtual std::optional<Key> ReadKey() = 0;
   // True when the keys come from a pipe or a file that a script wrote, not from someone at a
   // terminal: then one line answers one question, and a pause waits for no one.

@@ -135,6 +135,45 @@ std::vector<std::string_view> PathComponents(std::string_view path, Charset name
   return components;
 }
 
+std::vector<std::string_view> NativeComponents(std::string_view path) {
+  std::vector<std::string_view> components;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    if (slash > start) components.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return components;
+}
+
+std::string EscapedControls(std::string_view bytes, Charset nameEncoding) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(bytes.size());
+  for (size_t pos = 0; pos < bytes.size();) {
+    const size_t length = CharacterLength(bytes, pos, nameEncoding);
+    const auto first = static_cast<uint8_t>(bytes[pos]);
+    const auto second = length > 1 ? static_cast<uint8_t>(bytes[pos + 1]) : 0;
+    if (first == 0x1B) {
+      shown += "\\e";
+    } else if (first < 0x20 || first == 0x7F || (length == 1 && first >= 0x80 && first < 0xA0)) {
+      // A byte that stands alone: in UTF-8 no character, in Shift-JIS a lead byte left over.
+      shown += "\\x";
+      shown += kHex[first >> 4];
+      shown += kHex[first & 0xF];
+    } else if (nameEncoding == Charset::kUtf8 && length == 2 && first == 0xC2 && second < 0xA0) {
+      shown += "\\u00";
+      shown += kHex[second >> 4];
+      shown += kHex[second & 0xF];
+    } else {
+      shown.append(bytes.substr(pos, length));
+    }
+    pos += length;
+  }
+  return shown;
+}
+
 bool EndsWithSeparator(std::string_view path, Charset nameEncoding) {
   bool last = false;
   for (size_t pos = 0; pos < path.size();) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,13 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b, Charset nameEn
 
 // The non-empty components between the separators of path.
 std::vector<std::string_view> PathComponents(std::string_view path, Charset nameEncoding);
+
+// The non-empty components between the "/" of a native path (paths.h).
+std::vector<std::string_view> NativeComponents(std::string_view path);
+
+// The bytes with every control character (C0, DEL and C1) written as an escape ("\e", "\x07",
+// "\u009b"), so that a name on a terminal can only ever show as text.
+std::string EscapedControls(std::string_view bytes, Charset nameEncoding);
 
 // True when the last character of path is a separator.
 bool EndsWithSeparator(std::string_view path, Charset nameEncoding);

@@ -29,6 +29,19 @@ size_t ExtensionStart(std::string_view name, Charset nameEncoding) {
   return dot;
 }
 
+// "/" is never the second byte of a double-byte character, so a native path splits bytewise.
+size_t NativeNameStart(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+SplitParts SplitAt(std::string_view path, size_t nameStart, Charset nameEncoding) {
+  std::string_view file = path.substr(nameStart);
+  size_t dot = ExtensionStart(file, nameEncoding);
+  return {std::string(path.substr(0, nameStart)), std::string(file.substr(0, dot)),
+          std::string(file.substr(dot))};
+}
+
 // "*" and "?" against one part of a name. A "*" that failed to reach a match is retried one
 // character further on; only the latest "*" needs retrying, since an earlier one can only
 // absorb what the later one would.
@@ -67,23 +80,37 @@ bool IsSeparator(char c) {
 }
 
 SplitParts SplitPath(std::string_view path, Charset nameEncoding) {
-  size_t nameStart = NameStart(path, nameEncoding);
-  std::string_view file = path.substr(nameStart);
-  size_t dot = ExtensionStart(file, nameEncoding);
-  return {std::string(path.substr(0, nameStart)), std::string(file.substr(0, dot)),
-          std::string(file.substr(dot))};
+  return SplitAt(path, NameStart(path, nameEncoding), nameEncoding);
+}
+
+SplitParts SplitNativePath(std::string_view path, Charset nameEncoding) {
+  return SplitAt(path, NativeNameStart(path), nameEncoding);
+}
+
+std::string NativePath(std::string_view typed, Charset nameEncoding) {
+  std::string native(typed);
+  for (size_t pos = 0; pos < native.size();) {
+    size_t length = CharacterLength(native, pos, nameEncoding);
+    if (length == 1 && native[pos] == '\\') native[pos] = '/';
+    pos += length;
+  }
+  return native;
 }
 
 std::string ExpandPath(std::string_view path, std::string_view cwd, Charset nameEncoding) {
+  return AbsolutePath(NativePath(path, nameEncoding), cwd);
+}
+
+std::string AbsolutePath(std::string_view path, std::string_view cwd) {
   std::string full;
-  if (path.empty() || !IsSeparator(path[0])) {
+  if (path.empty() || path[0] != '/') {
     full.append(cwd);
     full += '/';
   }
   full.append(path);
 
   std::vector<std::string_view> kept;
-  for (std::string_view component : PathComponents(full, nameEncoding)) {
+  for (std::string_view component : NativeComponents(full)) {
     if (component == ".") continue;
     if (component == "..") {
       if (!kept.empty()) kept.pop_back();
@@ -97,7 +124,7 @@ std::string ExpandPath(std::string_view path, std::string_view cwd, Charset name
     if (i > 0) result += '/';
     result.append(kept[i]);
   }
-  if (!kept.empty() && EndsWithSeparator(full, nameEncoding)) result += '/';
+  if (!kept.empty() && full.back() == '/') result += '/';
   return result;
 }
 
@@ -114,7 +141,7 @@ void AddBackslash(std::string& path) {
 bool MatchesPattern(std::string_view name, std::string_view pattern, Charset nameEncoding) {
   std::string_view last = pattern.substr(NameStart(pattern, nameEncoding));
   size_t patternDot = ExtensionStart(last, nameEncoding);
-  // A pattern without a dot is matched against the whole name, so that "*" finds nameEncoding with
+  // A pattern without a dot is matched against the whole name, so that "*" finds names with
   // and without an extension alike.
   if (patternDot == last.size()) return MatchesWildcards(name, last, nameEncoding);
 

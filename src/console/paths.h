@@ -1,7 +1,11 @@
 // Path texts as the user types them: "/" and "\" both separate directories, and letter case does
-// not matter when a name is looked up (file_system.h). These rules know no drive letters; a file
-// system with drives makes its absolute paths itself (FileSystem::AbsolutePath). In a Shift-JIS
-// charset a lead byte protects the byte after it, so a trail byte 5Ch is no separator.
+// not matter when a name is looked up (file_system.h). These rules know no drive letters: a file
+// system with drives makes its absolute paths itself (FileSystem::MakeAbsolute). In a
+// Shift-JIS charset a lead byte protects the byte after it, so a trail byte 5Ch is no separator.
+//
+// The file services take native paths instead: only "/" separates, and "\" is a byte of a name
+// like any other, since a name found on disk may hold one. NativePath turns what the user typed
+// into one; a name that a directory search returned is appended to a native path as it is.
 #pragma once
 
 #include <string>
@@ -21,11 +25,18 @@ struct SplitParts {
 };
 
 SplitParts SplitPath(std::string_view path, Charset nameEncoding);
+// The same split of a native path: the directory ends at the last "/".
+SplitParts SplitNativePath(std::string_view path, Charset nameEncoding);
+
+// The typed path with every "\" that stands as a character of its own turned into "/".
+std::string NativePath(std::string_view typed, Charset nameEncoding);
 
 // The absolute form of path against the current directory cwd (absolute, "/"-separated):
 // separators become "/", "." components go and ".." takes the component before it with it (at
 // the root only itself). A trailing separator stays. Letter case is kept.
 std::string ExpandPath(std::string_view path, std::string_view cwd, Charset nameEncoding);
+// The same for a native path, whose "\" bytes stay in their names.
+std::string AbsolutePath(std::string_view path, std::string_view cwd);
 
 // Removes one trailing separator.
 void StripBackslash(std::string& path);

@@ -21,7 +21,7 @@ constexpr uint8_t kUnderline = 0x08;
 }  // namespace
 
 ScreenRenderer::ScreenRenderer(const TextScreen& model, Charset charset, bool noColour, int rows)
-    : model_(model), charset_(charset), noColour_(noColour), rows_(std::min(rows, kScreenRows)) {}
+    : model_(model), charset_(charset), noColour_(noColour), rows_(rows) {}
 
 void ScreenRenderer::Claim() {
   if (!claimed_) Clear();
@@ -29,6 +29,7 @@ void ScreenRenderer::Claim() {
 
 void ScreenRenderer::Clear() {
   claimed_ = true;
+  if (!drawing_) return;  // Redraw clears the terminal
   pen_ = SgrFor(attribute::kWhite);
   output_ += pen_ + "\x1b[H\x1b[2J";
   cursorX_ = 0;
@@ -36,12 +37,75 @@ void ScreenRenderer::Clear() {
   shown_.fill(ShownCell{});
 }
 
+void ScreenRenderer::Redraw() {
+  drawing_ = true;
+  if (!claimed_) return;
+  Clear();
+  Present();
+}
+
+void ScreenRenderer::LeaveScreen() {
+  if (!drawing_) return;
+  output_ += FreshLineBytes();
+  drawing_ = false;
+  cursorX_ = -1;
+  pen_.clear();
+}
+
+void ScreenRenderer::ShowNotice(const std::string& shown) {
+  drawing_ = false;
+  output_ += "\x1b[m\x1b[H\x1b[2J" + shown;
+  cursorX_ = -1;
+  pen_.clear();
+}
+
+std::string ScreenRenderer::FreshLineBytes() const {
+  if (!claimed_) return {};
+  int lastRow = -1;  // the terminal's last row that shows anything
+  std::string plain = SgrFor(attribute::kWhite);
+  for (int y = 0; y < kScreenRows; ++y) {
+    int row = TerminalRow(y);
+    if (row < 0) continue;
+    for (int x = 0; x < kScreenColumns; ++x) {
+      const ShownCell& shown = shown_[static_cast<size_t>(CellIndex(x, y))];
+      if (!shown.valid || (shown.cells > 0 && shown.glyph != " ") ||
+          SgrFor(shown.cell.attribute) != plain) {
+        lastRow = std::max(lastRow, row);
+        break;
+      }
+    }
+  }
+  // A cleared terminal's first row is a fresh line; below a shown row the line feed makes one,
+  // scrolling when that row is the terminal's last.
+  if (lastRow < 0) return "\x1b[m\x1b[H";
+  return "\x1b[m\x1b[" + std::to_string(lastRow + 1) + ";1H\r\n";
+}
+
+bool ScreenRenderer::SetSpareRow(int row) {
+  int hidden = HiddenRow();
+  spareRow_ = row;
+  return HiddenRow() != hidden;
+}
+
+int ScreenRenderer::HiddenRow() const {
+  return rows_ == kScreenRows - 1 ? spareRow_ : -1;
+}
+
+int ScreenRenderer::TerminalRow(int y) const {
+  int hidden = HiddenRow();
+  if (y == hidden) return -1;
+  int row = hidden >= 0 && y > hidden ? y - 1 : y;
+  return row < rows_ ? row : -1;
+}
+
 void ScreenRenderer::Present() {
+  if (!drawing_) return;
   if (!claimed_) {
     if (model_.cells == TextScreen{}.cells) return;
     Claim();
   }
-  for (int y = 0; y < rows_; ++y) {
+  for (int y = 0; y < kScreenRows; ++y) {
+    if (TerminalRow(y) < 0) continue;
     // Drawing a glyph can spoil a wide one beside it, which a second pass draws again.
     for (bool drew = true; drew;) {
       drew = false;
@@ -63,7 +127,7 @@ void ScreenRenderer::Present() {
 }
 
 void ScreenRenderer::PlaceCursor(int column, int row) {
-  if (claimed_ && row < rows_) MoveCursor(column, row);
+  if (drawing_ && claimed_ && TerminalRow(row) >= 0) MoveCursor(column, TerminalRow(row));
 }
 
 void ScreenRenderer::CharacterPlaced(const PlacedCharacter& placed) {
@@ -72,7 +136,7 @@ void ScreenRenderer::CharacterPlaced(const PlacedCharacter& placed) {
 }
 
 void ScreenRenderer::Scrolled() {
-  if (!claimed_) return;
+  if (!claimed_ || !drawing_) return;
   // The terminal keeps its rows where they are; what it shows moves up in the copy and is
   // painted again, glyphs from names included.
   std::move(shown_.begin() + kScreenColumns, shown_.end(), shown_.begin());
@@ -85,7 +149,8 @@ void ScreenRenderer::RepaintAll() {
   output_ += pen_ + "\x1b[H\x1b[2J";
   cursorX_ = 0;
   cursorY_ = 0;
-  for (int y = 0; y < rows_; ++y) {
+  for (int y = 0; y < kScreenRows; ++y) {
+    if (TerminalRow(y) < 0) continue;
     for (int x = 0; x < kScreenColumns; ++x) {
       const ShownCell& shown = shown_[static_cast<size_t>(CellIndex(x, y))];
       if (shown.cells == 0) continue;
@@ -97,7 +162,7 @@ void ScreenRenderer::RepaintAll() {
 }
 
 void ScreenRenderer::DrawGlyph(int x, int y, const std::string& glyph, int cells) {
-  if (y >= rows_) return;
+  if (!drawing_ || TerminalRow(y) < 0) return;
   int first = CellIndex(x, y);
   int last = first + cells - 1;
   // A wide glyph that this one overwrites in part is gone from the terminal as a whole.
@@ -114,7 +179,7 @@ void ScreenRenderer::DrawGlyph(int x, int y, const std::string& glyph, int cells
 
 void ScreenRenderer::EmitGlyph(int x, int y, const std::string& glyph, int cells,
                                uint8_t attribute) {
-  MoveCursor(x, y);
+  MoveCursor(x, TerminalRow(y));
   SetPen(attribute);
   output_ += glyph;
   bool cursorKnown = IsPlainAscii(glyph, cells) && x + cells < kScreenColumns;

@@ -3,6 +3,11 @@
 // model reports with the very bytes the model gives (a file name as it came). The terminal's
 // own cursor is placed absolutely after every glyph that is not plain ASCII, so a terminal that
 // counts ambiguous-width characters (arrows, box drawing) differently cannot shift a line.
+//
+// The screen stands at the top left of the terminal. On a terminal of 24 rows a spare row of the
+// model (an empty row of the editor's screen) may be left out, the rows below it shown one
+// higher. While the terminal is given back or too small, nothing is drawn; Redraw draws it all
+// again from the model.
 #pragma once
 
 #include <array>
@@ -18,6 +23,23 @@ class ScreenRenderer final : public ConsoleObserver {
  public:
   // `rows` is the terminal's height: rows below it are not drawn.
   ScreenRenderer(const TextScreen& model, Charset charset, bool noColour, int rows);
+
+  // The terminal has `rows` rows now. Redraw shows the change.
+  void SetRows(int rows) { rows_ = rows; }
+  // The model row that a terminal of 24 rows leaves out; -1 for none. True when that changes
+  // what the terminal shows, which Redraw then draws.
+  bool SetSpareRow(int row);
+  // Draws every cell again on a cleared terminal, once the screen was claimed, and goes on
+  // drawing.
+  void Redraw();
+  // Stops drawing: on a fresh line under everything shown, with attributes off, the terminal is
+  // the shell's again.
+  void LeaveScreen();
+  // Stops drawing and shows only `shown` (bytes in the terminal's charset) at the top left.
+  void ShowNotice(const std::string& shown);
+  // The bytes that take the cursor to the start of a fresh line under everything shown, with
+  // attributes off; empty before the screen was claimed.
+  std::string FreshLineBytes() const;
 
   // The bytes to send to the terminal; the owner writes and empties it.
   std::string& output() { return output_; }
@@ -51,6 +73,10 @@ class ScreenRenderer final : public ConsoleObserver {
   void EmitGlyph(int x, int y, const std::string& glyph, int cells, uint8_t attribute);
   void Invalidate(int index);
   void RepaintAll();
+  // The terminal row of model row y; -1 when it is not shown.
+  int TerminalRow(int y) const;
+  int HiddenRow() const;
+  // x and y are the terminal's column and row.
   void MoveCursor(int x, int y);
   void SetPen(uint8_t attribute);
   std::string SgrFor(uint8_t attribute) const;
@@ -59,8 +85,10 @@ class ScreenRenderer final : public ConsoleObserver {
   Charset charset_;
   bool noColour_;
   int rows_;
+  int spareRow_ = -1;
   std::string output_;
   bool claimed_ = false;
+  bool drawing_ = true;
   std::array<ShownCell, kScreenCells> shown_;
   int cursorX_ = -1;  // -1: not known
   int cursorY_ = -1;

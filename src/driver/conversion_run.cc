@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/path_characters.h"
 #include "console/paths.h"
 #include "driver/refusal_messages.h"
 #include "messages/exit_status.h"
 #include "messages/messages.h"
+#include "messages/warnings.h"
 #include "song/song_conversion.h"
 #include "song/song_format.h"
 
@@ -45,7 +47,7 @@ constexpr std::string_view kChangedExtension = ".K86";
 
 struct FileNames {
   std::string input;   // absolute, spelled as on disk
-  std::string output;  // absolute, spelled as on disk as far as it exists
+  std::string output;  // absolute, spelled as on disk as far as it exists, once looked up
 };
 
 // Why a file goes unconverted, and how the user hears of it.
@@ -53,26 +55,36 @@ struct Refusal {
   Text message;                 // after the Filename line
   int exitCode = kExitNotSong;  // in a run of one file
   FileOutcome outcome = FileOutcome::kNotSong;
+  std::string reason;        // the same in plain English, for a report
   bool filenameLine = true;  // false: message is the whole text
   std::string quietNote;     // for the diagnostic stream when messages are off; mostly none
 };
 
-Refusal RefusedWith(Text message, int exitCode, FileOutcome outcome, bool filenameLine = true) {
+Refusal RefusedWith(Text message, int exitCode, FileOutcome outcome, std::string_view reason,
+                    bool filenameLine = true) {
   Refusal refusal;
   refusal.message = std::move(message);
   refusal.exitCode = exitCode;
   refusal.outcome = outcome;
+  refusal.reason = reason;
   refusal.filenameLine = filenameLine;
   return refusal;
 }
 
-Refusal RefusedWith(std::string_view message, int exitCode, FileOutcome outcome) {
-  return RefusedWith(Sjis(message), exitCode, outcome);
+Refusal RefusedWith(std::string_view message, int exitCode, FileOutcome outcome,
+                    std::string_view reason) {
+  return RefusedWith(Sjis(message), exitCode, outcome, reason);
 }
 
-Refusal NotConverted(int exitCode) {
-  return RefusedWith(NotConvertedMessage(), exitCode, FileOutcome::kNotConverted);
+Refusal NotConverted(int exitCode, std::string_view reason) {
+  return RefusedWith(NotConvertedMessage(), exitCode, FileOutcome::kNotConverted, reason);
 }
+
+// A question that nobody can answer (messages off) is answered N.
+constexpr std::string_view kAlready86Unasked =
+    "already 86 data, and without messages the question is answered N";
+constexpr std::string_view kTooLargeUnasked =
+    "the converted song would exceed 65520 bytes, and without messages the question is answered N";
 
 // The output keeps the input's real name with its first character (not byte: the name may hold
 // multi-byte characters) turned into "_", or takes the extension ".K86".
@@ -86,16 +98,15 @@ std::string OutputName(const SplitParts& input, bool changeExtension, Charset na
   return output;
 }
 
-FileNames NameFiles(std::string_view path, const ConversionSettings& settings, FileSystem& files,
-                    Charset nameEncoding) {
-  FileNames result;
-  result.input = files.ResolvePath(files.AbsolutePath(path, nameEncoding));
+// The output of the input at path (absolute, native): its real name counts, not the typed one.
+// The output's path is resolved when it is created.
+std::string OutputPath(const std::string& input, const ConversionSettings& settings,
+                       const std::string& cwd, FileSystem& files, Charset nameEncoding) {
   std::string directory = settings.outputDirectory;
   if (!directory.empty()) AddBackslash(directory);
   const std::string outputName =
-      OutputName(SplitPath(result.input, nameEncoding), settings.changeExtension, nameEncoding);
-  result.output = files.ResolvePath(files.AbsolutePath(directory + outputName, nameEncoding));
-  return result;
+      OutputName(SplitNativePath(input, nameEncoding), settings.changeExtension, nameEncoding);
+  return files.MakeAbsolute(directory + outputName, cwd);
 }
 
 // Reads pass through; a read that fails marks the failure as one of reading, so that the message
@@ -111,11 +122,27 @@ class WatchedInput final : public InputFile {
       throw;
     }
   }
+  std::optional<FileIdentity> Identity() const override { return input_.Identity(); }
+  void CheckUnchanged() override {
+    failing_ = FileAccess::kRead;
+    input_.CheckUnchanged();
+  }
 
  private:
   InputFile& input_;
   FileAccess& failing_;
 };
+
+// Read to its end, as the trailing part is copied: the file services tell no sizes.
+uint64_t SizeOf(InputFile& input) {
+  std::vector<uint8_t> piece(kTrailingPieceSize);
+  uint64_t size = 0;
+  for (;;) {
+    const size_t got = input.ReadAt(size, piece);
+    size += got;
+    if (got < piece.size()) return size;
+  }
+}
 
 class ConversionRun {
  public:
@@ -127,8 +154,7 @@ class ConversionRun {
     FileAccess failing = FileAccess::kRead;
     std::optional<Refusal> refusal;
     try {
-      names_ = NameFiles(path, settings_, services_.files, services_.nameEncoding);
-      refusal = ConvertNamedFile(failing);
+      refusal = ConvertNamedFile(path, failing);
     } catch (const FileError& error) {
       ShowFileError(error, failing, settings_.showMessages, services_);
       return EndOrPause(kExitFileError, FileOutcome::kFailed);
@@ -144,59 +170,103 @@ class ConversionRun {
     return FileOutcome::kConverted;
   }
 
+  // The same road as Convert up to the point where the output would be created, showing nothing
+  // and asking nothing: each question is noted and, when someone could answer it, taken as Y.
+  SongReport Look(std::string_view path) {
+    SongReport report = StartReport(settings_);
+    look_ = &report;
+    FileAccess failing = FileAccess::kRead;
+    try {
+      if (std::optional<Refusal> refusal = ConvertNamedFile(path, failing)) {
+        report.exitCode = refusal->exitCode;
+        report.refusal = refusal->reason;
+      } else {
+        // Taken by this file: a later one of the run that maps to it is refused.
+        written_.Record(names_.output, names_.input);
+      }
+    } catch (const FileError& error) {
+      if (report.file.empty()) report.file = error.path;
+      report.readError = error.reason;
+      report.exitCode = kExitFileError;
+    }
+    look_ = nullptr;
+    return report;
+  }
+
  private:
   // Everything up to the committed output. The input and the work areas are released on return,
   // before the refusal is shown and the pause waits.
-  std::optional<Refusal> ConvertNamedFile(FileAccess& failing) {
-    // Before anything is opened or asked: creating this output would destroy the input.
-    if (services_.files.SameFile(names_.input, names_.output)) {
-      Refusal refusal = RefusedWith(kOverwritesInput, kExitFileError, FileOutcome::kOutputIsInput);
-      refusal.quietNote = "not converted: " + names_.output + " is the input file itself";
-      return refusal;
-    }
-    if (std::optional<std::string> earlier = written_.WrittenFrom(names_.output)) {
-      Refusal refusal =
-          RefusedWith(Sjis(kWrittenEarlier) + SystemText(*earlier) + Sjis("\x1b[m\r\n\r\n\r\n"),
-                      kExitFileError, FileOutcome::kFailed);
-      refusal.quietNote = names_.input + " not converted: its output " + names_.output +
-                          " was written from " + *earlier + " earlier in this run";
-      return refusal;
-    }
+  // path: native, its name as the directory search found it.
+  std::optional<Refusal> ConvertNamedFile(std::string_view path, FileAccess& failing) {
+    const std::string cwd = services_.files.CurrentDirectory();
+    names_.input = services_.files.MakeAbsolute(path, cwd);
+    names_.output =
+        OutputPath(names_.input, settings_, cwd, services_.files, services_.nameEncoding);
+    NoteNames();
     const std::unique_ptr<InputFile> opened = services_.files.OpenForReading(names_.input);
+    if (std::string opener = opened->Path(); !opener.empty() && opener != names_.input) {
+      names_.input = std::move(opener);
+      names_.output =
+          OutputPath(names_.input, settings_, cwd, services_.files, services_.nameEncoding);
+    }
     WatchedInput input(*opened, failing);
+    // Looked up, not yet created: nothing is written before the questions are answered.
+    failing = FileAccess::kWrite;
+    const std::unique_ptr<OutputFile> output =
+        services_.files.CreateAtomically(names_.output, opened.get());
+    failing = FileAccess::kRead;
+    names_.output = output->Path();
+    NoteNames();
+    // Before anything is read or asked: this output would destroy the input or an output of this
+    // run. A look still takes the file's size and kind.
+    std::optional<Refusal> outputTaken = RefusalOfTakenOutput(*output);
+    if (outputTaken && !look_) return outputTaken;
+    if (look_) look_->fileSize = SizeOf(input);
 
     std::array<uint8_t, kMagicSize> magic{};
     const size_t magicRead = input.ReadAt(0, magic);
     const SongKind kind = SongKindOf(std::span(magic).first(magicRead));
+    if (look_) {
+      look_->kind = kind;
+      look_->magic.assign(magic.begin(), magic.begin() + magicRead);
+      if (outputTaken) return outputTaken;
+    }
     if (kind == SongKind::kConvertedLargeSong) {
-      return RefusedWith(kPointlessLarge86, kExitLarge86, FileOutcome::kLarge86);
+      return RefusedWith(kPointlessLarge86, kExitLarge86, FileOutcome::kLarge86,
+                         "size-limit 86 data: converting it again makes no sense");
     } else if (kind == SongKind::kNotSong) {
       return RefusedWith(Sjis("   \x1b[33m") + SystemText(names_.input) + Sjis(kNotSongAfterPath),
-                         kExitNotSong, FileOutcome::kNotSong, false);
+                         kExitNotSong, FileOutcome::kNotSong, "not a KIV song file", false);
     }
 
     SongConversion conversion(settings_, state_);
     const SongRefusal prepared = conversion.Prepare(input);
+    if (look_) DescribePreparedSong(conversion, prepared, settings_, *look_);
     // A damaged song is refused before anyone is asked whether to convert it.
     if (IsSongDefect(prepared)) {
-      return RefusedWith(SongDefectMessage(prepared), kExitNotSong, FileOutcome::kDamaged);
+      return RefusedWith(SongDefectMessage(prepared), kExitNotSong, FileOutcome::kDamaged,
+                         SongRefusalReason(prepared));
     }
     const bool already86 =
         kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate;
     if (already86 && settings_.confirm86Data && !AskAbout86Data()) {
-      return NotConverted(kExitAlready86);
+      return NotConverted(kExitAlready86, kAlready86Unasked);
     }
     if (prepared == SongRefusal::kNoFm1) {
-      return RefusedWith(kNoFm1, kExitNoFm1, FileOutcome::kNoFm1);
+      return RefusedWith(kNoFm1, kExitNoFm1, FileOutcome::kNoFm1, SongRefusalReason(prepared));
     }
 
-    if (conversion.ConvertedSize() > kLoadableSongSize) {
-      if (!AskAboutSize()) return NotConverted(kExitNotConverted);
+    if (conversion.NeedsSizeConsent()) {
+      if (!AskAboutSize()) return NotConverted(kExitNotConverted, kTooLargeUnasked);
       state_.largeSong = true;
+    }
+    if (look_) {
+      DescribeOutput(conversion, state_.largeSong, *look_);
+      return std::nullopt;
     }
     if (settings_.multipleFiles && settings_.keyWait && !already86 && !AskAboutThisFile()) {
       // Only in a batch, so the exit code never shows.
-      return NotConverted(kExitNotConverted);
+      return NotConverted(kExitNotConverted, "answered N");
     }
 
     if (settings_.showMessages) {
@@ -205,15 +275,44 @@ class ConversionRun {
                                   Sjis(kConverting));
     }
     failing = FileAccess::kWrite;
-    const std::unique_ptr<OutputFile> output = services_.files.CreateAtomically(names_.output);
     conversion.Write(input, *output);
+    // What was read before the questions and what after must be of one file.
+    input.CheckUnchanged();
+    failing = FileAccess::kWrite;
     output->Commit();
+    return std::nullopt;
+  }
+
+  // A look reports the names as far as they are known.
+  void NoteNames() {
+    if (look_ == nullptr) return;
+    look_->file = names_.input;
+    look_->outputFile = names_.output;
+  }
+
+  std::optional<Refusal> RefusalOfTakenOutput(const OutputFile& output) {
+    if (output.ReplacesSource()) {
+      Refusal refusal = RefusedWith(kOverwritesInput, kExitFileError, FileOutcome::kOutputIsInput,
+                                    "the output file would be the input file itself");
+      refusal.quietNote = "not converted: " + names_.output + " is the input file itself";
+      return refusal;
+    }
+    if (std::optional<std::string> earlier = written_.WrittenFrom(names_.output)) {
+      Refusal refusal = RefusedWith(
+          Sjis(kWrittenEarlier) + SystemText(*earlier) + Sjis("\x1b[m\r\n\r\n\r\n"), kExitFileError,
+          FileOutcome::kFailed,
+          "its output " + names_.output + " is written from " + *earlier + " earlier in this run");
+      refusal.quietNote = names_.input + " not converted: its output " + names_.output +
+                          " was written from " + *earlier + " earlier in this run";
+      return refusal;
+    }
     return std::nullopt;
   }
 
   // With messages off nobody could see the question: the answer is N.
   bool AskAbout86Data() {
     if (!settings_.showMessages) return false;
+    if (look_) return Noted(Question::kAlready86Data);
     ShowWithFilename(Sjis(kAlready86));
     services_.console.PutString(Sjis(kConvertAnyway) + Sjis(kQuestionTail));
     return ReadYesNoAnswer(services_.keyboard);
@@ -221,6 +320,7 @@ class ConversionRun {
 
   bool AskAboutSize() {
     if (!settings_.showMessages) return false;
+    if (look_) return Noted(Question::kSizeLimit);
     ShowWithFilename(Sjis(kTooLarge));
     services_.console.PutString(Sjis(kNotLoadable));
     services_.console.PutString(Sjis(kConvertAnyway) + Sjis(kQuestionTail));
@@ -235,6 +335,12 @@ class ConversionRun {
     return ReadYesNoAnswer(services_.keyboard);
   }
 
+  // A look notes the question and goes on as if answered Y.
+  bool Noted(Question question) {
+    look_->questions.push_back(question);
+    return true;
+  }
+
   void ShowWithFilename(const Text& message) {
     ShowFreshMessageScreen(services_.console);
     services_.console.PutString(FilenameLine(names_.input));
@@ -243,8 +349,7 @@ class ConversionRun {
 
   void ShowRefusal(const Refusal& refusal) {
     if (!settings_.showMessages) {
-      if (!refusal.quietNote.empty())
-        services_.diagnostics << "fmwiden: " << refusal.quietNote << "\n";
+      if (!refusal.quietNote.empty()) Warn(services_, refusal.quietNote);
       return;
     }
     if (refusal.filenameLine) {
@@ -281,6 +386,7 @@ class ConversionRun {
   WrittenOutputs& written_;
   Services& services_;
   FileNames names_;
+  SongReport* look_ = nullptr;  // while Look runs
 };
 
 }  // namespace
@@ -319,6 +425,11 @@ FileOutcome ConvertSongFile(std::string_view path, const ConversionSettings& set
                             ConverterState& state, Services& services) {
   WrittenOutputs written(services.nameEncoding);
   return ConvertSongFile(path, settings, state, written, services);
+}
+
+SongReport LookIntoSongFile(std::string_view path, const ConversionSettings& settings,
+                            ConverterState& state, WrittenOutputs& written, Services& services) {
+  return ConversionRun(settings, state, written, services).Look(path);
 }
 
 }  // namespace fmwiden

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/services.h"
+#include "driver/song_report.h"
 #include "driver/written_outputs.h"
 #include "settings/conversion_settings.h"
 #include "song/converter_state.h"
@@ -36,5 +37,11 @@ FileOutcome ConvertSongFile(std::string_view path, const ConversionSettings& set
 // The same for a file of its own.
 FileOutcome ConvertSongFile(std::string_view path, const ConversionSettings& settings,
                             ConverterState& state, Services& services);
+
+// Goes the road of ConvertSongFile without showing, asking or writing anything, and reports what
+// the file holds and what its conversion would do. A file that cannot be read is reported too.
+// The output that the file would be converted into goes into `written`, as though written.
+SongReport LookIntoSongFile(std::string_view path, const ConversionSettings& settings,
+                            ConverterState& state, WrittenOutputs& written, Services& services);
 
 }  // namespace fmwiden

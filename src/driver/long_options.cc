@@ -2,12 +2,19 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "messages/exit_status.h"
 #include "messages/messages.h"
 #include "messages/version.h"
 
 namespace fmwiden {
+namespace {
+
+constexpr std::string_view kInfoOption = "--info";
+constexpr std::string_view kJsonOption = "--json";
+
+}  // namespace
 
 LongOption FindLongOption(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {
@@ -26,6 +33,8 @@ std::string LongOptionText(LongOption option, Charset terminal) {
         "\n"
         "  --help     : Show this text\n"
         "  --version  : Show the version\n"
+        "  --info     : Report on each song and what its conversion would do; convert nothing\n"
+        "  --json     : The report of --info as JSON, one line per file\n"
         "\n"
         "  Every option, response files, the editor's keys and the exit codes: man fmwiden\n";
   } else if (option == LongOption::kVersion) {
@@ -48,6 +57,28 @@ int AnswerLongOption(LongOption option, Charset terminal, std::ostream& out,
   if (error != 0) diagnostics << ": " << std::strerror(error);
   diagnostics << "\n";
   return kExitFileError;
+}
+
+// Wherever they stand, past the 32nd argument too: a look that turned into a conversion would
+// write files nobody asked for.
+std::optional<ReportFormat> ReportFormatOf(const std::vector<std::string>& arguments) {
+  bool info = false;
+  bool json = false;
+  for (const std::string& argument : arguments) {
+    info = info || argument == kInfoOption;
+    json = json || argument == kJsonOption;
+  }
+  if (json) return ReportFormat::kJson;
+  if (info) return ReportFormat::kText;
+  return std::nullopt;
+}
+
+std::vector<std::string> WithoutReportOptions(const std::vector<std::string>& arguments) {
+  std::vector<std::string> rest;
+  for (const std::string& argument : arguments) {
+    if (argument != kInfoOption && argument != kJsonOption) rest.push_back(argument);
+  }
+  return rest;
 }
 
 }  // namespace fmwiden

@@ -1,12 +1,15 @@
-// The two long options that a user of this system types first. They are answered before anything
-// else on the command line is looked at, as plain text on standard output, and end with 0.
+// The long options. --help and --version, which a user of this system types first, are answered
+// before anything else on the command line is looked at, as plain text on standard output, and end
+// with 0. --info and --json turn the run into reports on the song files.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "console/charset.h"
+#include "driver/song_report.h"
 
 namespace fmwiden {
 
@@ -23,5 +26,11 @@ std::string LongOptionText(LongOption option, Charset terminal);
 // written, which is said on `diagnostics`.
 int AnswerLongOption(LongOption option, Charset terminal, std::ostream& out,
                      std::ostream& diagnostics);
+
+// --info reports on the song files instead of converting them; --json makes the report JSON and
+// implies --info. Nothing when neither is given.
+std::optional<ReportFormat> ReportFormatOf(const std::vector<std::string>& arguments);
+// The arguments without --info and --json, which take none of the places of the 32 arguments.
+std::vector<std::string> WithoutReportOptions(const std::vector<std::string>& arguments);
 
 }  // namespace fmwiden

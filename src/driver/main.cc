@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
   fmwiden::Services services{platform->TakeConsole(), platform->keyboard(), platform->files(),
                              warnings, platform->NameEncoding()};
   try {
-    int exitCode = fmwiden::RunProgram(platform->Arguments(), platform->Environment(), services);
+    int exitCode =
+        fmwiden::RunProgram(platform->Arguments(), platform->Environment(), std::cout, services);
     platform->Restore();
     std::cerr << warnings.HeldLines();
     return exitCode;

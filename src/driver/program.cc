@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "console/environment.h"
+#include "console/path_characters.h"
 #include "console/paths.h"
 #include "driver/conversion_run.h"
+#include "driver/long_options.h"
 #include "driver/song_files.h"
 #include "driver/written_outputs.h"
 #include "editor/editor.h"
@@ -101,14 +104,44 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
   return exitCode;
 }
 
+// Writes a report for every file and converts none; a file that cannot be read makes the exit
+// code 8, a refusal does not.
+int LookIntoAll(const std::vector<SongFile>& songs, const ConversionSettings& settings,
+                ConverterState& converter, ReportFormat format, std::ostream& output,
+                Services& services) {
+  WrittenOutputs written(services.nameEncoding);
+  int exitCode = kExitOk;
+  for (size_t i = 0; i < songs.size(); ++i) {
+    ResetConverterState(converter);
+    const SongReport report =
+        LookIntoSongFile(songs[i].path, settings, converter, written, services);
+    if (!report.readable()) exitCode = kExitFileError;
+    if (format == ReportFormat::kText && i > 0) output << "\n";
+    output << FormatReport(report, format) << std::flush;
+    if (!output) {
+      Warn(services, "the report could not be written to standard output");
+      return kExitFileError;
+    }
+  }
+  return exitCode;
+}
+
 int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-             ConversionSettings& settings, Services& services) {
+             ConversionSettings& settings, std::ostream& standardOutput, Services& services) {
   services.console.HideCursor();
   ConverterState converter;
   ResetConverterState(converter);
   settings.responseDirectory = GetEnvValue(environment, "RES");
   if (arguments.empty()) ShowUsage(services.console);
-  CollectCommandLine(arguments, settings, services);
+  const std::optional<ReportFormat> report = ReportFormatOf(arguments);
+  CollectCommandLine(WithoutReportOptions(arguments), settings, services);
+  if (report) {
+    // Nothing but the reports: no screen, no questions, no editor, no response file.
+    const std::vector<SongFile> songs = CollectSongFiles(settings.fileSpecs, services);
+    if (songs.empty()) return kExitNoMatch;
+    settings.multipleFiles = songs.size() >= 2;
+    return LookIntoAll(songs, settings, converter, *report, standardOutput, services);
+  }
   if (settings.showMessages) {
     services.console.ClearScreen();
     ShowBanner(services.console);
@@ -127,7 +160,7 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
 
   int exitCode = ConvertAll(songs, settings, converter, services);
   if (settings.writeResponseFile) {
-    SplitParts last = SplitPath(songs.back().path, services.nameEncoding);
+    SplitParts last = SplitNativePath(songs.back().path, services.nameEncoding);
     WriteResponseFile(settings.outputDirectory, last.name, last.ext, settings, services);
   }
   return exitCode;
@@ -142,12 +175,13 @@ void ExitHandler(Services& services) {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment, Services& services) {
+               const std::vector<std::string>& environment, std::ostream& standardOutput,
+               Services& services) {
   ConversionSettings settings;
   int exitCode = kExitOk;
   std::optional<int> ended = ExitCodeIfEnded([&] {
     try {
-      exitCode = RunToEnd(arguments, environment, settings, services);
+      exitCode = RunToEnd(arguments, environment, settings, standardOutput, services);
     } catch (const FileError& error) {
       // A directory that cannot be searched: no other file service fails outside the rooms
       // that report their own files.

@@ -2,6 +2,7 @@
 // them and the end of the run.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@ namespace fmwiden {
 
 // Runs the program with its arguments (without the program name) and its environment
 // (NAME=VALUE entries); returns the exit code. The exit handler has run when this returns.
+// Reports on song files (--info) go to standardOutput; everything else goes through services.
 int RunProgram(const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment, Services& services);
+               const std::vector<std::string>& environment, std::ostream& standardOutput,
+               Services& services);
 
 }  // namespace fmwiden

@@ -34,6 +34,34 @@ const char* DefectReason(SongRefusal refusal) {
 
 }  // namespace
 
+std::string_view SongRefusalReason(SongRefusal refusal) {
+  switch (refusal) {
+    case SongRefusal::kNone:
+      return {};
+    case SongRefusal::kNoFm1:
+      return "the song does not use FM1";
+    case SongRefusal::kHeaderCut:
+      return "damaged: the header is cut short";
+    case SongRefusal::kFileCut:
+      return "damaged: the file is shorter than its header says";
+    case SongRefusal::kPreambleTooLarge:
+      return "damaged: the preamble is larger than 30000 bytes";
+    case SongRefusal::kStreamTooLarge:
+      return "damaged: a channel's data is larger than 30000 bytes";
+    case SongRefusal::kLabelIdTooLarge:
+      return "damaged: a label id is 32 or more";
+    case SongRefusal::kTooManyLabels:
+      return "damaged: more than 32 labels";
+    case SongRefusal::kLabelEntryCountDiffers:
+      return "damaged: a label command's channel count differs from the header's";
+    case SongRefusal::kTooManyLabelEntries:
+      return "damaged: label commands for more than 9 channels";
+    case SongRefusal::kCommandCut:
+      return "damaged: a channel's data ends inside a command";
+  }
+  return {};
+}
+
 Text SongDefectMessage(SongRefusal refusal) {
   const char* reason = DefectReason(refusal);
   if (reason == nullptr) return Text();

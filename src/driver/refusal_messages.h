@@ -1,5 +1,8 @@
-// The words for a song that is refused: what the run of one file shows for each defect.
+// The words for a song that is refused: what the run of one file shows for each defect, and what
+// a report says of it.
 #pragma once
+
+#include <string_view>
 
 #include "console/text.h"
 #include "song/song_refusal.h"
@@ -8,5 +11,7 @@ namespace fmwiden {
 
 // The message the run shows for a damaged song; empty for kNone and kNoFm1.
 Text SongDefectMessage(SongRefusal refusal);
+// The same defect in plain English, for reports; FM1 unused is said too; empty for kNone.
+std::string_view SongRefusalReason(SongRefusal refusal);
 
 }  // namespace fmwiden

@@ -21,13 +21,16 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
   size_t leftOut = 0;
   for (const std::string& given : fileSpecs) {
     const std::string spec = SearchedFileSpec(given, services.nameEncoding);
-    const std::string dir = SplitPath(spec, services.nameEncoding).dir;
-    const std::vector<std::string> names = services.files.FindFiles(spec, SearchMask::kFiles);
+    const std::string native = NativePath(spec, services.nameEncoding);
+    const std::vector<std::string> names = services.files.FindFiles(native, SearchMask::kFiles);
     if (names.empty()) Warn(services, "no file matches " + spec);
+    if (names.empty()) continue;
+    // The directory as typed, looked up once; the names found in it are taken as they are.
+    std::string dir = SplitNativePath(native, services.nameEncoding).dir;
+    if (!dir.empty()) dir = services.files.ResolvePath(dir);
     for (const std::string& name : names) {
       const std::string path = dir + name;
-      const std::string where =
-          services.files.ResolvePath(ExpandPath(path, cwd, services.nameEncoding));
+      const std::string where = services.files.MakeAbsolute(path, cwd);
       if (!taken.insert(where).second) continue;
       if (songs.size() == kMaxSongFiles) {
         ++leftOut;

@@ -13,7 +13,7 @@ namespace fmwiden {
 inline constexpr size_t kMaxSongFiles = 513;
 
 struct SongFile {
-  std::string path;      // the specification's directory as typed, then the name as on disk
+  std::string path;      // native: the specification's directory as on disk, then the name found
   std::string fileSpec;  // the specification it matched, with its extension
 };
 

@@ -3,6 +3,7 @@
 // replace what an earlier song of the run made.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +24,10 @@ class WrittenOutputs {
   void Record(std::string_view output, std::string_view input);
 
  private:
+  std::string Folded(std::string_view name) const;
+
   Charset nameEncoding_;
-  std::vector<std::pair<std::string, std::string>> written_;  // output, input
+  std::map<std::string, std::string> written_;  // folded output, the input of the first one
 };
 
 }  // namespace fmwiden

@@ -1,6 +1,7 @@
 #include "editor/editor_screen.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "console/charset.h"
 #include "console/number_text.h"
@@ -19,6 +20,9 @@ constexpr int kChangeExtensionRow = 20;
 constexpr int kResponseFileRow = 22;
 constexpr int kYesColumn = 32;
 constexpr int kNoColumn = 52;
+constexpr int kPathColumn = 27;
+constexpr int kFrameColumn = kScreenColumns - 1;
+constexpr std::string_view kEllipsis = "\x81\x63";  // "…" in Shift-JIS: two cells
 
 struct FixedText {
   int column;
@@ -132,13 +136,55 @@ void DrawYesNo(TextScreen& screen, bool value, int row, FieldLook look) {
   PutTextAt(screen, Sjis(YesNoLabels[value ? 3 : 2]).Bytes(), valueColumn, row, attribute::kGreen);
 }
 
+// Where each character of cells starts, and the end.
+std::vector<size_t> CharacterStarts(std::string_view cells) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < cells.size();) {
+    starts.push_back(i);
+    i += IsLeadByte(static_cast<uint8_t>(cells[i])) && i + 1 < cells.size() ? 2 : 1;
+  }
+  starts.push_back(cells.size());
+  return starts;
+}
+
+// The longest start of cells, and the longest end, of at most `width` cells that cut no
+// character in two.
+std::string_view HeadOf(std::string_view cells, size_t width) {
+  size_t end = 0;
+  for (size_t start : CharacterStarts(cells)) {
+    if (start <= width) end = start;
+  }
+  return cells.substr(0, end);
+}
+std::string_view TailOf(std::string_view cells, size_t width) {
+  for (size_t start : CharacterStarts(cells)) {
+    if (cells.size() - start <= width) return cells.substr(start);
+  }
+  return {};
+}
+
 std::string ResponseFilePath(const ConversionSettings& settings, Services& services) {
   std::string name = SplitPath(settings.fileSpec, services.nameEncoding).name;
-  return services.files.AbsolutePath(settings.outputDirectory + name + ".RES",
-                                     services.nameEncoding);
+  return services.files.MakeAbsolute(
+      NativePath(settings.outputDirectory + name + ".RES", services.nameEncoding),
+      services.files.CurrentDirectory());
 }
 
 }  // namespace
+
+std::string FitPathToCells(std::string_view cells, size_t width) {
+  if (cells.size() <= width) return std::string(cells);
+  if (width < kEllipsis.size()) return std::string(HeadOf(cells, width));
+  size_t separator = cells.rfind('/');  // never a trail byte
+  std::string_view name = separator == std::string_view::npos ? cells : cells.substr(separator + 1);
+  std::string_view dir = cells.substr(0, cells.size() - name.size());
+  size_t room = width - kEllipsis.size();
+  if (name.size() > room) return std::string(kEllipsis) + std::string(TailOf(name, room));
+  size_t left = room - name.size();
+  std::string_view head = HeadOf(dir, left - left / 2);
+  std::string_view tail = TailOf(dir, left / 2);
+  return std::string(head) + std::string(kEllipsis) + std::string(tail) + std::string(name);
+}
 
 void DrawField(TextScreen& screen, const ConversionSettings& settings, EditorField field,
                int column, FieldLook look) {
@@ -153,19 +199,26 @@ void DrawField(TextScreen& screen, const ConversionSettings& settings, EditorFie
 }
 
 std::string FullFileSpec(const ConversionSettings& settings, Services& services) {
-  return services.files.AbsolutePath(settings.fileSpec, services.nameEncoding);
+  return services.files.MakeAbsolute(NativePath(settings.fileSpec, services.nameEncoding),
+                                     services.files.CurrentDirectory());
 }
 
 void OpenEditorScreen(TextScreen& screen, const ConversionSettings& settings, Services& services) {
   DrawFrame(screen, 0, 0, kScreenColumns - 1, kScreenRows - 1, attribute::kCyan, attribute::kWhite);
 
-  // Paths run on past the frame and into the next row, as long as they are.
   Put(screen, BannerTitleAndVersion(), 7, 0, attribute::kWhite, services.nameEncoding);
   Put(screen, kRowLabels[0], attribute::kWhite);
-  Put(screen, SystemText(settings.fileSpec), 27, 2, attribute::kYellow, services.nameEncoding);
+  // Each path stays within its row, up to the frame.
+  std::string fileSpec = SjisForCells(SystemText(settings.fileSpec), services.nameEncoding);
+  PutTextAt(screen, FitPathToCells(fileSpec, kFrameColumn - kPathColumn), kPathColumn, 2,
+            attribute::kYellow);
   for (size_t i = 1; i < kRowLabels.size(); ++i) Put(screen, kRowLabels[i], attribute::kWhite);
-  Put(screen, SystemText(ResponseFilePath(settings, services)) + Sjis("  ）"), 27, 23,
-      attribute::kWhite, services.nameEncoding);
+  std::string closing = Sjis("  ）").Bytes();
+  std::string responseFile =
+      SjisForCells(SystemText(ResponseFilePath(settings, services)), services.nameEncoding);
+  PutTextAt(screen,
+            FitPathToCells(responseFile, kFrameColumn - kPathColumn - closing.size()) + closing,
+            kPathColumn, 23, attribute::kWhite);
   Put(screen, settings.escapeCancels ? kHelpWithEscape : kHelpWithoutEscape, attribute::kYellow);
 
   for (int c = 1; c <= kTargetCount; ++c) {

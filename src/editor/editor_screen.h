@@ -47,6 +47,14 @@ inline constexpr std::array<std::string_view, 4> YesNoLabels = {
 void DrawField(TextScreen& screen, const ConversionSettings& settings, EditorField field,
                int column, FieldLook look);
 
+// The empty row between the file name and the channels that a terminal of 24 rows leaves out.
+inline constexpr int kEditorSpareRow = 3;
+
+// A path (Shift-JIS cell bytes, one cell each) made to fit `width` cells: when it is longer, the
+// middle of its directory part gives way to "…", so that the file name stays whole; a name that
+// is too long on its own keeps its end, the extension.
+std::string FitPathToCells(std::string_view cells, size_t width);
+
 // The full path that the screen and the cancel message show for `fileSpec`.
 std::string FullFileSpec(const ConversionSettings& settings, Services& services);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/path_characters.h"
 #include "messages/exit_status.h"
 #include "messages/version.h"
 
@@ -124,7 +125,8 @@ void ShowFileError(const FileError& error, FileAccess access, bool showMessages,
                    Services& services) {
   if (!showMessages) {
     services.diagnostics << "fmwiden: cannot " << (access == FileAccess::kRead ? "read " : "write ")
-                         << error.path << ": " << error.reason << "\n";
+                         << EscapedControls(error.path, services.nameEncoding) << ": "
+                         << EscapedControls(error.reason, services.nameEncoding) << "\n";
     return;
   }
   ShowFreshMessageScreen(services.console);

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "console/path_characters.h"
+
 namespace fmwiden {
 
 std::string WarningLog::HeldLines() const {
@@ -21,8 +23,10 @@ std::string WarningLog::HeldLines() const {
   return lines;
 }
 
+// The names in a warning are this system's and may hold anything: no byte of them may drive the
+// terminal.
 void Warn(Services& services, std::string_view what) {
-  services.diagnostics << "fmwiden: " << what << "\n";
+  services.diagnostics << "fmwiden: " << EscapedControls(what, services.nameEncoding) << "\n";
 }
 
 }  // namespace fmwiden

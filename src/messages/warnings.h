@@ -25,7 +25,7 @@ class WarningLog final : public std::ostream {
   std::stringbuf buffer_;
 };
 
-// "fmwiden: " + what, as one line of the diagnostic stream.
+// "fmwiden: " + what, as one line of the diagnostic stream, its control characters escaped.
 void Warn(Services& services, std::string_view what);
 
 }  // namespace fmwiden

@@ -23,14 +23,14 @@ void SetOutputDirectory(std::string_view argument, ConversionSettings& settings,
                         Services& services) {
   std::string path(argument);
   StripBackslash(path);
-  if (path.empty() || !services.files.IsDirectory(path)) {
+  if (path.empty() || !services.files.IsDirectory(NativePath(path, services.nameEncoding))) {
     ShowFreshMessageScreen(services.console);
     services.console.PutString(
         Sjis("\x1b[5m   出力ディレクトリ指定が変です・・・\x1b[m\r\n\r\n\r\n"));
     EndProgram(kExitBadOutputDir);
   }
   // Shown in the report as the directory is spelled on disk.
-  settings.outputDirectory = services.files.ResolvePath(path);
+  settings.outputDirectory = services.files.ResolvePath(NativePath(path, services.nameEncoding));
   AddBackslash(settings.outputDirectory);
 }
 

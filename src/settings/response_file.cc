@@ -1,5 +1,6 @@
 #include "settings/response_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,9 @@ constexpr int kMaxFilesRead = 64;
 constexpr std::string_view kResponseExtension = ".RES";
 constexpr std::string_view kBackupExtension = ".R$$";
 constexpr size_t kReadBlock = 16384;
+// Far above any real response file, whose 32 tokens fit in a few hundred bytes: a name that leads
+// to something endless is read no further than this.
+constexpr uint64_t kMaxReadBytes = 64 * 1024;
 
 // The name /@ looks for: the argument, or beside the songs' file name when /@ stands alone
 // after one; without an extension it gets ".RES".
@@ -53,51 +57,60 @@ void PrepareResponseDirectory(std::string& directory) {
 // disk, or the name itself when it holds wildcards (found, but no one file to open).
 std::optional<std::string> LookUp(const std::string& name, ConversionSettings& settings,
                                   Services& services) {
-  settings.responseFileName = services.files.ResolvePath(name);
-  std::vector<std::string> found = services.files.FindFiles(name, SearchMask::kEverything);
+  const std::string native = NativePath(name, services.nameEncoding);
+  settings.responseFileName = services.files.ResolvePath(native);
+  std::vector<std::string> found = services.files.FindFiles(native, SearchMask::kEverything);
   if (found.empty()) return std::nullopt;
   SplitParts parts = SplitPath(name, services.nameEncoding);
   if (HasWildcards(parts.name + parts.ext)) return name;
-  // "FOO." finds FOO, which the name alone would not open.
-  settings.responseFileName = services.files.ResolvePath(parts.dir + found.front());
+  // "FOO." finds FOO, which the name alone would not open; the name found is taken as it is.
+  settings.responseFileName =
+      services.files.ResolvePath(NativePath(parts.dir, services.nameEncoding)) + found.front();
   return settings.responseFileName;
 }
 
 // The tokens of the file, or none when it cannot be read as a file (a directory, a wildcard
 // name): nothing of a file read halfway is applied.
 std::vector<std::string> ReadTokens(const std::string& name, Services& services) {
+  const SplitParts parts = SplitPath(name, services.nameEncoding);
+  if (HasWildcards(parts.name + parts.ext)) return {};
   ResponseFileTokenizer tokenizer(services.nameEncoding);
+  const std::string shown = EscapedControls(name, services.nameEncoding);
   try {
     std::unique_ptr<InputFile> file = services.files.OpenForReading(name);
     std::array<uint8_t, kReadBlock> buffer;
     uint64_t offset = 0;
     while (size_t got = file->ReadAt(offset, buffer)) {
+      if (offset >= kMaxReadBytes) {
+        services.diagnostics << "fmwiden: " << shown << ": only the first " << kMaxReadBytes
+                             << " bytes are read\n";
+        break;
+      }
+      got = std::min<uint64_t>(got, kMaxReadBytes - offset);
       offset += got;
       if (!tokenizer.Feed({reinterpret_cast<const char*>(buffer.data()), got})) break;
     }
-  } catch (const FileError&) {
+  } catch (const FileError& error) {
+    // A device or a FIFO of that name is not read: it could send anything, without end.
+    if (error.reason == kNotRegularFile) {
+      services.diagnostics << "fmwiden: " << shown << " not read: " << error.reason << "\n";
+    }
     return {};
   }
   tokenizer.Finish();
   if (tokenizer.tokensLeftOut()) {
-    services.diagnostics << "fmwiden: " << name << ": only the first " << kMaxResponseTokens
+    services.diagnostics << "fmwiden: " << shown << ": only the first " << kMaxResponseTokens
                          << " tokens are used; the rest is ignored\n";
   }
   return tokenizer.tokens();
 }
 
-std::string ReadWhole(InputFile& file) {
-  std::string content;
-  std::array<uint8_t, kReadBlock> buffer;
-  while (size_t got = file.ReadAt(content.size(), buffer)) {
-    content.append(reinterpret_cast<const char*>(buffer.data()), got);
-  }
-  return content;
-}
-
-void WriteWhole(FileSystem& files, const std::string& path, std::string_view content) {
+// The former file, when there is one, is kept as the backup: given a second name, never read.
+void WriteWhole(FileSystem& files, const std::string& path, std::string_view content,
+                const std::string* backup) {
   std::unique_ptr<OutputFile> output = files.CreateAtomically(path);
   output->Write({reinterpret_cast<const uint8_t*>(content.data()), content.size()});
+  if (backup != nullptr) files.KeepBackup(output->Path(), *backup);
   output->Commit();
 }
 
@@ -118,14 +131,15 @@ void ReadResponseFile(std::string_view argument, ConversionSettings& settings, S
   std::string name = parts.dir + parts.name + parts.ext;
   if (reading.nesting >= kMaxNesting) {
     if (!std::exchange(reading.nestingTold, true)) {
-      services.diagnostics << "fmwiden: " << name << " not read: response files nest deeper than "
-                           << kMaxNesting << "\n";
+      services.diagnostics << "fmwiden: " << EscapedControls(name, services.nameEncoding)
+                           << " not read: response files nest deeper than " << kMaxNesting << "\n";
     }
     return;
   }
   if (reading.filesRead >= kMaxFilesRead) {
     if (!std::exchange(reading.filesReadTold, true)) {
-      services.diagnostics << "fmwiden: " << name << " not read: more than " << kMaxFilesRead
+      services.diagnostics << "fmwiden: " << EscapedControls(name, services.nameEncoding)
+                           << " not read: more than " << kMaxFilesRead
                            << " response files for one /@\n";
     }
     return;
@@ -166,11 +180,11 @@ void WriteResponseFile(std::string_view directory, std::string_view songName,
   std::string name = base + std::string(kResponseExtension);
   try {
     // The former file is kept whole beside the new one before anything replaces it.
-    if (Exists(directory, std::string(songName) + std::string(kResponseExtension), services)) {
-      std::string former = ReadWhole(*services.files.OpenForReading(name));
-      WriteWhole(services.files, base + std::string(kBackupExtension), former);
-    }
-    WriteWhole(services.files, name, ResponseFileText(songName, songExt, settings));
+    const std::string backup = base + std::string(kBackupExtension);
+    const bool former =
+        Exists(directory, std::string(songName) + std::string(kResponseExtension), services);
+    WriteWhole(services.files, name, ResponseFileText(songName, songExt, settings),
+               former ? &backup : nullptr);
   } catch (const FileError& error) {
     ShowFileError(error, FileAccess::kWrite, settings.showMessages, services);
     EndProgram(kExitFileError);

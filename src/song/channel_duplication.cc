@@ -32,11 +32,6 @@ class TargetWriter {
   size_t length_ = 0;
 };
 
-// The map's last entry stands for every SSG voice number from 21 on, as /S sets it.
-uint8_t MapVoice(const std::array<uint8_t, kVoiceMapSize>& voiceMap, uint8_t ssgVoice) {
-  return voiceMap[std::min<size_t>(ssgVoice, kVoiceMapSize - 1)];
-}
-
 // The commands a target does not copy as they stand: dropped, re-coded or scaled.
 constexpr CommandSet kRecodedCommands = [] {
   CommandSet recoded{};
@@ -136,6 +131,10 @@ void SetEmptyChannelFlags(const SongHeader& header, const ConversionSettings& se
     if (IsSsgChannel(channel)) empty = empty || settings.ssgKilled[channel - kSsg1Channel];
     state.emptyChannelFlags[k] = empty;
   }
+}
+
+uint8_t MapVoice(const std::array<uint8_t, kVoiceMapSize>& voiceMap, uint8_t ssgVoice) {
+  return voiceMap[std::min<size_t>(ssgVoice, kSharedVoiceEntry)];
 }
 
 int SourceChannelOf(const TargetSettings& target) {

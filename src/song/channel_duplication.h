@@ -30,6 +30,11 @@ TargetPrefixes BuildTargetPrefixes(const ConversionSettings& settings);
 // first widened to the FM scale, in 16-bit arithmetic as the player's tables expect.
 uint8_t ScaleVolume(uint8_t value, bool ssgSource, uint8_t percent);
 
+// The FM voice an SSG voice becomes. The map's last entry stands for every SSG voice number from
+// 21 on, as /S sets it.
+inline constexpr int kSharedVoiceEntry = kVoiceMapSize - 1;
+uint8_t MapVoice(const std::array<uint8_t, kVoiceMapSize>& voiceMap, uint8_t ssgVoice);
+
 // Flags FM2 and FM3 without data, and SSG channels without data or killed.
 void SetEmptyChannelFlags(const SongHeader& header, const ConversionSettings& settings,
                           ConverterState& state);

@@ -29,6 +29,8 @@ class CommandStarts {
   // Where the commands found end: the stream's end, or the start of the command it cuts; at
   // least 10.
   size_t end() const { return end_; }
+  // The number of commands found.
+  size_t Count() const;
   bool IsStart(size_t position) const {
     return position / 64 < words_ && (bits_[position / 64] >> (position % 64) & 1) != 0;
   }

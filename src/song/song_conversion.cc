@@ -62,9 +62,16 @@ uint32_t SizeWithChosenCopies(const SongHeader& header, const ConversionSettings
   return size;
 }
 
+uint32_t SongConversion::FmCopiesEstimate() const {
+  return SizeWithFmCopies(header_, prefixes_);
+}
+
+uint32_t SongConversion::ChosenCopiesEstimate() const {
+  return SizeWithChosenCopies(header_, settings_, built_, prefixes_);
+}
+
 uint32_t SongConversion::ConvertedSize() const {
-  return std::max(SizeWithFmCopies(header_, prefixes_),
-                  SizeWithChosenCopies(header_, settings_, built_, prefixes_));
+  return std::max(FmCopiesEstimate(), ChosenCopiesEstimate());
 }
 
 SongRefusal SongConversion::Prepare(InputFile& input) {
@@ -162,7 +169,63 @@ SongRefusal SongConversion::BuildStreams() {
   return SongRefusal::kNone;
 }
 
+void SongConversion::RequirePrepared() const {
+  if (!prepared_) throw std::logic_error("a song is described only after Prepare accepted it");
+}
+
+size_t SongConversion::CommandCount(int channel) const {
+  RequirePrepared();
+  // A channel without data is not walked, and its starts are those of an earlier song.
+  return header_.StreamLength(channel) == 0 ? 0 : areas_->starts[channel].Count();
+}
+
+std::vector<uint8_t> SongConversion::LabelIds() const {
+  RequirePrepared();
+  const auto fm1 = InputStream(kFm1Channel);
+  std::vector<uint8_t> ids;
+  for (int m = 0; m < state_.labelCount; ++m) {
+    ids.push_back(fm1[state_.labelPlaces[m] + kLabelIdOffset]);
+  }
+  return ids;
+}
+
+std::vector<uint8_t> SongConversion::SsgVoices(int channel) const {
+  RequirePrepared();
+  if (header_.StreamLength(channel) == 0) return {};
+  const auto stream = InputStream(channel);
+  std::array<bool, 256> used{};
+  used[stream[kHeadVoice]] = true;
+  CommandSet voiceChange{};
+  voiceChange[command::kSsgVoice] = true;
+  areas_->starts[channel].ForEachOf(stream, voiceChange, [&](size_t position) {
+    used[stream[position + 1]] = true;
+    return true;
+  });
+  std::vector<uint8_t> voices;
+  for (int voice = 0; voice < 256; ++voice) {
+    if (used[voice]) voices.push_back(static_cast<uint8_t>(voice));
+  }
+  return voices;
+}
+
+bool SongConversion::IsTargetBuilt(TargetChannel target) const {
+  RequirePrepared();
+  return built_[target];
+}
+
+uint64_t SongConversion::TrailingPartOffset() const {
+  return kPreambleOffset + header_.PreambleSize() + header_.ChannelAreaSize();
+}
+
+uint64_t SongConversion::OutputSize(uint64_t inputSize) const {
+  const SongHeader out = OutputHeader();
+  uint64_t size = kPreambleOffset + header_.PreambleSize();
+  for (int channel = 0; channel < kOutputChannelCount; ++channel) size += out.StreamLength(channel);
+  return size + (inputSize - TrailingPartOffset());
+}
+
 SongHeader SongConversion::OutputHeader() const {
+  RequirePrepared();
   SongHeader out = header_;
   out.words[0] = 3;
   out.words[1] = 3;
@@ -198,7 +261,7 @@ void SongConversion::Write(InputFile& input, OutputFile& output) {
     }
   }
   // Whatever follows SSG3 in the input, data of an earlier conversion included, is carried.
-  uint64_t offset = kPreambleOffset + header_.PreambleSize() + header_.ChannelAreaSize();
+  uint64_t offset = TrailingPartOffset();
   for (;;) {
     const size_t got = input.ReadAt(offset, areas_->trailingPiece);
     if (got > 0) output.Write(std::span(areas_->trailingPiece).first(got));

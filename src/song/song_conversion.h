@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "console/file_system.h"
 #include "settings/conversion_settings.h"
@@ -51,6 +52,27 @@ class SongConversion {
   // The size the loader would meet: the larger of the two estimates. Valid once Prepare accepted
   // the song.
   uint32_t ConvertedSize() const;
+  // The two estimates, SizeWithFmCopies and SizeWithChosenCopies of this song.
+  uint32_t FmCopiesEstimate() const;
+  uint32_t ChosenCopiesEstimate() const;
+  // Whether the converted size is above the loader's limit, so that the user must consent.
+  bool NeedsSizeConsent() const { return ConvertedSize() > kLoadableSongSize; }
+
+  // What Prepare found, for a look into the song before it is converted; each needs Prepare to
+  // have accepted the song.
+  // The commands of an input stream; none for a channel without data.
+  size_t CommandCount(int channel) const;
+  // The ids of FM1's label commands, in their order.
+  std::vector<uint8_t> LabelIds() const;
+  // The SSG voices of an input stream: its head's voice and those of its voice changes, ascending.
+  std::vector<uint8_t> SsgVoices(int channel) const;
+  bool IsTargetBuilt(TargetChannel target) const;
+  // The header as Write puts it out, with the lengths of the nine streams.
+  SongHeader OutputHeader() const;
+  // Where the trailing part begins in the input, and the size of the output for an input of
+  // inputSize bytes.
+  uint64_t TrailingPartOffset() const;
+  uint64_t OutputSize(uint64_t inputSize) const;
 
   // After Prepare accepted the song: the magic ("K86" for a song accepted above the size limit),
   // the patched header, the preamble, the nine streams and the trailing part of the input.
@@ -61,7 +83,7 @@ class SongConversion {
   SongRefusal CheckStreams();
   SongRefusal BuildStreams();
   std::span<const uint8_t> InputStream(int channel) const;
-  SongHeader OutputHeader() const;
+  void RequirePrepared() const;
 
   const ConversionSettings& settings_;
   ConverterState& state_;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace fmwiden {
 
@@ -40,6 +41,13 @@ enum SongChannel : int {
 };
 inline constexpr int kSourceChannelCount = 6;
 inline constexpr int kOutputChannelCount = 9;
+
+// "FM1" to "FM6", "SSG1" to "SSG3".
+inline constexpr std::string_view ChannelName(int channel) {
+  constexpr std::string_view kNames[kOutputChannelCount] = {"FM1",  "FM2", "FM3", "SSG1", "SSG2",
+                                                            "SSG3", "FM4", "FM5", "FM6"};
+  return kNames[channel];
+}
 
 inline constexpr bool IsSsgChannel(int channel) {
   return channel >= kSsg1Channel && channel <= kSsg3Channel;

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 
 #include "console/posix/key_reader.h"
 #include "messages/exit_status.h"
@@ -32,6 +33,28 @@ TEST(BreakSignalTest, ABreakJustBeforeTheWaitForAKeyEndsTheProgram) {
         std::_Exit(code);
       },
       ::testing::ExitedWithCode(kExitBreak), "");
+}
+
+// Ctrl+Z, fg and a change of size that land just before the wait for a key are handed to the
+// console before the wait goes on, not left until the next key.
+TEST(BreakSignalTest, ATerminalEventJustBeforeTheWaitIsTakenUpAtOnce) {
+  EXPECT_EXIT(
+      {
+        testing::PtyPair pty;
+        KeyReader keys(pty.slave());
+        InstallBreakHandlers(kExitBreak);
+        std::raise(SIGWINCH);
+        std::raise(SIGCONT);
+        TerminalEvents seen;
+        std::optional<Key> key = keys.ReadKey([&] {
+          seen = TakeTerminalEvents();
+          pty.Send("y");
+        });
+        keys.Restore();
+        std::_Exit(seen.resized && seen.resumed && !seen.stop && key && key->scan == scan::kY ? 0
+                                                                                              : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // A second Ctrl+C while the first is still being acted on ends the process at once, without

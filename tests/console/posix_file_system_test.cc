@@ -89,7 +89,7 @@ TEST_F(PosixFileSystemTest, NamesInAnotherCaseReachTheFilesOnDisk) {
   dir.Write("Music/a.kiv", "lower");
   dir.Write("Music/A.KIV", "upper");
 
-  EXPECT_EQ(files.ResolvePath(At("MUSIC\\song.kiv")), At("Music/Song.KIV"));
+  EXPECT_EQ(files.ResolvePath(At("MUSIC/song.kiv")), At("Music/Song.KIV"));
   EXPECT_EQ(files.ResolvePath(At("music//")), At("Music/"));
   // The spelling that exists wins; else the first variant in byte order.
   EXPECT_EQ(files.ResolvePath(At("music/a.kiv")), At("Music/a.kiv"));
@@ -101,11 +101,14 @@ TEST_F(PosixFileSystemTest, NamesInAnotherCaseReachTheFilesOnDisk) {
   EXPECT_FALSE(files.IsDirectory(At("MUSIC/SONG.KIV")));
   EXPECT_FALSE(files.IsDirectory(At("NOWHERE")));
   EXPECT_EQ(ReadAll(*files.OpenForReading(At("MUSIC/SONG.KIV"))), "notes");
-  EXPECT_EQ(files.FindFiles(At("music\\s*.KIV"), SearchMask::kFiles),
+  EXPECT_EQ(files.FindFiles(At("music/s*.KIV"), SearchMask::kFiles),
             std::vector<std::string>{"Song.KIV"});
-  EXPECT_TRUE(files.SameFile(At("Music/Song.KIV"), At("MUSIC/SONG.kiv")));
-  EXPECT_FALSE(files.SameFile(At("Music/a.kiv"), At("Music/A.KIV")));
-  EXPECT_FALSE(files.SameFile(At("Music/none"), At("Music/none")));
+  // An output knows when its name leads to the file it is made from.
+  auto song = files.OpenForReading(At("Music/Song.KIV"));
+  EXPECT_TRUE(files.CreateAtomically(At("MUSIC/SONG.kiv"), song.get())->ReplacesSource());
+  auto lower = files.OpenForReading(At("Music/a.kiv"));
+  EXPECT_FALSE(files.CreateAtomically(At("Music/A.KIV"), lower.get())->ReplacesSource());
+  EXPECT_FALSE(files.CreateAtomically(At("Music/none"), lower.get())->ReplacesSource());
 }
 
 TEST_F(PosixFileSystemTest, SearchMaskDecidesOnHiddenNamesDirectoriesAndLinks) {
@@ -159,9 +162,8 @@ TEST_F(PosixFileSystemTest, OutputAppearsOnlyOnCommit) {
   output->Write(Bytes("new "));
   output->Write(Bytes("bytes"));
   EXPECT_EQ(dir.Read("Out.kiv"), "old");
-  EXPECT_EQ(dir.List().size(), 2u);
-  // The temporary file is hidden from the song search.
-  EXPECT_EQ(files.FindFiles(At("*"), SearchMask::kFiles), std::vector<std::string>{"Out.kiv"});
+  // The replacement has no name either while it is written.
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"Out.kiv"});
 
   output->Commit();
   EXPECT_EQ(dir.Read("Out.kiv"), "new bytes");
@@ -240,8 +242,12 @@ TEST_F(PosixFileSystemTest, RefusesTargetsThatCannotBeReplaced) {
       {At("Gone/new.kiv"), At("Gone/new.kiv"), ENOENT},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ExpectFileError([&] { files.CreateAtomically(c.path); }, c.shown, c.error), 0)
-        << c.path;
+    auto writeOne = [&] {
+      auto output = files.CreateAtomically(c.path);
+      output->Write(Bytes("x"));
+      output->Commit();
+    };
+    EXPECT_EQ(ExpectFileError(writeOne, c.shown, c.error), 0) << c.path;
   }
   EXPECT_EQ(dir.Read("ReadOnly.kiv"), "keep");
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"Folder", "ReadOnly.kiv"}));
@@ -251,8 +257,9 @@ TEST_F(PosixFileSystemTest, RefusesTargetsThatCannotBeReplaced) {
   fs::permissions(dir / "Locked", static_cast<fs::perms>(0555));
   EXPECT_EQ(RunInChild(
                 [&] {
-                  return ExpectFileError([&] { files.CreateAtomically(At("LOCKED/new.kiv")); },
-                                         At("Locked/new.kiv"), EACCES);
+                  return ExpectFileError(
+                      [&] { files.CreateAtomically(At("LOCKED/new.kiv"))->Commit(); },
+                      At("Locked/new.kiv"), EACCES);
                 },
                 /*asUser=*/true),
             0);

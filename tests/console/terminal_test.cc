@@ -178,16 +178,16 @@ TEST(TerminalConsoleTest, NarrowTerminalGetsLinesAndSmallOneIsReported) {
   EXPECT_EQ(narrow.received().find('\x1b'), std::string::npos);
   EXPECT_NE(narrow.received().find("変換"), std::string::npos);
 
-  PtyPair low(80, 24);
+  PtyPair low(80, 23);
   TerminalConsole console(low.slave(), low.slave(), Colourful());
   EXPECT_TRUE(console.KeepsScreen());
   EXPECT_FALSE(console.FitsFullScreen());
-  console.GotoXY(0, 24);
-  console.PutString(Sjis("unseen"));
   console.GotoXY(0, 23);
+  console.PutString(Sjis("unseen"));
+  console.GotoXY(0, 22);
   console.PutString(Sjis("last"));
   low.Sync();
-  EXPECT_EQ(low.screen().RowText(23), "last");
+  EXPECT_EQ(low.screen().RowText(22), "last");
 }
 
 TEST(TerminalConsoleTest, SettingsFollowTheEnvironmentAndTheOutput) {
@@ -196,20 +196,21 @@ TEST(TerminalConsoleTest, SettingsFollowTheEnvironmentAndTheOutput) {
   struct Case {
     std::vector<std::string> environment;
     int fd;
-    bool plainOutput, noColour;
+    bool plainOutput, plainScreen, noColour;
   } cases[] = {
-      {{"TERM=xterm-256color"}, pty.slave(), false, false},
-      {{"TERM=xterm-256color"}, pipe.writeEnd(), true, false},
-      {{}, pty.slave(), true, false},
-      {{"TERM="}, pty.slave(), true, false},
-      {{"TERM=dumb"}, pty.slave(), true, false},
-      {{"TERMINAL=dumb", "TERM=vt100", "NO_COLOR="}, pty.slave(), false, false},
-      {{"TERM=vt100", "NO_COLOR=1"}, pty.slave(), false, true},
+      {{"TERM=xterm-256color"}, pty.slave(), false, false, false},
+      {{"TERM=xterm-256color"}, pipe.writeEnd(), true, false, false},
+      {{}, pty.slave(), true, true, false},
+      {{"TERM="}, pty.slave(), true, true, false},
+      {{"TERM=dumb"}, pipe.writeEnd(), true, true, false},
+      {{"TERMINAL=dumb", "TERM=vt100", "NO_COLOR="}, pty.slave(), false, false, false},
+      {{"TERM=vt100", "NO_COLOR=1"}, pty.slave(), false, false, true},
   };
   for (const Case& c : cases) {
     TerminalSettings settings = TerminalSettingsFor(c.environment, Charset::kShiftJis, c.fd);
     EXPECT_EQ(settings.charset, Charset::kShiftJis);
     EXPECT_EQ(settings.plainOutput, c.plainOutput) << ::testing::PrintToString(c.environment);
+    EXPECT_EQ(settings.plainScreen, c.plainScreen) << ::testing::PrintToString(c.environment);
     EXPECT_EQ(settings.noColour, c.noColour) << ::testing::PrintToString(c.environment);
   }
 }

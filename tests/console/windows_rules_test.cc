@@ -86,6 +86,29 @@ TEST(WindowsPaths, TheRootOfAPathIsKeptAsTyped) {
   for (const Case& c : cases) EXPECT_EQ(PathRootLength(c.path), c.rootLength) << c.path;
 }
 
+TEST(WindowsPaths, AbsoluteFormsAgainstTheCurrentFolder) {
+  struct Case {
+    const char* path;
+    const char* cwd;
+    const char* absolute;
+  };
+  const Case cases[] = {
+      {"SONG.KIV", "C:/MUSIC", "C:/MUSIC/SONG.KIV"},
+      {"..\\OUT\\", "C:/MUSIC", "C:/OUT/"},
+      {"C:\\A\\B\\..\\C", "D:/X", "C:/A/C"},
+      {"C:/../X", "D:/", "C:/X"},
+      {"c:\\A\\.\\B", "D:/", "c:/A/B"},
+      {"\\TOP\\SONG.KIV", "D:/MUSIC", "D:/TOP/SONG.KIV"},
+      {"/TOP", "//server/share/music", "//server/share/TOP"},
+      {"\\\\server\\share\\..\\..\\X", "C:/", "//server/share/X"},
+      {"", "C:/MUSIC", "C:/MUSIC"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WindowsAbsolutePath(c.path, c.cwd), std::optional<std::string>(c.absolute)) << c.path;
+  }
+  EXPECT_EQ(WindowsAbsolutePath("D:SONG.KIV", "C:/"), std::nullopt);
+}
+
 TEST(WindowsPaths, LongFormsForTheWideCalls) {
   struct Case {
     const char* path;

@@ -88,24 +88,6 @@ SongBytes SmallSong(std::string_view magic = "KIv") {
       .Build();
 }
 
-// A stream of exactly length bytes: notes, and a one-byte command when the length is odd.
-StreamBuilder FilledStream(size_t length) {
-  StreamBuilder stream;
-  while (stream.position() + size_t{2} <= length) stream.Command({0x00, 0x10});
-  if (stream.position() < length) stream.Command({0x90});
-  return stream;
-}
-
-// Converted size: SSG once, FM twice, plus 12 for the three default prefixes. FM1 and FM2 add up
-// to 32749, so an SSG1 of 10 bytes makes exactly 65520 and one of 11 makes 65521.
-SongBytes SongOfConvertedSize(uint32_t size) {
-  return SongBuilder()
-      .Stream(kFm1Channel, FilledStream(29000))
-      .Stream(kFm2Channel, FilledStream(3749))
-      .Stream(kSsg1Channel, FilledStream(size - 2 * 32749 - 12))
-      .Build();
-}
-
 struct Ending {
   std::optional<FileOutcome> outcome;  // when ConvertSongFile returned
   std::optional<int> exitCode;         // when it ended the program
@@ -203,7 +185,7 @@ TEST_F(ConversionRunTest, ReportNamesTheResponseFileThatWasRead) {
 }
 
 TEST_F(ConversionRunTest, AnOutputDirectoryIsTakenAsTyped) {
-  settings.outputDirectory = "/work\\OUT";  // another separator, another case, no end
+  settings.outputDirectory = "/work/OUT";  // another case, no separator at the end
   files.AddDirectory("out");
   files.AddFile("SONG.KIV", SmallSong());
   EXPECT_EQ(Convert("SONG.KIV"), kConvertedFile);

@@ -62,7 +62,7 @@ class FileFaultTest : public ::testing::Test {
 
   int Run(std::vector<std::string> arguments) {
     Services services{console, keyboard, files, diagnostics, Charset::kUtf8};
-    return RunProgram(arguments, {}, services);
+    return RunProgram(arguments, {}, standardOutput, services);
   }
 
   std::string At(const std::string& name) const { return PathText(dir / name); }
@@ -75,6 +75,7 @@ class FileFaultTest : public ::testing::Test {
   ScriptedConsole console;
   ScriptedKeyboard keyboard;
   std::ostringstream diagnostics;
+  std::ostringstream standardOutput;
 };
 
 TEST_F(FileFaultTest, AFailedConversionLeavesEveryFileAsItWas) {
@@ -105,7 +106,8 @@ TEST_F(FileFaultTest, AFailedConversionLeavesEveryFileAsItWas) {
     const Snapshot before = SnapshotOf(dir.path());
     console = ScriptedConsole();
     Services services{console, keyboard, faulty, diagnostics, Charset::kUtf8};
-    EXPECT_EQ(RunProgram({At("SONG.KIV"), "-O" + At("out")}, {}, services), kExitFileError);
+    EXPECT_EQ(RunProgram({At("SONG.KIV"), "-O" + At("out")}, {}, standardOutput, services),
+              kExitFileError);
     EXPECT_NE(console.transcript().find(FileErrorMessage(At(c.failing), c.access, c.error)),
               std::string::npos)
         << console.transcript();
@@ -147,10 +149,8 @@ TEST_F(FileFaultTest, AFailedResponseFileKeepsTheFormerOne) {
   } cases[] = {
       {"backup cannot be created", [](auto& f) { f.FailCreating("SONG.R$$", EACCES); },
        "out/SONG.R$$", EACCES, false},
-      {"disk full in the backup", [](auto& f) { f.FailWritingAfter("SONG.R$$", 10); },
-       "out/SONG.R$$", ENOSPC, false},
       {"disk full in the new file", [](auto& f) { f.FailWritingAfter("SONG.RES", 10); },
-       "out/SONG.RES", ENOSPC, true},
+       "out/SONG.RES", ENOSPC, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -159,7 +159,8 @@ TEST_F(FileFaultTest, AFailedResponseFileKeepsTheFormerOne) {
     c.plant(faulty);
     console = ScriptedConsole();
     Services services{console, keyboard, faulty, diagnostics, Charset::kUtf8};
-    EXPECT_EQ(RunProgram({At("SONG.KIV"), "-O" + At("out"), "/R"}, {}, services), kExitFileError);
+    EXPECT_EQ(RunProgram({At("SONG.KIV"), "-O" + At("out"), "/R"}, {}, standardOutput, services),
+              kExitFileError);
     EXPECT_NE(
         console.transcript().find(FileErrorMessage(At(c.failing), FileAccess::kWrite, c.error)),
         std::string::npos)

@@ -21,7 +21,7 @@ TEST(LongOptionsTest, HelpIsTheUsageTextWithTheLongOptionsAndThePointerToTheManu
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.out.substr(0, usage.out.size()), usage.out);
   const std::string added = help.out.substr(usage.out.size());
-  for (const char* words : {"--help", "--version", "man fmwiden"}) {
+  for (const char* words : {"--help", "--version", "--info", "--json", "man fmwiden"}) {
     EXPECT_NE(added.find(words), std::string::npos) << words << " missing in\n" << added;
   }
   EXPECT_EQ(help.out.find('\x1b'), std::string::npos);

@@ -4,7 +4,9 @@
 // modes back) and no partial output exists.
 #include <gtest/gtest.h>
 
+#include <termios.h>
 #include <chrono>
+
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -97,11 +99,15 @@ TEST(TerminalSignalTest, CtrlCWhileAnOutputIsWrittenLeavesTheOlderOutput) {
   PtyTerminal run({.arguments = {"SONG.KIV"}, .directory = dir.path()});
   ASSERT_TRUE(run.WaitForText("変換中")) << run.ScreenText();
 
-  // The output goes to a hidden temporary file beside its name until it is complete.
+  // The output goes to a file without a name until it is complete: the program holds it open
+  // in the song's directory.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const fs::path descriptors = "/proc/" + std::to_string(run.pid()) + "/fd";
   auto writing = [&] {
-    for (const std::string& name : dir.List()) {
-      if (name.starts_with(".") && name.ends_with(".tmp")) return true;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(descriptors, error)) {
+      const std::string target = fs::read_symlink(entry.path(), error).string();
+      if (target.starts_with(dir.str() + "/") && target.ends_with("(deleted)")) return true;
     }
     return false;
   };
@@ -112,6 +118,133 @@ TEST(TerminalSignalTest, CtrlCWhileAnOutputIsWrittenLeavesTheOlderOutput) {
   ExpectEndedByBreak(run);
   EXPECT_EQ(dir.List(), (Names{"SONG.KIV", "_ONG.KIV"}));
   EXPECT_EQ(dir.Read("_ONG.KIV"), "the older output");
+}
+
+// Ctrl+Z gives the terminal back as the shell expects it; fg takes it again and draws the screen
+// anew. A key typed while the program was stopped answers nothing.
+TEST(TerminalSignalTest, CtrlZStopsWithTheTerminalGivenBackAndFgDrawsTheScreenAgain) {
+  struct Case {
+    const char* where;
+    std::vector<std::string> arguments;
+    std::string magic;
+    std::string waitFor;
+    std::string typedWhileStopped;  // a whole line, as the shell's line mode hands it on
+    std::string answer;
+    int exitCode;
+    std::string term = "xterm-256color";
+  } cases[] = {
+      {"in the editor", {"/A", "SONG.KIV"}, "KIv", "[ESC] : 中止", "\r", "\x1b", 2},
+      {"at a question", {"SONG.KIV"}, "tam", "それでも変換しますか", "y\r", "n", 3},
+      {"at a question on a dumb terminal",
+       {"SONG.KIV"},
+       "tam",
+       "それでも変換しますか",
+       "y\r",
+       "n",
+       3,
+       "dumb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const bool fullScreen = c.term != "dumb";
+    TempDir dir;
+    dir.Write("SONG.KIV", DemoSong().replace(0, 3, c.magic));
+    PtyTerminal run(
+        {.arguments = c.arguments, .directory = dir.path(), .environment = {{"TERM", c.term}}});
+    ASSERT_TRUE(run.WaitForText(c.waitFor)) << run.ScreenText();
+    const std::string screen = run.ScreenText();
+
+    run.Signal(SIGTSTP);
+    ASSERT_TRUE(run.WaitForStop()) << run.ScreenText();
+    EXPECT_TRUE(run.ModesRestored());
+    EXPECT_TRUE(run.CursorVisible());
+    EXPECT_TRUE(run.PenIsPlain());
+    auto [column, row] = run.CursorPosition();
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(run.RowText(row), "");
+    EXPECT_NE(run.RowText(row - 1), "") << row << "\n" << run.ScreenText();
+
+    run.Send(c.typedWhileStopped);
+    ASSERT_TRUE(run.WaitUntilTypedAhead(static_cast<int>(c.typedWhileStopped.size())));
+    run.BlankScreen();
+    run.Signal(SIGCONT);
+    // The screen is drawn anew; a terminal of plain lines gets the question's line again.
+    ASSERT_TRUE(run.WaitForText(c.waitFor)) << run.ScreenText();
+    if (fullScreen) {
+      EXPECT_EQ(run.ScreenText(), screen);
+      EXPECT_FALSE(run.CursorVisible());
+    }
+    EXPECT_EQ(run.Modes().c_lflag & (ECHO | ICANON), 0u);
+
+    run.Send(c.answer);
+    EXPECT_EQ(run.WaitForExit(), c.exitCode) << run.ScreenText();
+    EXPECT_EQ(dir.List(), Names{"SONG.KIV"});
+  }
+}
+
+// The screen follows the terminal's size: drawn anew at the top left when it grows, a notice in
+// its place while the terminal is too small, and back when it is big enough, at 24 rows without
+// its spare row.
+TEST(TerminalSignalTest, TheEditorFollowsTheTerminalsSize) {
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  PtyTerminal run({.arguments = {"/A", "SONG.KIV"}, .directory = dir.path()});
+  ASSERT_TRUE(run.WaitForText("[ESC] : 中止")) << run.ScreenText();
+  const std::string channels = run.RowText(5);
+  ASSERT_NE(channels.find("変換チャンネル"), std::string::npos) << run.ScreenText();
+
+  run.BlankScreen();
+  run.Resize(100, 30);
+  ASSERT_TRUE(run.WaitForText("[ESC] : 中止")) << run.ScreenText();
+  EXPECT_EQ(run.RowText(5), channels);
+  EXPECT_EQ(run.CellAt(79, 24).text, "╯");
+  EXPECT_EQ(run.RowText(25), "");
+
+  run.Resize(70, 20);
+  ASSERT_TRUE(run.WaitForText("８０×２４文字以上が必要です")) << run.ScreenText();
+  EXPECT_FALSE(run.terminal().Shows("デチューン変化")) << run.ScreenText();
+
+  run.BlankScreen();
+  run.Resize(80, 24);
+  ASSERT_TRUE(run.WaitForText("[ESC] : 中止")) << run.ScreenText();
+  EXPECT_EQ(run.RowText(4), channels);
+  EXPECT_FALSE(run.terminal().Shows("８０×２４文字以上が必要です"));
+
+  run.BlankScreen();
+  run.Resize(80, 25);
+  ASSERT_TRUE(run.WaitForText("[ESC] : 中止")) << run.ScreenText();
+  EXPECT_EQ(run.RowText(5), channels);
+  run.Send("\r");
+  EXPECT_EQ(run.WaitForExit(), 0) << run.ScreenText();
+  EXPECT_TRUE(dir.Exists("_ONG.KIV"));
+}
+
+// Ctrl+L draws what the program shows anew, and answers nothing.
+TEST(TerminalSignalTest, CtrlLDrawsTheScreenAgain) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string magic;
+    std::string waitFor;
+    std::string answer;
+    int exitCode;
+  } cases[] = {
+      {{"/A", "SONG.KIV"}, "KIv", "[ESC] : 中止", "\x1b", 2},
+      {{"SONG.KIV"}, "tam", "それでも変換しますか", "n", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waitFor);
+    TempDir dir;
+    dir.Write("SONG.KIV", DemoSong().replace(0, 3, c.magic));
+    PtyTerminal run({.arguments = c.arguments, .directory = dir.path()});
+    ASSERT_TRUE(run.WaitForText(c.waitFor)) << run.ScreenText();
+    const std::string screen = run.ScreenText();
+    run.BlankScreen();
+    run.Send("\x0c");
+    ASSERT_TRUE(run.WaitForText(c.waitFor)) << run.ScreenText();
+    EXPECT_EQ(run.ScreenText(), screen);
+    run.Send(c.answer);
+    EXPECT_EQ(run.WaitForExit(), c.exitCode) << run.ScreenText();
+  }
 }
 
 }  // namespace

@@ -27,11 +27,13 @@ class CurrentDirectoryOnly final : public FileSystem {
   std::vector<std::string> FindFiles(std::string_view, SearchMask) override { return {}; }
   bool IsDirectory(std::string_view) override { return false; }
   std::string ResolvePath(std::string_view path) override { return std::string(path); }
-  bool SameFile(std::string_view, std::string_view) override { return false; }
   std::unique_ptr<InputFile> OpenForReading(std::string_view path) override {
     throw FileError(std::string(path), "not here");
   }
-  std::unique_ptr<OutputFile> CreateAtomically(std::string_view path) override {
+  std::unique_ptr<OutputFile> CreateAtomically(std::string_view path, const InputFile*) override {
+    throw FileError(std::string(path), "not here");
+  }
+  void KeepBackup(std::string_view path, std::string_view) override {
     throw FileError(std::string(path), "not here");
   }
 
@@ -47,6 +49,7 @@ class WatchingKeyboard final : public Keyboard {
     seen.push_back(console_.Screen());
     return keys.ReadKey();
   }
+  bool FromScript() const override { return keys.FromScript(); }
   ScriptedKeyboard keys;
   std::vector<TextScreen> seen;
 

@@ -2,6 +2,7 @@
 // the terminal sends them, or driven by a script through pipes; and the converted file on disk.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -51,36 +52,77 @@ std::vector<uint8_t> Fm4Stream(const std::string& file) {
 constexpr int kYellow = 3;
 constexpr int kCyan = 6;
 
+std::string FrameLine() {
+  std::string line;
+  for (int i = 0; i < 78; ++i) line += "─";
+  return line;
+}
+
+// At 24 rows, the size most terminals open with, the screen leaves out the empty row under the
+// file name; every other row moves up by one and every key works as at 25 rows.
 TEST(EditorProgramTest, AnEditConfirmedWithReturnReachesTheConvertedFile) {
+  for (int rows : {25, 24}) {
+    SCOPED_TRACE(rows);
+    const int up = 25 - rows;  // rows below the spare one move up by this
+    TempDir dir;
+    dir.Write("SONG.KIV", OneNoteSong());
+    PtyTerminal run({.arguments = {"/A", "SONG.KIV"}, .directory = dir.path(), .rows = rows});
+    ASSERT_TRUE(run.WaitForText("[ESC] : 中止")) << run.ScreenText();
+
+    EXPECT_NE(run.RowText(0).find("╭──────" + std::string(kProgramTitle) + " ─"), std::string::npos)
+        << run.RowText(0);
+    EXPECT_EQ(run.CellAt(0, 0).foreground, kCyan);
+    EXPECT_EQ(run.RowText(2), "│      フ ァ イ ル 名      " + (dir / "SONG.KIV").string() +
+                                  std::string(52 - (dir / "SONG.KIV").string().size(), ' ') + "│");
+    EXPECT_EQ(run.RowText(3), "│" + std::string(78, ' ') + "│");
+    EXPECT_TRUE(run.RowText(5 - up).starts_with("│      変換チャンネル")) << run.ScreenText();
+    EXPECT_NE(run.RowText(24 - up).find("[ESC] : 中止"), std::string::npos) << run.ScreenText();
+    EXPECT_EQ(run.RowText(24 - up).substr(0, 3 * 8), "╰" + FrameLine().substr(0, 3 * 7));
+    TerminalCell selected = run.CellAt(31, 5 - up);
+    EXPECT_EQ(selected.foreground, kYellow);
+    EXPECT_TRUE(selected.reverse);
+    EXPECT_FALSE(run.CellAt(46, 5 - up).reverse);
+
+    // Down twice to the detune, Ctrl+Right to -3, Ctrl+Up to -13.
+    run.Send("\x1b[B\x1b[B\x1b[1;5C\x1b[1;5A");
+    ASSERT_TRUE(run.WaitForText(" - 13 ")) << run.ScreenText();
+    EXPECT_TRUE(run.CellAt(34, 9 - up).reverse);
+    EXPECT_EQ(run.RowText(9 - up).find("- 13"), run.RowText(9 - up).find("-  4") - 15)
+        << run.RowText(9 - up);
+    run.Send("\r");
+    EXPECT_EQ(run.WaitForExit(), 0) << run.ScreenText();
+
+    std::vector<std::string> files = dir.List();
+    ASSERT_EQ(files.size(), 2u) << "no converted file";
+    std::string converted = files[0] == "SONG.KIV" ? files[1] : files[0];
+    std::vector<uint8_t> fm4 = Fm4Stream(dir.Read(converted));
+    ASSERT_GE(fm4.size(), kChannelHeadSize + 2) << converted;
+    EXPECT_EQ(fm4[kChannelHeadSize], 0x89);
+    EXPECT_EQ(static_cast<int8_t>(fm4[kChannelHeadSize + 1]), -13);
+  }
+}
+
+// The path of a song deep in the file system stays within the frame, its directory shortened in
+// the middle; the file converted is the one the full path names.
+TEST(EditorProgramTest, ALongPathStaysWithinTheFrame) {
   TempDir dir;
-  dir.Write("SONG.KIV", OneNoteSong());
-  PtyTerminal run({.arguments = {"/A", "SONG.KIV"}, .directory = dir.path()});
-  ASSERT_TRUE(run.WaitForText("デチューン変化")) << run.ScreenText();
-
-  EXPECT_EQ(run.RowText(0).substr(0, 3 * 7), "╭──────") << run.ScreenText();
-  EXPECT_NE(run.RowText(0).find("╭──────" + std::string(kProgramTitle) + " ─"), std::string::npos)
-      << run.RowText(0);
-  EXPECT_EQ(run.CellAt(0, 0).foreground, kCyan);
-  TerminalCell selected = run.CellAt(31, 5);
-  EXPECT_EQ(selected.foreground, kYellow);
-  EXPECT_TRUE(selected.reverse);
-  EXPECT_FALSE(run.CellAt(46, 5).reverse);
-
-  // Down twice to the detune, Ctrl+Right to -3, Ctrl+Up to -13.
-  run.Send("\x1b[B\x1b[B\x1b[1;5C\x1b[1;5A");
-  ASSERT_TRUE(run.WaitForText(" - 13 ")) << run.ScreenText();
-  EXPECT_TRUE(run.CellAt(34, 9).reverse);
-  EXPECT_EQ(run.RowText(9).find("- 13"), run.RowText(9).find("-  4") - 15) << run.RowText(9);
+  std::filesystem::path deep = dir / std::string(40, 'd') / "songs of the last summer";
+  std::filesystem::create_directories(deep);
+  SongBytes song = OneNoteSong();
+  WriteFile(deep / "SONG.KIV", std::string(song.begin(), song.end()));
+  PtyTerminal run({.arguments = {"/A", "SONG.KIV"}, .directory = deep});
+  ASSERT_TRUE(run.WaitForText("[ESC] : 中止")) << run.ScreenText();
+  std::string fileRow = run.RowText(2);
+  EXPECT_NE(fileRow.find("…"), std::string::npos) << fileRow;
+  EXPECT_NE(fileRow.find("the last summer/SONG.KIV│"), std::string::npos) << fileRow;
+  EXPECT_EQ(run.CellAt(79, 2).text, "│");
+  EXPECT_EQ(run.RowText(3), "│" + std::string(78, ' ') + "│");
+  EXPECT_NE(run.RowText(23).find("the last summer/SONG.RES  ）│"), std::string::npos)
+      << run.RowText(23);
+  EXPECT_EQ(run.RowText(24).substr(0, 3 * 8), "╰" + FrameLine().substr(0, 3 * 7));
   run.Send("\r");
   EXPECT_EQ(run.WaitForExit(), 0) << run.ScreenText();
-
-  std::vector<std::string> files = dir.List();
-  ASSERT_EQ(files.size(), 2u) << "no converted file";
-  std::string converted = files[0] == "SONG.KIV" ? files[1] : files[0];
-  std::vector<uint8_t> fm4 = Fm4Stream(dir.Read(converted));
-  ASSERT_GE(fm4.size(), kChannelHeadSize + 2) << converted;
-  EXPECT_EQ(fm4[kChannelHeadSize], 0x89);
-  EXPECT_EQ(static_cast<int8_t>(fm4[kChannelHeadSize + 1]), -13);
+  EXPECT_TRUE(std::filesystem::exists(deep / "_ONG.KIV"));
 }
 
 TEST(EditorProgramTest, EscapeLeavesTheFileUnconvertedWithExitCode2) {
@@ -99,7 +141,7 @@ TEST(EditorProgramTest, EscapeLeavesTheFileUnconvertedWithExitCode2) {
 TEST(EditorProgramTest, ATerminalTooSmallForTheScreenConvertsNothing) {
   TempDir dir;
   dir.Write("SONG.KIV", OneNoteSong());
-  PtyTerminal run({.arguments = {"/A", "SONG.KIV"}, .directory = dir.path(), .rows = 24});
+  PtyTerminal run({.arguments = {"/A", "SONG.KIV"}, .directory = dir.path(), .rows = 23});
   EXPECT_EQ(run.WaitForExit(), 2) << run.ScreenText();
   EXPECT_TRUE(run.terminal().Shows("画面が小さすぎます")) << run.ScreenText();
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"SONG.KIV"}));

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/charset.h"
 #include "console/text.h"
 #include "editor_harness.h"
 #include "support/expected_texts.h"
@@ -200,21 +201,40 @@ TEST(EditorScreenTest, ShowsTheFileNameAsTypedMadeAbsolute) {
   ExpectShown(screen, {27, 23, "/home/user/out/BATTLE*.RES  ）", attribute::kWhite});
 }
 
-TEST(EditorScreenTest, LongPathsRunOnOverTheFrameIntoTheNextRow) {
+// Paths on this system are long: each stays within its row, up to the frame, with the middle of
+// its directory given up so that the file name stays whole.
+TEST(EditorScreenTest, LongPathsStayWithinTheirRowsAndKeepTheirNames) {
   EditorRun run;
-  std::string name(47, 'L');
-  run.settings.fileSpec = "/x/" + name + ".KIV";  // 54 bytes
+  run.settings.fileSpec = "/home/user/music/" + std::string(40, 'd') + "/BATTLE.KIV";
+  run.settings.outputDirectory = "/out/" + std::string(50, 'o') + "/";
   run.Edit();
   const TextScreen& screen = run.LastSeen();
-  // 53 bytes reach column 79, over the frame's edge; the 54th stands at the start of row 3.
-  ExpectShown(screen, {27, 2, "/x/" + name + ".KI", attribute::kYellow});
-  ExpectShown(screen, {0, 3, "V", attribute::kYellow});
-  ExpectShown(screen, {1, 3, " ", attribute::kWhite});
-  // The response file's row runs into the bottom row, where the help line covers it from
-  // column 8 on.
-  ExpectShown(screen, {27, 23, "/home/user/music/" + name.substr(0, 36), attribute::kWhite});
-  ExpectShown(screen, {0, 24, name.substr(0, 8), attribute::kWhite});
-  ExpectShown(screen, {8, 24, " [Ctrl]", attribute::kYellow});
+  ExpectShown(screen, {27, 2, "/home/user/music/ddd…" + std::string(19, 'd') + "/BATTLE.KIV",
+                       attribute::kYellow});
+  ExpectShown(
+      screen,
+      {27, 23, "/out/" + std::string(13, 'o') + "…" + std::string(17, 'o') + "/BATTLE.RES  ）",
+       attribute::kWhite});
+  for (int row : {2, 3, 23}) ExpectShown(screen, {79, row, "│", attribute::kCyan});
+  EXPECT_EQ(RowText(screen, 3), "│" + std::string(78, ' ') + "│");
+  ExpectShown(screen, {0, 24, "╰───────", attribute::kCyan});
+}
+
+TEST(EditorScreenTest, FittingAPathCutsNoCharacterInTwo) {
+  struct Case {
+    std::string path;  // UTF-8, as the cells show it
+    size_t width;
+    std::string fitted;
+  } cases[] = {
+      {"/a/b/NAME.KIV", 13, "/a/b/NAME.KIV"},
+      {"/aaaaaaaaaa/bbbbbbbbbb/S.KIV", 15, "/aaa…bbb/S.KIV"},
+      {"/ああああ/SONG.KIV", 15, "/あ…/SONG.KIV"},
+      {"/d/VERYLONGNAME.KIV", 10, "…NAME.KIV"},
+      {"/d/日本語の名前.KIV", 9, "…前.KIV"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SjisToUtf8(FitPathToCells(Sjis(c.path).Bytes(), c.width)), c.fitted) << c.path;
+  }
 }
 
 }  // namespace

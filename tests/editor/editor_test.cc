@@ -159,18 +159,32 @@ TEST(EditSettingsTest, EscapeWithoutCancelConfirmsLikeReturn) {
   EXPECT_EQ(run.console.RowText(0), "");
 }
 
-TEST(EditSettingsTest, ATerminalSmallerThanTheScreenGetsAMessageInstead) {
-  EditorRun run;
-  run.console.SetFitsFullScreen(false);
-  ConversionSettings before = run.settings;
-  run.Edit(Typed({"\r"}));
-  EXPECT_EQ(run.exitCode, kExitNotConverted);
-  EXPECT_TRUE(run.keyboard.seen.empty()) << "the editor waited for a key";
-  EXPECT_EQ(run.console.RowText(4), "   Filename : /home/user/music/SONG.KIV");
-  EXPECT_EQ(run.console.RowText(6), "   画面が小さすぎます（８０×２５文字以上が必要です）");
-  EXPECT_EQ(run.console.RowText(8), "   このファイルは変換しませんでした。");
-  run.settings.fileSpec = before.fileSpec;
-  EXPECT_EQ(run.settings, before);
+// A terminal too small for the screen, or keys typed at a terminal with no screen to show them
+// on: the file is left, with the reason, before any key is read.
+TEST(EditSettingsTest, NoScreenToEditOnGetsAMessageInstead) {
+  struct Case {
+    bool fits, keepsScreen, fromScript;
+    std::string reason;
+  } cases[] = {
+      {false, true, false, "   画面が小さすぎます（８０×２４文字以上が必要です）"},
+      {true, false, false, "   エディタの画面を表示できる端末がありません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    EditorRun run;
+    run.console.SetFitsFullScreen(c.fits);
+    run.console.SetKeepsScreen(c.keepsScreen);
+    run.keyboard.keys.SetFromScript(c.fromScript);
+    ConversionSettings before = run.settings;
+    run.Edit(Typed({"\r"}));
+    EXPECT_EQ(run.exitCode, kExitNotConverted);
+    EXPECT_TRUE(run.keyboard.seen.empty()) << "the editor waited for a key";
+    EXPECT_EQ(run.console.RowText(4), "   Filename : /home/user/music/SONG.KIV");
+    EXPECT_EQ(run.console.RowText(6), c.reason);
+    EXPECT_EQ(run.console.RowText(8), "   このファイルは変換しませんでした。");
+    run.settings.fileSpec = before.fileSpec;
+    EXPECT_EQ(run.settings, before);
+  }
 }
 
 // Options leave extendedFm set after /TA followed by /T1; the editor shows what will be
@@ -191,6 +205,7 @@ TEST(EditSettingsTest, OnPlainLinesTheScreenIsLeftAlone) {
   for (std::string_view typed : {"\r", "\x1b"}) {
     EditorRun run;
     run.console.SetKeepsScreen(false);
+    run.keyboard.keys.SetFromScript(true);
     ShowBanner(run.console);
     std::string banner = run.console.transcript();
     run.Edit(typed);

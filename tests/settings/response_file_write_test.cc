@@ -141,7 +141,7 @@ TEST_F(ResponseFileWriteTest, FailedWriteEndsWith8AndKeepsTheFormerFile) {
     diagnostics.str("");
     EXPECT_EQ(Write("LOCKED/", "SONG", throughFaults), kExitFileError);
     if (quiet) {
-      EXPECT_EQ(diagnostics.str(), "fmwiden: cannot write Locked/SONG.R$$: Permission denied\n");
+      EXPECT_EQ(diagnostics.str(), "fmwiden: cannot write Locked/SONG.RES: Permission denied\n");
     } else {
       EXPECT_NE(console.transcript().find(reason), std::string::npos) << console.transcript();
     }

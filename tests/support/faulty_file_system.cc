@@ -15,12 +15,12 @@ namespace {
 constexpr Charset kNames = Charset::kUtf8;
 
 std::string NameOf(const std::string& path) {
-  SplitParts parts = SplitPath(path, kNames);
+  SplitParts parts = SplitNativePath(path, kNames);
   return parts.name + parts.ext;
 }
 
 std::string DirectoryOf(const std::string& path) {
-  std::string directory = SplitPath(path, kNames).dir;
+  std::string directory = SplitNativePath(path, kNames).dir;
   if (directory.size() > 1) StripBackslash(directory);
   return directory;
 }
@@ -33,6 +33,9 @@ class FailingInput final : public InputFile {
     if (offset + buffer.size() > failingFrom_) throw FileError(path_, std::strerror(EIO));
     return inner_->ReadAt(offset, buffer);
   }
+  std::string Path() const override { return inner_->Path(); }
+  std::optional<FileIdentity> Identity() const override { return inner_->Identity(); }
+  void CheckUnchanged() override { inner_->CheckUnchanged(); }
 
  private:
   std::unique_ptr<InputFile> inner_;
@@ -40,11 +43,20 @@ class FailingInput final : public InputFile {
   uint64_t failingFrom_;
 };
 
+// createError: the file cannot be created at all; nothing goes through.
 class FillingOutput final : public OutputFile {
  public:
-  FillingOutput(std::unique_ptr<OutputFile> inner, std::string path, uint64_t room, bool asBreak)
-      : inner_(std::move(inner)), path_(std::move(path)), room_(room), asBreak_(asBreak) {}
+  FillingOutput(std::unique_ptr<OutputFile> inner, std::string path, uint64_t room, bool asBreak,
+                int createError = 0)
+      : inner_(std::move(inner)),
+        path_(std::move(path)),
+        room_(room),
+        asBreak_(asBreak),
+        createError_(createError) {}
+  const std::string& Path() const override { return inner_->Path(); }
+  bool ReplacesSource() const override { return inner_->ReplacesSource(); }
   void Write(std::span<const uint8_t> bytes) override {
+    if (createError_ != 0) throw FileError(path_, std::strerror(createError_));
     if (bytes.size() <= room_) {
       inner_->Write(bytes);
       room_ -= bytes.size();
@@ -55,13 +67,17 @@ class FillingOutput final : public OutputFile {
     if (asBreak_) throw Interruption{SIGINT};
     throw FileError(path_, std::strerror(ENOSPC));
   }
-  void Commit() override { inner_->Commit(); }
+  void Commit() override {
+    if (createError_ != 0) throw FileError(path_, std::strerror(createError_));
+    inner_->Commit();
+  }
 
  private:
   std::unique_ptr<OutputFile> inner_;
   std::string path_;
   uint64_t room_;
   bool asBreak_;
+  int createError_;
 };
 
 }  // namespace
@@ -107,22 +123,40 @@ std::unique_ptr<InputFile> FaultyFileSystem::OpenForReading(std::string_view pat
   return file;
 }
 
-std::unique_ptr<OutputFile> FaultyFileSystem::CreateAtomically(std::string_view path) {
-  const std::string resolved = inner_.ResolvePath(path);
-  if (const int* error = FaultFor(createErrors_, resolved)) {
-    throw FileError(resolved, std::strerror(*error));
-  }
+std::unique_ptr<OutputFile> FaultyFileSystem::CreateAtomically(std::string_view path,
+                                                               const InputFile* source) {
+  std::unique_ptr<OutputFile> file = inner_.CreateAtomically(path, source);
+  const std::string resolved = file->Path();
+  // As on the real system, a file that cannot be created fails at its first write.
+  int error = 0;
+  if (const int* planted = FaultFor(createErrors_, resolved)) error = *planted;
   const std::string directory = DirectoryOf(resolved);
   for (const std::string& readOnly : readOnlyDirectories_) {
-    if (SameNameIgnoringCase(readOnly, directory, kNames)) {
-      throw FileError(resolved, std::strerror(EACCES));
-    }
+    if (SameNameIgnoringCase(readOnly, directory, kNames)) error = EACCES;
   }
-  std::unique_ptr<OutputFile> file = inner_.CreateAtomically(path);
+  if (error != 0)
+    return std::make_unique<FillingOutput>(std::move(file), resolved, 0, false, error);
   if (const WriteLimit* limit = FaultFor(writeLimits_, resolved)) {
     return std::make_unique<FillingOutput>(std::move(file), resolved, limit->bytes, limit->asBreak);
   }
   return file;
+}
+
+}  // namespace fmwiden::testing
+
+namespace fmwiden::testing {
+
+void FaultyFileSystem::KeepBackup(std::string_view path, std::string_view backup) {
+  const std::string resolved = inner_.ResolvePath(backup);
+  if (const int* error = FaultFor(createErrors_, resolved)) {
+    throw FileError(resolved, std::strerror(*error));
+  }
+  for (const std::string& readOnly : readOnlyDirectories_) {
+    if (SameNameIgnoringCase(readOnly, DirectoryOf(resolved), kNames)) {
+      throw FileError(resolved, std::strerror(EACCES));
+    }
+  }
+  inner_.KeepBackup(path, backup);
 }
 
 }  // namespace fmwiden::testing

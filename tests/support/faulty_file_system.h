@@ -4,8 +4,8 @@
 // reads fail after it was opened. A fault fails as the system would: a FileError with the
 // system's reason, after the bytes that did go through.
 //
-//   std::unique_ptr<FileSystem> real = MakeFileSystem(Charset::kUtf8);
-//   FaultyFileSystem files(*real);
+//   PosixFileSystem real(Charset::kUtf8);
+//   FaultyFileSystem files(real);
 //   files.FailWritingAfter("_ONG.KIV", 100);   // the disk is full after 100 bytes
 //
 // Files are named by their last component, directories by their path as the inner file system
@@ -44,12 +44,14 @@ class FaultyFileSystem final : public FileSystem {
   }
   bool IsDirectory(std::string_view path) override { return inner_.IsDirectory(path); }
   std::string ResolvePath(std::string_view path) override { return inner_.ResolvePath(path); }
-  bool SameFile(std::string_view a, std::string_view b) override { return inner_.SameFile(a, b); }
   std::unique_ptr<InputFile> OpenForReading(std::string_view path) override;
-  std::unique_ptr<OutputFile> CreateAtomically(std::string_view path) override;
+  std::unique_ptr<OutputFile> CreateAtomically(std::string_view path,
+                                               const InputFile* source = nullptr) override;
+  // A backup named in FailCreating cannot be made either.
+  void KeepBackup(std::string_view path, std::string_view backup) override;
   bool IsOptionToken(std::string_view token) override { return inner_.IsOptionToken(token); }
-  std::string AbsolutePath(std::string_view path, Charset nameEncoding) override {
-    return inner_.AbsolutePath(path, nameEncoding);
+  std::string MakeAbsolute(std::string_view path, std::string_view cwd) override {
+    return inner_.MakeAbsolute(path, cwd);
   }
 
  private:

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "console/path_characters.h"
@@ -15,9 +17,12 @@ namespace {
   throw FileError(path, std::strerror(error));
 }
 
+// Appended rather than joined with +: GCC 12 at -O3 warns falsely (-Wrestrict) about that.
 std::string Join(const std::string& directory, std::string_view name) {
-  if (directory.empty()) return std::string(name);
-  return directory == "/" ? "/" + std::string(name) : directory + "/" + std::string(name);
+  std::string joined = directory;
+  if (!joined.empty() && joined != "/") joined += '/';
+  joined.append(name);
+  return joined;
 }
 
 std::string LastComponent(const std::string& path) {
@@ -31,17 +36,51 @@ std::string ParentOf(const std::string& absolute) {
 
 }  // namespace
 
+// The input knows the name it was opened by: two names are one file here only when they are
+// one name.
+class NamedInput final : public MemoryInputFile {
+ public:
+  NamedInput(std::vector<uint8_t> bytes, std::string path)
+      : MemoryInputFile(std::move(bytes)),
+        path_(std::move(path)),
+        identity_(std::hash<std::string>{}(path_)) {}
+  std::string Path() const override { return path_; }
+  std::optional<FileIdentity> Identity() const override {
+    return FileIdentity{.device = 1, .inode = identity_};
+  }
+
+ private:
+  std::string path_;
+  uint64_t identity_;
+};
+
+// error: what keeps the file from being created, thrown at its first write as on the real system.
 class MemoryFileSystem::Output final : public OutputFile {
  public:
-  Output(MemoryFileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+  Output(MemoryFileSystem& files, std::string path, std::string shown, bool replacesSource,
+         int error)
+      : files_(files),
+        path_(std::move(path)),
+        shown_(std::move(shown)),
+        replacesSource_(replacesSource),
+        error_(error) {}
+  const std::string& Path() const override { return shown_; }
+  bool ReplacesSource() const override { return replacesSource_; }
   void Write(std::span<const uint8_t> bytes) override {
+    if (error_ != 0) ThrowSystemError(shown_, error_);
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
   }
-  void Commit() override { files_.files_[path_] = bytes_; }
+  void Commit() override {
+    if (error_ != 0) ThrowSystemError(shown_, error_);
+    files_.files_[path_] = bytes_;
+  }
 
  private:
   MemoryFileSystem& files_;
   std::string path_;
+  std::string shown_;
+  bool replacesSource_;
+  int error_;
   std::vector<uint8_t> bytes_;
 };
 
@@ -51,8 +90,8 @@ MemoryFileSystem::MemoryFileSystem(std::string currentDirectory, Charset names)
 }
 
 std::string MemoryFileSystem::Absolute(std::string_view path) const {
-  std::string absolute = ExpandPath(path, currentDirectory_, names_);
-  if (absolute.size() > 1 && EndsWithSeparator(absolute, names_)) absolute.pop_back();
+  std::string absolute = AbsolutePath(path, currentDirectory_);
+  if (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
   return absolute;
 }
 
@@ -60,13 +99,13 @@ void MemoryFileSystem::AddDirectory(std::string_view path) {
   std::string absolute = Absolute(path);
   while (absolute != "/") {
     directories_.insert(absolute);
-    absolute = Absolute(SplitPath(absolute, names_).dir);
+    absolute = Absolute(SplitNativePath(absolute, names_).dir);
   }
 }
 
 void MemoryFileSystem::AddFile(std::string_view path, std::vector<uint8_t> bytes) {
   std::string absolute = Absolute(path);
-  AddDirectory(SplitPath(absolute, names_).dir);
+  AddDirectory(SplitNativePath(absolute, names_).dir);
   files_[absolute] = std::move(bytes);
 }
 
@@ -103,7 +142,7 @@ std::vector<std::string> MemoryFileSystem::List(std::string_view directory) cons
   const std::string parent = Spelled(directory);
   std::set<std::string> names;
   auto consider = [&](const std::string& entry) {
-    if (entry != "/" && Absolute(SplitPath(entry, names_).dir) == parent) {
+    if (entry != "/" && Absolute(SplitNativePath(entry, names_).dir) == parent) {
       names.insert(LastComponent(entry));
     }
   };
@@ -116,10 +155,10 @@ std::vector<std::string> MemoryFileSystem::List(std::string_view directory) cons
 // exists, and once a component is no entry the rest is kept as it is, so that nothing is found
 // under it.
 MemoryFileSystem::Lookup MemoryFileSystem::LookUp(std::string_view path) const {
-  const bool fromRoot = !path.empty() && IsSeparator(path.front());
+  const bool fromRoot = !path.empty() && path.front() == '/';
   Lookup found{fromRoot ? "/" : currentDirectory_, fromRoot ? "/" : ""};
   bool known = true;
-  for (std::string_view component : PathComponents(path, names_)) {
+  for (std::string_view component : NativeComponents(path)) {
     if (known && files_.count(found.absolute) > 0) found.throughFile = true;
     std::string name(component);
     const bool dots = component == "." || component == "..";
@@ -138,7 +177,7 @@ MemoryFileSystem::Lookup MemoryFileSystem::LookUp(std::string_view path) const {
     }
     found.asGiven = Join(found.asGiven, name);
   }
-  if (known && files_.count(found.absolute) > 0 && EndsWithSeparator(path, names_)) {
+  if (known && files_.count(found.absolute) > 0 && !path.empty() && path.back() == '/') {
     found.throughFile = true;
   }
   return found;
@@ -171,12 +210,12 @@ bool MemoryFileSystem::IsDirectoryName(const std::string& absolute) const {
 }
 
 std::vector<std::string> MemoryFileSystem::FindFiles(std::string_view pattern, SearchMask mask) {
-  SplitParts parts = SplitPath(pattern, names_);
+  SplitParts parts = SplitNativePath(pattern, names_);
   const std::string directory = Spelled(parts.dir.empty() ? currentDirectory_ : parts.dir);
   const std::string last = parts.name + parts.ext;
   std::set<std::string> found;
   auto consider = [&](const std::string& entry) {
-    SplitParts entryParts = SplitPath(entry, names_);
+    SplitParts entryParts = SplitNativePath(entry, names_);
     std::string name = entryParts.name + entryParts.ext;
     if (Absolute(entryParts.dir) != directory) return;
     if (mask == SearchMask::kFiles && name.front() == '.' && HasWildcards(last)) return;
@@ -195,13 +234,8 @@ bool MemoryFileSystem::IsDirectory(std::string_view path) {
 
 std::string MemoryFileSystem::ResolvePath(std::string_view path) {
   std::string resolved = Resolved(path);
-  if (!resolved.empty() && resolved != "/" && EndsWithSeparator(path, names_)) resolved += '/';
+  if (!resolved.empty() && resolved != "/" && path.back() == '/') resolved += '/';
   return resolved;
-}
-
-bool MemoryFileSystem::SameFile(std::string_view a, std::string_view b) {
-  std::string first = Spelled(a);
-  return files_.count(first) > 0 && first == Spelled(b);
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::OpenForReading(std::string_view path) {
@@ -212,20 +246,32 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenForReading(std::string_view pat
     ThrowSystemError(ResolvePath(path), IsDirectoryName(name.absolute) ? EISDIR : ENOENT);
   }
   ++opened_;
-  return std::make_unique<MemoryInputFile>(found->second);
+  return std::make_unique<NamedInput>(found->second, found->first);
 }
 
-std::unique_ptr<OutputFile> MemoryFileSystem::CreateAtomically(std::string_view path) {
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateAtomically(std::string_view path,
+                                                               const InputFile* source) {
   const Lookup name = LookUp(path);
+  int error = 0;
   // A name that ends with a separator can only be a directory, as the system says first.
-  if (IsDirectoryName(name.absolute) || EndsWithSeparator(path, names_)) {
-    ThrowSystemError(ResolvePath(path), EISDIR);
+  if (IsDirectoryName(name.absolute) || (!path.empty() && path.back() == '/')) {
+    error = EISDIR;
+  } else if (name.throughFile) {
+    error = ENOTDIR;
+  } else if (!IsDirectoryName(Spelled(SplitNativePath(name.absolute, names_).dir))) {
+    error = ENOENT;
   }
-  if (name.throughFile) ThrowSystemError(ResolvePath(path), ENOTDIR);
-  if (!IsDirectoryName(Spelled(SplitPath(name.absolute, names_).dir))) {
-    ThrowSystemError(ResolvePath(path), ENOENT);
-  }
-  return std::make_unique<Output>(*this, name.absolute);
+  const std::optional<FileIdentity> from = source ? source->Identity() : std::nullopt;
+  const bool replacesSource = files_.count(name.absolute) > 0 && from &&
+                              from->inode == std::hash<std::string>{}(name.absolute);
+  return std::make_unique<Output>(*this, name.absolute, ResolvePath(path), replacesSource, error);
+}
+
+void MemoryFileSystem::KeepBackup(std::string_view path, std::string_view backup) {
+  const std::string from = Spelled(path);
+  auto found = files_.find(from);
+  if (found == files_.end()) ThrowSystemError(from, ENOENT);
+  files_[Spelled(backup)] = found->second;
 }
 
 }  // namespace fmwiden::testing

@@ -53,9 +53,10 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<std::string> FindFiles(std::string_view pattern, SearchMask mask) override;
   bool IsDirectory(std::string_view path) override;
   std::string ResolvePath(std::string_view path) override;
-  bool SameFile(std::string_view a, std::string_view b) override;
   std::unique_ptr<InputFile> OpenForReading(std::string_view path) override;
-  std::unique_ptr<OutputFile> CreateAtomically(std::string_view path) override;
+  std::unique_ptr<OutputFile> CreateAtomically(std::string_view path,
+                                               const InputFile* source = nullptr) override;
+  void KeepBackup(std::string_view path, std::string_view backup) override;
 
  private:
   class Output;

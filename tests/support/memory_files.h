@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,8 @@ class MemoryInputFile : public InputFile {
 
 class MemoryOutputFile : public OutputFile {
  public:
+  const std::string& Path() const override { return path_; }
+  bool ReplacesSource() const override { return false; }
   void Write(std::span<const uint8_t> bytes) override;
   void Commit() override { committed_ = true; }
   // Everything written so far, committed or not.
@@ -30,6 +33,7 @@ class MemoryOutputFile : public OutputFile {
   bool committed() const { return committed_; }
 
  private:
+  std::string path_ = "memory";
   std::vector<uint8_t> bytes_;
   bool committed_ = false;
 };

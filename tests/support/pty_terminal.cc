@@ -2,9 +2,11 @@
 
 #include "support/child_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -72,6 +74,11 @@ PtyTerminal::PtyTerminal(const PtyRun& run) : screen_(run.columns, run.rows) {
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
     if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) _exit(127);
+    if (!run.outputFile.empty()) {
+      int output = open(run.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (output < 0 || dup2(output, STDOUT_FILENO) < 0) _exit(127);
+      close(output);
+    }
     command.Exec();
   }
 }
@@ -129,6 +136,50 @@ bool PtyTerminal::WaitForText(std::string_view text) {
 
 void PtyTerminal::Signal(int signalNumber) {
   kill(pid_, signalNumber);
+}
+
+bool PtyTerminal::WaitForStop() {
+  auto deadline = Clock::now() + kDeadline;
+  while (Clock::now() < deadline) {
+    int status = 0;
+    pid_t got = waitpid(pid_, &status, WNOHANG | WUNTRACED);
+    if (got == pid_ && WIFSTOPPED(status)) {
+      // Everything it wrote before it stopped is waiting to be read.
+      for (pollfd request{master_, POLLIN, 0}; poll(&request, 1, 0) > 0 && Pump(0);) {
+      }
+      return true;
+    }
+    if (got == pid_) {  // it ended instead
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return false;
+    }
+    Pump(10);
+  }
+  return false;
+}
+
+void PtyTerminal::Resize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  screen_.Resize(columns, rows);
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw std::runtime_error("TIOCSWINSZ failed");
+}
+
+void PtyTerminal::BlankScreen() {
+  screen_.Feed("\x1b[H\x1b[2J");
+}
+
+bool PtyTerminal::WaitUntilTypedAhead(int count) {
+  int slave = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave < 0) throw std::runtime_error("the terminal's other side cannot be opened");
+  auto deadline = Clock::now() + kDeadline;
+  int waiting = 0;
+  while ((ioctl(slave, FIONREAD, &waiting) != 0 || waiting < count) && Clock::now() < deadline) {
+    Pump(10);
+  }
+  close(slave);
+  return waiting >= count;
 }
 
 int PtyTerminal::WaitForExit() {

@@ -35,6 +35,9 @@ struct PtyRun {
   int columns = 80;
   int rows = 25;
   std::string program = FMWIDEN_BINARY;
+  // Standard output goes to this file instead of the terminal when given, as with "> log"; the
+  // terminal stays the program's controlling terminal and its standard input.
+  std::filesystem::path outputFile{};
 };
 
 // A program running under a pseudo-terminal of its own.
@@ -51,6 +54,17 @@ class PtyTerminal {
   // the program closed the terminal first.
   bool WaitForText(std::string_view text);
   void Signal(int signalNumber);
+  pid_t pid() const { return pid_; }
+  // Reads the output until the program has stopped (Ctrl+Z); false when it ended or the deadline
+  // passed first.
+  bool WaitForStop();
+  // Gives the terminal another size, as a user who drags its window does.
+  void Resize(int columns, int rows);
+  // Blanks the screen as another program would, so that a test sees what the program draws anew.
+  void BlankScreen();
+  // Waits until `count` bytes typed on a terminal in line mode (the user's shell has it) wait for
+  // a reader: a whole line counts, so type a Return last.
+  bool WaitUntilTypedAhead(int count);
   // Reads the output to its end and returns the exit code (128 + the signal when one killed it).
   int WaitForExit();
 

@@ -43,12 +43,16 @@ class ScriptedConsole : public Console {
   void PutString(const Text& text) override;
   TextScreen& Screen() override { return model_.cells(); }
   void Present() override { ++presents_; }
+  void Redraw() override {}
+  void SetSpareRow(int row) override { spareRow_ = row; }
+  void Restore() override { cursorVisible_ = true; }
   bool KeepsScreen() const override { return keepsScreen_; }
   bool FitsFullScreen() const override { return fitsFullScreen_; }
 
   const std::string& transcript() const { return transcript_; }
   bool cursorVisible() const { return cursorVisible_; }
   int presents() const { return presents_; }
+  int spareRow() const { return spareRow_; }
   ConsoleScreen& model() { return model_; }
   std::string RowText(int row) const { return testing::RowText(model_.cells(), row); }
 
@@ -62,6 +66,7 @@ class ScriptedConsole : public Console {
   bool keepsScreen_ = true;
   bool fitsFullScreen_ = true;
   int presents_ = 0;
+  int spareRow_ = -1;
 };
 
 class ScriptedKeyboard : public Keyboard {
@@ -75,6 +80,8 @@ class ScriptedKeyboard : public Keyboard {
 
   // The next key; nothing at the end. Byte 03h throws Interruption when read.
   std::optional<Key> ReadKey() override;
+  bool FromScript() const override { return fromScript_; }
+  void SetFromScript(bool fromScript) { fromScript_ = fromScript; }
   // True when every key was read.
   bool exhausted() const;
 
@@ -82,6 +89,7 @@ class ScriptedKeyboard : public Keyboard {
   struct Pause {};  // nothing came in time
   std::deque<std::variant<Key, uint8_t, Pause>> input_;
   KeyDecoder decoder_{KeySource::kPipe};
+  bool fromScript_ = false;
 };
 
 }  // namespace fmwiden::testing

@@ -85,4 +85,20 @@ SongBytes SongBuilder::Build() const {
   return song;
 }
 
+StreamBuilder FilledStream(size_t length) {
+  StreamBuilder stream;
+  while (stream.position() + size_t{2} <= length) stream.Command({0x00, 0x10});
+  if (stream.position() < length) stream.Command({0x90});
+  return stream;
+}
+
+// FM1 and FM2 add up to 32749, so an SSG1 of 10 bytes makes exactly 65520.
+SongBytes SongOfConvertedSize(uint32_t size) {
+  return SongBuilder()
+      .Stream(kFm1Channel, FilledStream(29000))
+      .Stream(kFm2Channel, FilledStream(3749))
+      .Stream(kSsg1Channel, FilledStream(size - 2 * 32749 - 12))
+      .Build();
+}
+
 }  // namespace fmwiden

@@ -72,4 +72,12 @@ class SongBuilder {
   SongBytes trailing_;
 };
 
+// A stream of exactly length bytes (10 or more): notes, and a one-byte command when the length is
+// odd.
+StreamBuilder FilledStream(size_t length);
+
+// A song whose converted size (SSG once, FM twice, and 12 bytes for the three default prefixes)
+// is `size`, 65510 or more: 65520 passes the size check, 65521 asks.
+SongBytes SongOfConvertedSize(uint32_t size);
+
 }  // namespace fmwiden

@@ -60,6 +60,12 @@ void VirtualTerminal::Feed(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
+void VirtualTerminal::Resize(int columns, int rows) {
+  vterm_set_size(vt_, rows, columns);
+  columns_ = columns;
+  rows_ = rows;
+}
+
 TerminalCell VirtualTerminal::CellAt(int x, int y) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{y, x}, &cell);

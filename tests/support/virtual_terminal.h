@@ -28,6 +28,8 @@ class VirtualTerminal {
   VirtualTerminal& operator=(const VirtualTerminal&) = delete;
 
   void Feed(std::string_view bytes);
+  // The screen gets another size; what it shows stays where it fits.
+  void Resize(int columns, int rows);
   // Every byte fed so far.
   const std::string& received() const { return received_; }
 

@@ -56,21 +56,20 @@ TEST_F(WindowsFileSystemTest, RelativePathsStayRelative) {
   const fs::path former = fs::current_path();
   fs::current_path(dir.path());
   EXPECT_EQ(files.ResolvePath("music\\SONG.KIV"), "Music/Song.kiv");
-  EXPECT_EQ(files.AbsolutePath("music\\..\\music\\.\\SONG.KIV", Charset::kUtf8),
-            dir.str() + "/music/SONG.KIV");
   EXPECT_EQ(files.CurrentDirectory(), dir.str());
+  EXPECT_EQ(files.MakeAbsolute("music\\..\\music\\.\\SONG.KIV", files.CurrentDirectory()),
+            dir.str() + "/music/SONG.KIV");
   EXPECT_EQ(ReadAll(files, "MUSIC/SONG.KIV"), "song");
   fs::current_path(former);
 }
 
-TEST_F(WindowsFileSystemTest, DriveAndRootForms) {
+TEST_F(WindowsFileSystemTest, ADriveWithoutSeparatorIsRefused) {
   const std::string drive = dir.str().substr(0, 2);  // "C:"
-  EXPECT_EQ(files.AbsolutePath(drive + "\\A\\B\\..\\C", Charset::kUtf8), drive + "/A/C");
-  EXPECT_EQ(files.AbsolutePath(drive + "/../X", Charset::kUtf8), drive + "/X");
   EXPECT_TRUE(files.IsDirectory(drive + "\\"));
-  // A drive without a separator names a directory only a command shell knows: refused.
+  // A drive without a separator names a directory only a command shell knows.
   EXPECT_THROW(files.FindFiles(drive + "*.KIV", SearchMask::kFiles), FileError);
-  EXPECT_THROW(files.AbsolutePath(drive + "SONG.KIV", Charset::kUtf8), FileError);
+  EXPECT_THROW(files.MakeAbsolute(drive + "SONG.KIV", dir.str()), FileError);
+  EXPECT_THROW(files.ResolvePath(drive + "SONG.KIV"), FileError);
   EXPECT_FALSE(files.IsDirectory(drive));
 }
 
@@ -79,8 +78,7 @@ TEST_F(WindowsFileSystemTest, TheSearchMatchesAsOnEverySystemAndSorts) {
     dir.Write(name, "x");
   }
   fs::create_directory(dir / "dir.kiv");
-  EXPECT_EQ(files.FindFiles(At("*.KIV"), SearchMask::kFiles),
-            (Names{"A.KIV", "b.kiv", "曲.KIV"}));
+  EXPECT_EQ(files.FindFiles(At("*.KIV"), SearchMask::kFiles), (Names{"A.KIV", "b.kiv", "曲.KIV"}));
   EXPECT_EQ(files.FindFiles(At("SONG."), SearchMask::kFiles), (Names{"song"}));
   EXPECT_EQ(files.FindFiles(At("*.kiv"), SearchMask::kEverything),
             (Names{".hidden.kiv", "A.KIV", "b.kiv", "dir.kiv", "曲.KIV"}));
@@ -91,9 +89,9 @@ TEST_F(WindowsFileSystemTest, OutputAppearsOnlyWhenCommittedAndReplacesTheOlderF
   dir.Write("OUT.KIV", "older");
   {
     auto output = files.CreateAtomically(At("out.kiv"));
+    EXPECT_EQ(output->Path(), At("OUT.KIV"));
     Write(*output, "newer");
     EXPECT_EQ(dir.Read("OUT.KIV"), "older");
-    EXPECT_EQ(dir.List().size(), 2u) << "the temporary file beside it";
     output->Commit();
   }
   EXPECT_EQ(dir.List(), (Names{"OUT.KIV"}));
@@ -101,37 +99,64 @@ TEST_F(WindowsFileSystemTest, OutputAppearsOnlyWhenCommittedAndReplacesTheOlderF
 
   {
     auto abandoned = files.CreateAtomically(At("NEW.KIV"));
-    Write(*abandoned, "never");
+    Write(*abandoned, std::string(100000, 'x'));  // more than is held back before writing
+    EXPECT_EQ(dir.List().size(), 2u) << "the temporary file beside it";
   }
   EXPECT_EQ(dir.List(), (Names{"OUT.KIV"})) << "nothing left behind";
 }
 
-TEST_F(WindowsFileSystemTest, AReadOnlyOrFolderTargetIsRefusedBeforeAnythingIsWritten) {
+TEST_F(WindowsFileSystemTest, WhatCannotBeReplacedIsRefusedAtTheFirstWrite) {
   dir.Write("LOCKED.KIV", "kept");
   fs::permissions(dir / "LOCKED.KIV", fs::perms::owner_read | fs::perms::group_read);
   fs::create_directory(dir / "FOLDER.KIV");
-  EXPECT_THROW(files.CreateAtomically(At("LOCKED.KIV")), FileError);
-  EXPECT_THROW(files.CreateAtomically(At("FOLDER.KIV")), FileError);
-  EXPECT_THROW(files.CreateAtomically(At("missing/NEW.KIV")), FileError);
+  for (const char* name : {"LOCKED.KIV", "FOLDER.KIV", "missing/NEW.KIV"}) {
+    auto output = files.CreateAtomically(At(name));
+    EXPECT_THROW(Write(*output, "new"), FileError) << name;
+  }
   EXPECT_EQ(dir.Read("LOCKED.KIV"), "kept");
   fs::permissions(dir / "LOCKED.KIV", fs::perms::owner_all);
   EXPECT_EQ(dir.List(), (Names{"FOLDER.KIV", "LOCKED.KIV"}));
 }
 
-TEST_F(WindowsFileSystemTest, OneFileUnderTwoSpellingsIsTheSameFile) {
+TEST_F(WindowsFileSystemTest, AnOutputUnderAnotherSpellingOfItsInputReplacesTheSource) {
   dir.Write("SONG.KIV", "a");
   dir.Write("OTHER.KIV", "b");
-  EXPECT_TRUE(files.SameFile(At("SONG.KIV"), dir.str() + "\\song.kiv"));
-  EXPECT_FALSE(files.SameFile(At("SONG.KIV"), At("OTHER.KIV")));
-  EXPECT_FALSE(files.SameFile(At("SONG.KIV"), At("MISSING.KIV")));
+  auto input = files.OpenForReading(dir.str() + "\\song.kiv");
+  EXPECT_EQ(input->Path(), At("SONG.KIV"));
+  EXPECT_TRUE(files.CreateAtomically(At("Song.Kiv"), input.get())->ReplacesSource());
+  auto other = files.CreateAtomically(At("OTHER.KIV"), input.get());
+  EXPECT_FALSE(other->ReplacesSource());
+  auto itself = files.CreateAtomically(At("SONG.KIV"), input.get());
+  EXPECT_THROW(Write(*itself, "x"), FileError);
+  EXPECT_EQ(dir.Read("SONG.KIV"), "a");
+}
+
+TEST_F(WindowsFileSystemTest, AnInputChangedWhileOpenIsTold) {
+  dir.Write("SONG.KIV", "song");
+  auto input = files.OpenForReading(At("SONG.KIV"));
+  EXPECT_NO_THROW(input->CheckUnchanged());
+  dir.Write("SONG.KIV", "a longer song");
+  EXPECT_THROW(input->CheckUnchanged(), FileError);
+  EXPECT_THROW(files.OpenForReading(dir.str()), FileError) << "a folder is no file";
+}
+
+TEST_F(WindowsFileSystemTest, ABackupIsTheFormerFileUnderASecondName) {
+  dir.Write("SONG.RES", "former");
+  dir.Write("SONG.R$$", "older backup");
+  auto output = files.CreateAtomically(At("SONG.RES"));
+  Write(*output, "new");
+  files.KeepBackup(output->Path(), At("SONG.R$$"));
+  output->Commit();
+  EXPECT_EQ(dir.Read("SONG.RES"), "new");
+  EXPECT_EQ(dir.Read("SONG.R$$"), "former");
+  EXPECT_EQ(dir.List(), (Names{"SONG.R$$", "SONG.RES"}));
 }
 
 TEST_F(WindowsFileSystemTest, PathsLongerThanTheOldLimitWork) {
   std::string path = dir.str();
   for (int i = 0; i < 12; ++i) path += "/" + std::string(24, static_cast<char>('a' + i));
   ASSERT_GT(path.size(), 300u);
-  fs::create_directories(
-      fs::path(LR"(\\?\)" + testing::Utf8Path(path).make_preferred().wstring()));
+  fs::create_directories(fs::path(LR"(\\?\)" + testing::Utf8Path(path).make_preferred().wstring()));
   const std::string song = path + "/SONG.KIV";
   auto output = files.CreateAtomically(song);
   Write(*output, "deep");
@@ -139,7 +164,6 @@ TEST_F(WindowsFileSystemTest, PathsLongerThanTheOldLimitWork) {
   EXPECT_EQ(ReadAll(files, song), "deep");
   EXPECT_EQ(files.FindFiles(path + "/*.KIV", SearchMask::kFiles), (Names{"SONG.KIV"}));
   EXPECT_EQ(files.ResolvePath(path + "/song.kiv"), song);
-  EXPECT_TRUE(files.SameFile(song, path + "\\song.kiv"));
   // Too deep for the removal of the temporary folder: taken apart from the bottom up.
   for (std::string left = song; left.size() > dir.str().size(); left.resize(left.rfind('/'))) {
     fs::remove(fs::path(LR"(\\?\)" + testing::Utf8Path(left).make_preferred().wstring()));

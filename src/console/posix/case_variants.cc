@@ -26,8 +26,7 @@ char UpperAscii(char c) {
 
 }  // namespace
 
-CaseVariants::CaseVariants(Charset names)
-    : names_(names), notifications_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+CaseVariants::CaseVariants(Charset names) : names_(names) {}
 
 CaseVariants::~CaseVariants() {
   if (notifications_ >= 0) close(notifications_);
@@ -57,26 +56,58 @@ std::optional<std::string> CaseVariants::Find(const std::string& directory, std:
   const bool same =
       current_ && directory == directory_ && status->st_dev == device_ && status->st_ino == inode_;
   if (same) ApplyChanges();
-  if (!same || !current_) Load(directory);
+  if (!same || !current_) Hold(directory);
+  if (current_) return Variant(Folded(name)).name;
+  return ReadOnce(directory, name).name;
+}
 
+CaseVariants::Entry CaseVariants::Lookup(const std::string& directory, std::string_view name) {
+  if (current_ && directory == directory_) ApplyChanges();
+  if (!current_ || directory != directory_) Hold(directory);
+  if (!current_) return ReadOnce(directory, name);
   const std::string folded = Folded(name);
-  std::optional<std::string> found;
-  if (current_) {
-    auto first = entries_.lower_bound({folded, std::string()});
-    if (first != entries_.end() && first->first == folded) found = first->second;
-    return found;
+  if (entries_.count({folded, std::string(name)}) > 0) return {true, std::string(name)};
+  return Variant(folded);
+}
+
+// The first spelling of the folded name in byte order, among the names held.
+CaseVariants::Entry CaseVariants::Variant(const std::string& folded) const {
+  Entry entry{true, std::nullopt};
+  auto first = entries_.lower_bound({folded, std::string()});
+  if (first != entries_.end() && first->first == folded) entry.name = first->second;
+  return entry;
+}
+
+// A directory is held from the second look-up in it on: a run that asks once, as a run of one
+// file does, sets no watch, which costs more to take down at the end than a read of the directory.
+void CaseVariants::Hold(const std::string& directory) {
+  if (directory != askedOnce_) {
+    Forget();
+    askedOnce_ = directory;
+    return;
   }
-  // Not held: read the directory for this one look-up.
+  Load(directory);
+}
+
+// The directory read for this one look-up; known false when it cannot be read.
+CaseVariants::Entry CaseVariants::ReadOnce(const std::string& directory, std::string_view name) {
+  Entry entry;
   DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return std::nullopt;
-  while (const dirent* entry = readdir(dir)) {
-    std::string_view candidate = entry->d_name;
-    if (SameNameIgnoringCase(candidate, name, names_) && (!found || candidate < *found)) {
-      found = std::string(candidate);
+  if (dir == nullptr) return entry;
+  entry.known = true;
+  bool exact = false;
+  while (const dirent* found = readdir(dir)) {
+    std::string_view candidate = found->d_name;
+    if (candidate == name) {
+      exact = true;
+    } else if (!exact && SameNameIgnoringCase(candidate, name, names_) &&
+               (!entry.name || candidate < *entry.name)) {
+      entry.name = std::string(candidate);
     }
   }
   closedir(dir);
-  return found;
+  if (exact) entry.name = std::string(name);
+  return entry;
 }
 
 void CaseVariants::Forget() {
@@ -90,6 +121,7 @@ void CaseVariants::Forget() {
 // afterwards as a change.
 void CaseVariants::Load(const std::string& directory) {
   Forget();
+  if (notifications_ == kNotOpened) notifications_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (notifications_ < 0) return;
   watch_ = inotify_add_watch(notifications_, directory.c_str(),
                              kEntryChanges | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);

@@ -33,14 +33,28 @@ class CaseVariants {
   std::optional<std::string> Find(const std::string& directory, std::string_view name,
                                   const struct stat* status = nullptr);
 
+  struct Entry {
+    bool known = false;  // false: the directory cannot be held; the caller looks for itself
+    std::optional<std::string> name;  // name itself when it is there as spelled, else as Find
+  };
+  // The same look-up, also telling whether name is there as spelled, in one look at the changes
+  // when the directory is held: the watch on it tells when it goes or is moved away.
+  Entry Lookup(const std::string& directory, std::string_view name);
+
  private:
+  void Hold(const std::string& directory);
   void Load(const std::string& directory);
+  Entry ReadOnce(const std::string& directory, std::string_view name);
+  Entry Variant(const std::string& folded) const;
   void Forget();
   void ApplyChanges();
   std::string Folded(std::string_view name) const;
 
   Charset names_;
-  int notifications_ = -1;  // the inotify descriptor; -1 when the system offers none
+  static constexpr int kNotOpened = -2;
+  int notifications_ = kNotOpened;  // the inotify descriptor, opened when first needed; -1 when
+                                    // the system offers none
+  std::string askedOnce_;           // the directory last asked about while none was held
   int watch_ = -1;
   bool current_ = false;  // entries_ holds the names of directory_ as they are now
   std::string directory_;

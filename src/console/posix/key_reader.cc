@@ -20,7 +20,7 @@ KeyReader::KeyReader(int fd)
       terminal_(isatty(fd) == 1),
       decoder_(terminal_ ? KeySource::kTerminal : KeySource::kPipe) {}
 
-std::optional<Key> KeyReader::ReadKey() {
+std::optional<Key> KeyReader::ReadKey(const std::function<void()>& onTerminalEvents) {
   EnterKeyMode();
   while (true) {
     if (skippingLine_) DropSkippedKeys();
@@ -31,10 +31,22 @@ std::optional<Key> KeyReader::ReadKey() {
       decoder_.InputEnded();
       if (skippingLine_) DropSkippedKeys();
       return EndRunOnBreak(decoder_.TakeKey());
-    } else if (WaitForInput(decoder_.WaitingForMore() ? kEscTimeoutMs : -1)) {
-      ReadAvailable();
     } else {
-      decoder_.NothingInTime();
+      switch (WaitForInput(decoder_.WaitingForMore() ? kEscTimeoutMs : -1)) {
+        case Wait::kInput:
+          ReadAvailable();
+          break;
+        case Wait::kNothingInTime:
+          decoder_.NothingInTime();
+          break;
+        case Wait::kTerminalEvent:
+          if (onTerminalEvents) {
+            onTerminalEvents();
+          } else {
+            TakeTerminalEvents();
+          }
+          break;
+      }
     }
   }
 }
@@ -63,6 +75,31 @@ void KeyReader::Restore() {
   savedModes_.reset();
 }
 
+void KeyReader::TakeTerminalAgain() {
+  if (!terminal_) return;
+  EnterKeyMode();
+  tcflush(fd_, TCIFLUSH);
+  unread_.clear();
+  next_ = 0;
+  decoder_ = KeyDecoder(KeySource::kTerminal);
+}
+
+bool KeyReader::WaitForTerminalEvent() {
+  unread_.clear();
+  next_ = 0;
+  decoder_ = KeyDecoder(terminal_ ? KeySource::kTerminal : KeySource::kPipe);
+  while (!ended_) {
+    pollfd request{fd_, POLLIN, 0};
+    int ready = PollUnlessBreak(request, -1);
+    if (ready < 0 && errno == EINTR && TerminalEventsPending()) return true;
+    if (ready < 0 && errno == EINTR) continue;
+    char dropped[256];
+    ssize_t count = read(fd_, dropped, sizeof dropped);
+    if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) ended_ = true;
+  }
+  return false;
+}
+
 void KeyReader::EnterKeyMode() {
   if (!terminal_ || savedModes_) return;
   termios modes{};
@@ -75,12 +112,14 @@ void KeyReader::EnterKeyMode() {
   tcsetattr(fd_, TCSANOW, &modes);
 }
 
-bool KeyReader::WaitForInput(int timeoutMs) {
+KeyReader::Wait KeyReader::WaitForInput(int timeoutMs) {
   pollfd request{fd_, POLLIN, 0};
   while (true) {
     int ready = PollUnlessBreak(request, timeoutMs);
-    if (ready >= 0) return ready > 0;
-    if (errno != EINTR) return true;  // let the read find out what is wrong
+    if (ready > 0) return Wait::kInput;
+    if (ready == 0) return Wait::kNothingInTime;
+    if (errno != EINTR) return Wait::kInput;  // let the read find out what is wrong
+    if (TerminalEventsPending()) return Wait::kTerminalEvent;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <termios.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,7 +18,9 @@ class KeyReader {
  public:
   explicit KeyReader(int fd);
   // Waits for the next key; nothing once the input has ended. A break request ends the program.
-  std::optional<Key> ReadKey();
+  // A terminal event (break_signal.h) during the wait is handed to onTerminalEvents, and the wait
+  // goes on afterwards; without it the event is dropped.
+  std::optional<Key> ReadKey(const std::function<void()>& onTerminalEvents = {});
   // Switches the terminal to single keys without echo now rather than at the first read, when
   // the program runs in its foreground: a key typed while a question is being shown, or while
   // a file is converted, is then neither echoed over the screen nor held for a line. In the
@@ -25,15 +28,20 @@ class KeyReader {
   void EnterKeyModeInForeground();
   // Gives the terminal back its modes as they were before the first read.
   void Restore();
+  // After a stop: single keys again, and every key typed meanwhile, or not yet taken, is gone.
+  void TakeTerminalAgain();
+  // Waits for the next terminal event, dropping every key typed meanwhile; false when the input
+  // ended first.
+  bool WaitForTerminalEvent();
   // True for a pipe or a file: no one types at it.
   bool FromScript() const { return !terminal_; }
   // The keys of the bytes up to the end of the current line are passed over.
   void SkipRestOfLine();
 
  private:
+  enum class Wait : unsigned char { kInput, kNothingInTime, kTerminalEvent };
   void EnterKeyMode();
-  // False when nothing came within timeoutMs (-1: no limit).
-  bool WaitForInput(int timeoutMs);
+  Wait WaitForInput(int timeoutMs);
   void ReadAvailable();
   void DropSkippedKeys();
 

@@ -1,10 +1,11 @@
 #include "console/platform.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
-#include <iostream>
 #include <optional>
 
 #include "console/posix/break_signal.h"
@@ -15,6 +16,20 @@ extern char** environ;
 
 namespace fmwiden {
 namespace {
+
+// A standard descriptor that the caller closed would be the next file the program opens: the
+// directory watch would become the keyboard, a song file the screen. Each closed one gets the
+// null device, so that a closed input reads as empty and closed outputs take what is written.
+void FillClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
 
 std::vector<std::string> EnvironmentEntries() {
   std::vector<std::string> environment;
@@ -35,8 +50,11 @@ class PosixPlatform final : public Platform {
   Charset NameEncoding() const override { return charset_; }
   Console& TakeConsole() override {
     if (!terminal_) {
-      terminal_.emplace(STDIN_FILENO, STDOUT_FILENO,
-                        TerminalSettingsFor(environment_, charset_, STDOUT_FILENO));
+      TerminalSettings settings = TerminalSettingsFor(environment_, charset_, STDOUT_FILENO);
+      // Questions and the editor go to the terminal the keys come from, even when the output does
+      // not.
+      settings.screenFd = OpenScreenTerminal(STDIN_FILENO, STDOUT_FILENO);
+      terminal_.emplace(STDIN_FILENO, STDOUT_FILENO, settings);
     }
     return *terminal_;
   }
@@ -60,7 +78,11 @@ class PosixPlatform final : public Platform {
 }  // namespace
 
 std::unique_ptr<Platform> StartPlatform(int argc, char** argv, int interruptExitCode) {
-  std::setlocale(LC_ALL, "");
+  FillClosedStandardDescriptors();
+  // The encoding of names and texts, and the language of the system's error texts: nothing else
+  // of the locale is used, and loading all of it costs more than converting a small song.
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
   Charset charset = CharsetForCodeset(nl_langinfo(CODESET));
   InstallBreakHandlers(interruptExitCode);
   return std::make_unique<PosixPlatform>(argc, argv, charset);

@@ -12,50 +12,110 @@
 
 #include "console/path_characters.h"
 #include "console/paths.h"
-#include "console/posix/atomic_output_file.h"
 #include "console/posix/break_signal.h"
 
 namespace fmwiden {
 namespace {
 
+// A file up to this size is read whole, with one read, when it is first read from; a larger one
+// piece by piece where it is read.
+constexpr uint64_t kWholeFileLimit = 1024 * 1024;
+
 [[noreturn]] void ThrowSystemError(const std::string& path, int error) {
   throw FileError(path, std::strerror(error));
 }
 
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 class PosixInputFile final : public InputFile {
  public:
-  // size: the file's size when it was opened.
-  PosixInputFile(int fd, std::string path, uint64_t size)
-      : fd_(fd), path_(std::move(path)), size_(size) {}
-  ~PosixInputFile() override { close(fd_); }
+  // status: the file's as it was opened. pool: a buffer lent for the file's bytes, given back
+  // when the file is closed.
+  PosixInputFile(int fd, std::string path, const struct stat& status, std::vector<uint8_t>& pool)
+      : fd_(fd), path_(std::move(path)), status_(status), pool_(pool) {
+    bytes_.swap(pool_);
+  }
+  ~PosixInputFile() override {
+    close(fd_);
+    bytes_.swap(pool_);
+  }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
 
   size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
     ThrowIfBreakRequested();
+    if (!loaded_ && Size() <= kWholeFileLimit) Load();
+    if (loaded_) {
+      if (offset >= bytes_.size()) return 0;
+      const size_t count = std::min<uint64_t>(buffer.size(), bytes_.size() - offset);
+      std::memcpy(buffer.data(), bytes_.data() + offset, count);
+      return count;
+    }
     size_t done = 0;
     while (done < buffer.size()) {
-      ssize_t got =
-          pread(fd_, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
-      if (got < 0) {
-        if (errno == EINTR) {
-          ThrowIfBreakRequested();
-          continue;
-        }
-        ThrowSystemError(path_, errno);
-      }
+      const ssize_t got = Read(buffer.subspan(done), offset + done);
       if (got == 0) break;
       done += static_cast<size_t>(got);
       // A short read up to the end the file had spares the read that would only say so.
-      if (done < buffer.size() && offset + done >= size_) break;
+      if (done < buffer.size() && offset + done >= Size()) break;
     }
     return done;
   }
 
+  std::string Path() const override { return path_; }
+  std::optional<FileIdentity> Identity() const override {
+    return FileIdentity{static_cast<uint64_t>(status_.st_dev),
+                        static_cast<uint64_t>(status_.st_ino),
+                        static_cast<uint32_t>(status_.st_mode & 07777)};
+  }
+
+  // The name's file now against the opened file as it was opened: the same file, so its size and
+  // time are the opened file's too.
+  void CheckUnchanged() override {
+    ThrowIfBreakRequested();
+    struct stat now {};
+    if (stat(path_.c_str(), &now) != 0 || now.st_dev != status_.st_dev ||
+        now.st_ino != status_.st_ino || now.st_size != status_.st_size ||
+        !SameTime(now.st_mtim, status_.st_mtim)) {
+      throw FileError(path_, "the file changed while it was converted");
+    }
+  }
+
  private:
+  uint64_t Size() const { return static_cast<uint64_t>(status_.st_size); }
+
+  // The file as it was opened, in one read; a file that shrank meanwhile gives what it has.
+  void Load() {
+    bytes_.resize(Size());
+    size_t done = 0;
+    while (done < bytes_.size()) {
+      const ssize_t got = Read(std::span(bytes_).subspan(done), -1);
+      if (got == 0) break;
+      done += static_cast<size_t>(got);
+    }
+    bytes_.resize(done);
+    loaded_ = true;
+  }
+
+  // offset -1: from where the last read ended.
+  ssize_t Read(std::span<uint8_t> buffer, int64_t offset) {
+    for (;;) {
+      const ssize_t got = offset < 0 ? read(fd_, buffer.data(), buffer.size())
+                                     : pread(fd_, buffer.data(), buffer.size(), offset);
+      if (got >= 0) return got;
+      if (errno != EINTR) ThrowSystemError(path_, errno);
+      ThrowIfBreakRequested();
+    }
+  }
+
   int fd_;
   std::string path_;
-  uint64_t size_;
+  struct stat status_;
+  std::vector<uint8_t>& pool_;
+  std::vector<uint8_t> bytes_;
+  bool loaded_ = false;
 };
 
 std::string Join(const std::string& directory, std::string_view name) {
@@ -77,12 +137,20 @@ bool Admitted(const std::string& directory, const dirent& entry, SearchMask mask
   return stat(Join(directory, name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// The directory a path's last component is in, as the directory's listing is held under.
+std::string DirectoryKey(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
 }  // namespace
 
 std::string PosixFileSystem::Resolve(std::string_view path) {
-  const bool absolute = !path.empty() && IsSeparator(path.front());
-  const std::vector<std::string_view> components = PathComponents(path, names_);
-  const bool endsWithSeparator = !components.empty() && EndsWithSeparator(path, names_);
+  const bool absolute = !path.empty() && path.front() == '/';
+  const std::vector<std::string_view> components = NativeComponents(path);
+  const bool endsWithSeparator = !components.empty() && path.back() == '/';
   std::string parent = absolute ? "/" : "";
   for (size_t i = 0; i + 1 < components.size(); ++i) parent = Join(parent, components[i]);
   const std::string spelled = components.empty() ? parent : Join(parent, components.back());
@@ -130,31 +198,34 @@ std::string PosixFileSystem::ResolvePath(std::string_view path) {
 
 std::string PosixFileSystem::CurrentDirectory() {
   ThrowIfBreakRequested();
+  if (currentDirectory_) return *currentDirectory_;
   std::vector<char> buffer(4096);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) ThrowSystemError(".", errno);
     buffer.resize(buffer.size() * 2);
   }
-  return buffer.data();
+  currentDirectory_ = buffer.data();
+  return *currentDirectory_;
 }
 
 std::vector<std::string> PosixFileSystem::FindFiles(std::string_view pattern, SearchMask mask) {
   ThrowIfBreakRequested();
-  SplitParts parts = SplitPath(pattern, names_);
-  std::string directory = parts.dir.empty() ? "" : Resolve(parts.dir);
-  std::string last = parts.name + parts.ext;
+  const size_t slash = pattern.rfind('/');
+  const std::string_view dir = slash == std::string_view::npos ? "" : pattern.substr(0, slash + 1);
+  const std::string_view last = pattern.substr(dir.size());
+  const std::string directory = dir.empty() ? "" : Resolve(dir);
   const bool wildcards = HasWildcards(last);
 
   std::vector<std::string> found;
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return found;
-  while (const dirent* entry = readdir(dir)) {
+  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+  if (listing == nullptr) return found;
+  while (const dirent* entry = readdir(listing)) {
     if (MatchesPattern(entry->d_name, last, names_) &&
         Admitted(directory, *entry, mask, wildcards)) {
       found.emplace_back(entry->d_name);
     }
   }
-  closedir(dir);
+  closedir(listing);
   std::sort(found.begin(), found.end());
   return found;
 }
@@ -165,35 +236,73 @@ bool PosixFileSystem::IsDirectory(std::string_view path) {
   return stat(Resolve(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
-  ThrowIfBreakRequested();
-  // The second first: it is the new output file, which mostly does not exist yet.
-  struct stat first {
-  }, second{};
-  return stat(Resolve(b).c_str(), &second) == 0 && stat(Resolve(a).c_str(), &first) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
+// The name as given first: a name found by a directory search opens as it is.
 std::unique_ptr<InputFile> PosixFileSystem::OpenForReading(std::string_view path) {
   ThrowIfBreakRequested();
-  std::string resolved = Resolve(path);
-  int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowSystemError(resolved, errno);
-  struct stat status {};
-  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
-    close(fd);
-    ThrowSystemError(resolved, error);
+  std::string name(path);
+  // Not blocking: a FIFO would wait for a writer before it could be told from a file.
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int fd = open(name.c_str(), kFlags);
+  if (fd < 0 && errno == ENOENT) {
+    std::string resolved = Resolve(path);
+    if (resolved != name) {
+      name = std::move(resolved);
+      fd = open(name.c_str(), kFlags);
+    } else {
+      errno = ENOENT;
+    }
   }
-  return std::make_unique<PosixInputFile>(fd, std::move(resolved),
-                                          static_cast<uint64_t>(status.st_size));
+  if (fd < 0) ThrowSystemError(name, errno);
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const int error = errno;
+    close(fd);
+    if (S_ISDIR(status.st_mode)) ThrowSystemError(name, EISDIR);
+    if (status.st_mode != 0) throw FileError(name, kNotRegularFile);
+    ThrowSystemError(name, error);
+  }
+  return std::make_unique<PosixInputFile>(fd, std::move(name), status, inputBuffer_);
 }
 
-std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(std::string_view path) {
+OutputContext& PosixFileSystem::Output() {
+  if (!output_) output_.emplace();
+  return *output_;
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(std::string_view path,
+                                                              const InputFile* source) {
   ThrowIfBreakRequested();
-  // A file without a name gets one through the system's name for its descriptor.
-  if (!unnamedTemporaries_) unnamedTemporaries_ = access("/proc/self/fd", X_OK) == 0;
-  return CreateAtomicOutput(Resolve(path), temporaryCount_++, *unnamedTemporaries_);
+  OutputContext& context = Output();
+  const std::string_view name = path.substr(path.rfind('/') + 1);
+  const bool ordinaryName = !name.empty() && name != "." && name != "..";
+  struct stat status {};
+  // After an output that was there already, the next one most likely is too, as spelled: one
+  // look settles it. A name spelled otherwise on disk is then found in the listing.
+  if (outputsExisted_ && ordinaryName && lstat(std::string(path).c_str(), &status) == 0) {
+    return CreateAtomicOutput(context, std::string(path), &status, source);
+  }
+  std::string target;
+  // The held listing of the directory tells whether the name is there, in which spelling.
+  if (ordinaryName) {
+    const CaseVariants::Entry entry = caseVariants_.Lookup(DirectoryKey(path), name);
+    if (entry.known) {
+      target = path.substr(0, path.size() - name.size());
+      target += entry.name.value_or(std::string(name));
+      if (!entry.name) {
+        outputsExisted_ = false;
+        return CreateAtomicOutput(context, std::move(target), nullptr, source);
+      }
+    }
+  }
+  if (target.empty()) target = Resolve(path);
+  const bool there = lstat(target.c_str(), &status) == 0;
+  outputsExisted_ = there;
+  return CreateAtomicOutput(context, std::move(target), there ? &status : nullptr, source);
+}
+
+void PosixFileSystem::KeepBackup(std::string_view path, std::string_view backup) {
+  ThrowIfBreakRequested();
+  ReplaceWithLink(Output(), Resolve(path), Resolve(backup));
 }
 
 }  // namespace fmwiden

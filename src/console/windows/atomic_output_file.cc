@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "console/windows/break_handler.h"
-#include "console/windows/wide_text.h"
 #include "console/windows/windows_file_system.h"
 
 namespace fmwiden {
@@ -29,23 +29,59 @@ std::wstring TemporaryName(const std::wstring& target, unsigned number) {
          std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(number) + L".tmp";
 }
 
+// A new file under a temporary name beside target.
+HANDLE CreateTemporary(const std::string& shown, const std::wstring& target, unsigned& sequence,
+                       std::wstring& temporary) {
+  for (unsigned attempt = 0;; ++attempt) {
+    temporary = TemporaryName(target, sequence++);
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    DWORD error = GetLastError();
+    if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ||
+        attempt >= kMaxTemporaryAttempts) {
+      ThrowSystemError(shown, error);
+    }
+  }
+}
+
+// What stands at target must be replaceable by the move: nothing, or a file that is neither
+// read-only nor the source. The reason it is not, or none.
+std::optional<std::string> Unreplaceable(const std::wstring& target,
+                                         const std::optional<FileIdentity>& source) {
+  DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    return SystemErrorText(error);
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::string(kIsDirectory);
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return std::string(kNotRegularFile);
+  if (source && IdentityOf(target) == source) return std::string(kLeadsToSource);
+  if (attributes & FILE_ATTRIBUTE_READONLY) return SystemErrorText(ERROR_ACCESS_DENIED);
+  return std::nullopt;
+}
+
 class AtomicOutputFile final : public OutputFile {
  public:
-  AtomicOutputFile(HANDLE file, std::wstring temporary, std::wstring target, std::string shown)
-      : file_(file),
-        temporary_(std::move(temporary)),
-        target_(std::move(target)),
-        shown_(std::move(shown)) {
-    buffer_.reserve(kBufferSize);
+  AtomicOutputFile(std::string shown, std::wstring target, unsigned& sequence,
+                   std::optional<FileIdentity> source)
+      : shown_(std::move(shown)), target_(std::move(target)), sequence_(sequence), source_(source) {
+    refusal_ = Unreplaceable(target_, source_);
+    replacesSource_ = refusal_ == kLeadsToSource;
   }
 
   ~AtomicOutputFile() override {
     if (file_ != INVALID_HANDLE_VALUE) Discard();
   }
 
+  const std::string& Path() const override { return shown_; }
+  bool ReplacesSource() const override { return replacesSource_; }
+
   void Write(std::span<const uint8_t> bytes) override {
     ThrowIfBreakRequested();
-    if (file_ == INVALID_HANDLE_VALUE) ThrowSystemError(shown_, ERROR_INVALID_HANDLE);
+    if (refusal_) throw FileError(shown_, *refusal_);
+    if (failed_) ThrowSystemError(shown_, ERROR_INVALID_HANDLE);
     if (buffer_.size() + bytes.size() > kBufferSize) Flush();
     if (bytes.size() >= kBufferSize) {
       WriteThrough(bytes);
@@ -57,24 +93,24 @@ class AtomicOutputFile final : public OutputFile {
   void Commit() override {
     if (committed_) return;
     ThrowIfBreakRequested();
-    if (file_ == INVALID_HANDLE_VALUE) ThrowSystemError(shown_, ERROR_INVALID_HANDLE);
+    if (refusal_) throw FileError(shown_, *refusal_);
+    if (failed_) ThrowSystemError(shown_, ERROR_INVALID_HANDLE);
     Flush();
+    if (file_ == INVALID_HANDLE_VALUE) Open();
     HANDLE file = file_;
     file_ = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(file)) {
-      DWORD error = GetLastError();
-      DeleteFileW(temporary_.c_str());
-      ThrowSystemError(shown_, error);
-    }
+    if (!CloseHandle(file)) Fail(GetLastError());
+    // Whatever took the name meanwhile must still be replaceable.
+    if (auto reason = Unreplaceable(target_, source_)) Fail(*reason);
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      DWORD error = GetLastError();
-      DeleteFileW(temporary_.c_str());
-      ThrowSystemError(shown_, error);
+      Fail(GetLastError());
     }
     committed_ = true;
   }
 
  private:
+  void Open() { file_ = CreateTemporary(shown_, target_, sequence_, temporary_); }
+
   void Flush() {
     if (buffer_.empty()) return;
     WriteThrough(buffer_);
@@ -82,6 +118,7 @@ class AtomicOutputFile final : public OutputFile {
   }
 
   void WriteThrough(std::span<const uint8_t> bytes) {
+    if (file_ == INVALID_HANDLE_VALUE) Open();
     size_t done = 0;
     while (done < bytes.size()) {
       DWORD wanted = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
@@ -92,58 +129,84 @@ class AtomicOutputFile final : public OutputFile {
     }
   }
 
-  void Discard() {
-    CloseHandle(file_);
-    file_ = INVALID_HANDLE_VALUE;
-    DeleteFileW(temporary_.c_str());
-  }
-
   // The temporary file goes at once, so that a caller who keeps this object after the error
   // leaves nothing behind either.
-  [[noreturn]] void Fail(DWORD error) {
-    Discard();
-    ThrowSystemError(shown_, error);
+  void Discard() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
+    temporary_.clear();
   }
 
-  HANDLE file_;
-  std::wstring temporary_;
-  std::wstring target_;
+  [[noreturn]] void Fail(DWORD error) { Fail(SystemErrorText(error)); }
+  [[noreturn]] void Fail(const std::string& reason) {
+    Discard();
+    failed_ = true;
+    throw FileError(shown_, reason);
+  }
+
   std::string shown_;
+  std::wstring target_;
+  unsigned& sequence_;
+  std::optional<FileIdentity> source_;
+  std::optional<std::string> refusal_;
+  bool replacesSource_ = false;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  std::wstring temporary_;
   std::vector<uint8_t> buffer_;
+  bool failed_ = false;
   bool committed_ = false;
 };
 
-// Refuses a target that could not be overwritten in place: the move would replace a read-only
-// file, and a directory is no file to write.
-void CheckTarget(const std::string& shown, const std::wstring& target) {
-  DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw FileError(shown, kIsDirectory);
-  if (attributes & FILE_ATTRIBUTE_READONLY) ThrowSystemError(shown, ERROR_ACCESS_DENIED);
-}
-
 }  // namespace
 
-std::unique_ptr<OutputFile> CreateAtomicOutput(const std::string& shown, const std::string& target,
-                                               unsigned sequence) {
-  std::wstring wideTarget = WideFromUtf8(target);
-  if (wideTarget.empty() || wideTarget.back() == L'\\') {
-    throw FileError(shown, kIsDirectory);
+std::optional<FileIdentity> IdentityOf(const std::wstring& longPath) {
+  HANDLE file =
+      CreateFileW(longPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  BOOL known = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (!known) return std::nullopt;
+  FileIdentity identity;
+  identity.device = info.dwVolumeSerialNumber;
+  identity.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return identity;
+}
+
+std::unique_ptr<OutputFile> CreateAtomicOutput(std::string shown, const std::wstring& target,
+                                               unsigned& sequence, const InputFile* source) {
+  return std::make_unique<AtomicOutputFile>(std::move(shown), target, sequence,
+                                            source ? source->Identity() : std::nullopt);
+}
+
+void ReplaceWithLink(const std::string& shownFrom, const std::wstring& from,
+                     const std::string& shownTo, const std::wstring& to, unsigned& sequence) {
+  DWORD attributes = GetFileAttributesW(from.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) ThrowSystemError(shownFrom, GetLastError());
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
+    throw FileError(shownFrom, kNotRegularFile);
   }
-  CheckTarget(shown, wideTarget);
+  if (auto reason = Unreplaceable(to, std::nullopt)) throw FileError(shownTo, *reason);
+  std::wstring temporary;
   for (unsigned attempt = 0;; ++attempt) {
-    std::wstring temporary = TemporaryName(wideTarget, sequence + attempt);
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      return std::make_unique<AtomicOutputFile>(file, std::move(temporary), std::move(wideTarget),
-                                                shown);
-    }
+    temporary = TemporaryName(to, sequence++);
+    if (CreateHardLinkW(temporary.c_str(), from.c_str(), nullptr)) break;
     DWORD error = GetLastError();
-    if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ||
-        attempt >= kMaxTemporaryAttempts) {
-      ThrowSystemError(shown, error);
+    if ((error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) &&
+        attempt < kMaxTemporaryAttempts) {
+      continue;
     }
+    // No second name to be had (FAT, a share): a copy under the temporary name.
+    if (!CopyFileW(from.c_str(), temporary.c_str(), TRUE))
+      ThrowSystemError(shownTo, GetLastError());
+    break;
+  }
+  if (!MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    DWORD error = GetLastError();
+    DeleteFileW(temporary.c_str());
+    ThrowSystemError(shownTo, error);
   }
 }
 

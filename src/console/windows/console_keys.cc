@@ -4,6 +4,7 @@ namespace fmwiden {
 namespace {
 
 constexpr uint8_t kCtrlC = 0x03;
+constexpr uint8_t kCtrlL = 0x0C;
 
 // The virtual-key codes of the keys with a meaning here.
 constexpr uint16_t kVkReturn = 0x0D;
@@ -88,6 +89,8 @@ std::optional<Key> KeyForConsoleEvent(const ConsoleKeyEvent& event) {
       return Key{scan::kLeft, 0, shift::kCtrl};
     case kCtrlC:
       return Key{scan::kBreak, kCtrlC, 0};
+    case kCtrlL:
+      return Key{scan::kRedraw, kCtrlL, 0};
   }
   return Key{scan::kOther, character, 0};
 }

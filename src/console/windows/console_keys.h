@@ -27,7 +27,7 @@ inline constexpr uint32_t kShift = 0x0010;
 }  // namespace console_control
 
 // The key of an event; nothing for a key that only modifies others (Shift, Ctrl, Alt, the lock
-// keys). Ctrl+C, should it arrive as a key, is the break key.
+// keys). Ctrl+C, should it arrive as a key, is the break key; Ctrl+L draws the screen anew.
 std::optional<Key> KeyForConsoleEvent(const ConsoleKeyEvent& event);
 
 }  // namespace fmwiden

@@ -49,7 +49,7 @@ WindowsConsole::WindowsConsole(HANDLE input, HANDLE output,
   }
   WindowSize size = outputIsConsole_ ? SizeOf(output_) : WindowSize{};
   fitsFullScreen_ =
-      !outputIsConsole_ || (size.columns >= kScreenColumns && size.rows >= kScreenRows);
+      !outputIsConsole_ || (size.columns >= kScreenColumns && size.rows >= kLeastRows);
   if (sequences && size.columns >= kScreenColumns) {
     renderer_ = std::make_unique<ScreenRenderer>(model_.cells(), Charset::kUtf8,
                                                  NoColour(environment), size.rows);
@@ -68,7 +68,11 @@ void WindowsConsole::Restore() {
   if (restored_) return;
   restored_ = true;
   keys_.Restore();
-  if (renderer_) renderer_->output() += "\x1b[m\x1b[?25h";
+  if (renderer_) {
+    renderer_->LeaveScreen();
+    renderer_->output() += "\x1b[?25h";
+  }
+  if (lineWriter_) lineWriter_->EndOpenLine();
   Flush();
   if (outputIsConsole_) SetConsoleMode(output_, savedOutputMode_);
   ForgetConsoleModes();
@@ -107,11 +111,25 @@ void WindowsConsole::Present() {
   if (renderer_) renderer_->Present();
 }
 
+void WindowsConsole::Redraw() {
+  if (!renderer_ || restored_) return;
+  renderer_->Redraw();
+  Flush();
+}
+
+void WindowsConsole::SetSpareRow(int row) {
+  if (renderer_ && renderer_->SetSpareRow(row)) renderer_->Redraw();
+}
+
 std::optional<Key> WindowsConsole::ReadKey() {
   ThrowIfBreakRequested();
-  if (renderer_) renderer_->Present();
-  Flush();
-  return keys_.ReadKey();
+  while (true) {
+    if (renderer_) renderer_->Present();
+    Flush();
+    std::optional<Key> key = keys_.ReadKey();
+    if (!key || key->scan != scan::kRedraw) return key;
+    Redraw();
+  }
 }
 
 void WindowsConsole::Flush() {

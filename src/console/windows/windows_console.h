@@ -34,8 +34,9 @@ class WindowsConsole final : public Console, public Keyboard {
   WindowsConsole& operator=(const WindowsConsole&) = delete;
 
   // Puts the console back as it was: attributes off, cursor visible, the modes of input and
-  // output restored, everything written. Safe to call more than once; never throws.
-  void Restore();
+  // output restored, the cursor on a fresh line under the screen. Safe to call more than once;
+  // never throws.
+  void Restore() override;
 
   void ClearScreen() override;
   void HideCursor() override;
@@ -44,6 +45,8 @@ class WindowsConsole final : public Console, public Keyboard {
   void PutString(const Text& text) override;
   TextScreen& Screen() override { return model_.cells(); }
   void Present() override;
+  void Redraw() override;
+  void SetSpareRow(int row) override;
   bool KeepsScreen() const override { return renderer_ != nullptr; }
   bool FitsFullScreen() const override { return fitsFullScreen_; }
 

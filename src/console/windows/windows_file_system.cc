@@ -72,9 +72,32 @@ std::optional<std::string> SpellingOnDisk(const std::string& path) {
   return Utf8FromWide(found.cFileName);
 }
 
+// The file's size and last write time, and what tells it from every other.
+struct FileState {
+  FileIdentity identity;
+  uint64_t size = 0;
+  FILETIME written{};
+  bool operator==(const FileState& other) const {
+    return identity == other.identity && size == other.size &&
+           CompareFileTime(&written, &other.written) == 0;
+  }
+};
+
+std::optional<FileState> StateOf(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+  FileState state;
+  state.identity.device = info.dwVolumeSerialNumber;
+  state.identity.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  state.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  state.written = info.ftLastWriteTime;
+  return state;
+}
+
 class WindowsInputFile final : public InputFile {
  public:
-  WindowsInputFile(HANDLE file, std::string path) : file_(file), path_(std::move(path)) {}
+  WindowsInputFile(HANDLE file, std::string path, FileState state)
+      : file_(file), path_(std::move(path)), state_(state) {}
   ~WindowsInputFile() override { CloseHandle(file_); }
   WindowsInputFile(const WindowsInputFile&) = delete;
   WindowsInputFile& operator=(const WindowsInputFile&) = delete;
@@ -100,24 +123,30 @@ class WindowsInputFile final : public InputFile {
     return done;
   }
 
+  std::string Path() const override { return path_; }
+  std::optional<FileIdentity> Identity() const override { return state_.identity; }
+
+  // The file as it is now under its name, opened anew: the open handle keeps the file it has.
+  void CheckUnchanged() override {
+    ThrowIfBreakRequested();
+    HANDLE now = CreateFileW(SystemPath(path_).c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    std::optional<FileState> state;
+    if (now != INVALID_HANDLE_VALUE) {
+      state = StateOf(now);
+      CloseHandle(now);
+    }
+    if (!state || !(*state == state_)) {
+      throw FileError(path_, "the file changed while it was converted");
+    }
+  }
+
  private:
   HANDLE file_;
   std::string path_;
+  FileState state_;
 };
-
-// The volume and file index that tell one file from every other; nothing when it does not exist.
-std::optional<std::pair<DWORD, uint64_t>> FileIdentity(std::string_view path) {
-  HANDLE file = CreateFileW(SystemPath(path).c_str(), 0,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info{};
-  BOOL known = GetFileInformationByHandle(file, &info);
-  CloseHandle(file);
-  if (!known) return std::nullopt;
-  return std::pair{info.dwVolumeSerialNumber,
-                   (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
 
 }  // namespace
 
@@ -143,10 +172,10 @@ std::string WindowsFileSystem::CurrentDirectory() {
   return directory;
 }
 
-std::string WindowsFileSystem::AbsolutePath(std::string_view path, Charset) {
+std::string WindowsFileSystem::MakeAbsolute(std::string_view path, std::string_view cwd) {
   ThrowIfBreakRequested();
   RefuseDriveRelative(path);
-  return FullPath(path);
+  return WindowsAbsolutePath(path, cwd).value_or(std::string(path));
 }
 
 bool WindowsFileSystem::IsOptionToken(std::string_view token) {
@@ -211,16 +240,6 @@ bool WindowsFileSystem::IsDirectory(std::string_view path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool WindowsFileSystem::SameFile(std::string_view a, std::string_view b) {
-  ThrowIfBreakRequested();
-  if (IsDriveRelative(a) || IsDriveRelative(b)) return false;
-  // The second first: it is the new output file, which mostly does not exist yet.
-  auto second = FileIdentity(b);
-  if (!second) return false;
-  auto first = FileIdentity(a);
-  return first && *first == *second;
-}
-
 std::unique_ptr<InputFile> WindowsFileSystem::OpenForReading(std::string_view path) {
   ThrowIfBreakRequested();
   std::string resolved = ResolvePath(path);
@@ -229,13 +248,28 @@ std::unique_ptr<InputFile> WindowsFileSystem::OpenForReading(std::string_view pa
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) ThrowSystemError(resolved, GetLastError());
-  return std::make_unique<WindowsInputFile>(file, std::move(resolved));
+  // Only a file on a disk: a device such as NUL or CON, or a pipe, is none.
+  std::optional<FileState> state;
+  if (GetFileType(file) == FILE_TYPE_DISK) state = StateOf(file);
+  if (!state) {
+    CloseHandle(file);
+    throw FileError(resolved, kNotRegularFile);
+  }
+  return std::make_unique<WindowsInputFile>(file, std::move(resolved), *state);
 }
 
-std::unique_ptr<OutputFile> WindowsFileSystem::CreateAtomically(std::string_view path) {
+std::unique_ptr<OutputFile> WindowsFileSystem::CreateAtomically(std::string_view path,
+                                                                const InputFile* source) {
   ThrowIfBreakRequested();
   std::string resolved = ResolvePath(path);
-  return CreateAtomicOutput(resolved, LongPathForm(FullPath(resolved)), temporaryCount_++);
+  return CreateAtomicOutput(resolved, SystemPath(resolved), temporaryCount_, source);
+}
+
+void WindowsFileSystem::KeepBackup(std::string_view path, std::string_view backup) {
+  ThrowIfBreakRequested();
+  const std::string from = ResolvePath(path);
+  const std::string to = ResolvePath(backup);
+  ReplaceWithLink(from, SystemPath(from), to, SystemPath(to), temporaryCount_);
 }
 
 }  // namespace fmwiden

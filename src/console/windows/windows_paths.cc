@@ -1,5 +1,7 @@
 #include "console/windows/windows_paths.h"
 
+#include <vector>
+
 #include "console/paths.h"
 
 namespace fmwiden {
@@ -47,6 +49,41 @@ size_t PathRootLength(std::string_view path) {
   }
   if (!path.empty() && IsSeparator(path[0])) return 1;
   return 0;
+}
+
+std::optional<std::string> WindowsAbsolutePath(std::string_view path, std::string_view cwd) {
+  if (IsDriveRelative(path)) return std::nullopt;
+  size_t rootLength = PathRootLength(path);
+  std::string full;
+  if (rootLength == 0) {
+    full = std::string(cwd) + "/" + std::string(path);
+  } else if (rootLength == 1) {
+    full = std::string(cwd.substr(0, PathRootLength(cwd))) + "/" + std::string(path);
+  } else {
+    full = std::string(path);
+  }
+  full = ProgramPathForm(full);
+  size_t root = PathRootLength(full);
+  std::string result = full.substr(0, root);
+  if (result.empty() || result.back() != '/') result += '/';
+  std::vector<std::string> kept;
+  for (size_t start = root; start <= full.size();) {
+    size_t end = full.find('/', start);
+    if (end == std::string::npos) end = full.size();
+    std::string component = full.substr(start, end - start);
+    if (component == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (!component.empty() && component != ".") {
+      kept.push_back(std::move(component));
+    }
+    start = end + 1;
+  }
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) result += '/';
+    result += kept[i];
+  }
+  if (!kept.empty() && IsSeparator(path.empty() ? ' ' : path.back())) result += '/';
+  return result;
 }
 
 std::string ProgramPathForm(std::string_view systemPath) {

@@ -4,6 +4,7 @@
 // text rules only, so that they build and test anywhere.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ bool IsDriveRelative(std::string_view path);
 // The length of the part of path that names its root and that stays as it is when the rest is
 // spelled as on disk: "C:/", "//server/share/", "/" (the current drive's root) or nothing.
 size_t PathRootLength(std::string_view path);
+
+// The absolute form of path against the absolute folder cwd, in program form: a drive or share
+// path stands on its own, a path beginning with one separator starts at the root of cwd's drive or
+// share, any other is taken from cwd. "." components go and ".." takes the component before it
+// with it, never the root. A trailing separator stays. Nothing for a drive-relative path.
+std::optional<std::string> WindowsAbsolutePath(std::string_view path, std::string_view cwd);
 
 // "\" separators become "/", and the long-path prefixes \\?\ and \\?\UNC\ go.
 std::string ProgramPathForm(std::string_view systemPath);

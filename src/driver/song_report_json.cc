@@ -1,0 +1,234 @@
+// The report as one JSON object on one line. Every field is always there, null where the look did
+// not get that far, so that a script can index without testing for presence.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/song_report.h"
+#include "song/channel_duplication.h"
+
+namespace fmwiden {
+namespace {
+
+constexpr std::string_view kNull = "null";
+constexpr char kHex[] = "0123456789abcdef";
+
+void AppendEscape(std::string& out, unsigned codePoint) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(codePoint >> shift) & 15];
+}
+
+// The length of the UTF-8 sequence at i, or 0 when the bytes there are not one.
+size_t Utf8SequenceLength(std::string_view text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+  const uint8_t lead = byte(i);
+  size_t length = 0;
+  unsigned minimum = 0;
+  unsigned codePoint = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, minimum = 0x80, codePoint = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, minimum = 0x800, codePoint = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, minimum = 0x10000, codePoint = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    codePoint = codePoint << 6 | (byte(i + k) & 0x3F);
+  }
+  const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+  return codePoint < minimum || codePoint > 0x10FFFF || surrogate ? 0 : length;
+}
+
+// A JSON string of UTF-8 text; a byte that is no part of a UTF-8 character (a name in another
+// encoding) becomes U+FFFD, so that the line stays valid JSON.
+std::string String(std::string_view text) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      AppendEscape(out, c);
+    } else if (c >= 0x80) {
+      const size_t length = Utf8SequenceLength(text, i);
+      if (length == 0) {
+        AppendEscape(out, 0xFFFD);
+        ++i;
+        continue;
+      }
+      out.append(text, i, length);
+      i += length;
+      continue;
+    } else {
+      out += static_cast<char>(c);
+    }
+    ++i;
+  }
+  return out + "\"";
+}
+
+// The magic's bytes, each as the character of its value (U+0000 to U+00FF).
+std::string MagicString(const std::vector<uint8_t>& magic) {
+  std::string out = "\"";
+  for (uint8_t b : magic) {
+    if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') {
+      out += static_cast<char>(b);
+    } else {
+      AppendEscape(out, b);
+    }
+  }
+  return out + "\"";
+}
+
+std::string Number(uint64_t value) {
+  return std::to_string(value);
+}
+
+std::string Boolean(bool value) {
+  return value ? "true" : "false";
+}
+
+using Field = std::pair<std::string_view, std::string>;
+
+std::string Object(const std::vector<Field>& fields) {
+  std::string out = "{";
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += ',';
+    out += String(fields[i].first) + ":" + fields[i].second;
+  }
+  return out + "}";
+}
+
+std::string Array(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (size_t i = 0; i < items.size(); ++i) out += (i > 0 ? "," : "") + items[i];
+  return out + "]";
+}
+
+std::string Streams(const SongHeader& header, int channels) {
+  std::vector<Field> fields;
+  for (int channel = 0; channel < channels; ++channel) {
+    fields.emplace_back(ChannelName(channel), Number(header.StreamLength(channel)));
+  }
+  return Object(fields);
+}
+
+std::string Header(const SongReport& report) {
+  if (!report.header) return std::string(kNull);
+  const SongHeader& header = *report.header;
+  return Object({{"n", Number(header.LabelEntryCount())},
+                 {"preamble", Number(header.PreambleSize())},
+                 {"trailing", report.trailingSize ? Number(*report.trailingSize) : "null"},
+                 {"streams", Streams(header, kSourceChannelCount)}});
+}
+
+std::string Channels(const PreparedSong& song) {
+  std::vector<Field> channels;
+  for (int channel = 0; channel < kSourceChannelCount; ++channel) {
+    std::vector<Field> fields = {{"commands", Number(song.commands[channel])}};
+    if (channel == kFm1Channel) {
+      std::vector<std::string> ids;
+      for (uint8_t id : song.labelIds) ids.push_back(Number(id));
+      fields.emplace_back("labelCount", Number(song.labelIds.size()));
+      fields.emplace_back("labelIds", Array(ids));
+    }
+    if (IsSsgChannel(channel)) {
+      std::vector<std::string> voices;
+      for (const VoiceUse& voice : song.ssgVoices[channel]) {
+        voices.push_back(Object({{"voice", Number(voice.ssgVoice)},
+                                 {"fmVoice", Number(voice.fmVoice)},
+                                 {"sharedEntry", Boolean(voice.sharedEntry)}}));
+      }
+      fields.emplace_back("voices", Array(voices));
+    }
+    channels.emplace_back(ChannelName(channel), Object(fields));
+  }
+  return Object(channels);
+}
+
+std::string Targets(const SongReport& report) {
+  std::vector<Field> targets;
+  for (int t = 0; t < kTargetCount; ++t) {
+    const TargetSettings& target = report.targets[t];
+    const int source = SourceChannelOf(target);
+    targets.emplace_back(ChannelName(kFm4Channel + t),
+                         Object({{"source", source < 0 ? "null" : String(ChannelName(source))},
+                                 {"extendedFm", Boolean(source >= 0 && target.extendedFm)},
+                                 {"delay", Number(target.delay)},
+                                 {"detune", std::to_string(target.detune)},
+                                 {"volume", Number(target.volume)},
+                                 {"built", Boolean(report.prepared->built[t])}}));
+  }
+  return Object(targets);
+}
+
+std::string Silenced(const SongReport& report) {
+  std::vector<std::string> silenced;
+  for (int ssg = 0; ssg < 3; ++ssg) {
+    if (report.ssgKilled[ssg]) silenced.push_back(String(ChannelName(kSsg1Channel + ssg)));
+  }
+  return Array(silenced);
+}
+
+std::string SizeCheck(const PreparedSong& song) {
+  return Object({{"s", Number(song.fmCopiesSize)},
+                 {"sChosen", Number(song.chosenCopiesSize)},
+                 {"estimate", Number(song.sizeEstimate)},
+                 {"limit", Number(kLoadableSongSize)},
+                 {"question", Boolean(song.sizeQuestion)}});
+}
+
+std::string Output(const SongReport& report) {
+  if (!report.output) return std::string(kNull);
+  const PlannedOutput& output = *report.output;
+  std::vector<Field> streams;
+  for (int channel = 0; channel < kOutputChannelCount; ++channel) {
+    streams.emplace_back(ChannelName(channel), Number(output.streams[channel]));
+  }
+  return Object({{"file", String(report.outputFile)},
+                 {"size", Number(output.size)},
+                 {"magic", String(output.magic)},
+                 {"streams", Object(streams)}});
+}
+
+std::string Result(const SongReport& report) {
+  if (!report.readable()) return "unreadable";
+  return report.refusal.empty() ? "converted" : "not converted";
+}
+
+std::string Reason(const SongReport& report) {
+  if (!report.readable()) return String(report.readError);
+  return report.refusal.empty() ? std::string(kNull) : String(report.refusal);
+}
+
+}  // namespace
+
+std::string JsonReport(const SongReport& report) {
+  const bool prepared = report.prepared.has_value();
+  std::vector<std::string> questions;
+  for (Question question : report.questions) questions.push_back(String(QuestionWords(question)));
+  return Object({
+             {"file", String(report.file)},
+             {"size", report.fileSize ? Number(*report.fileSize) : "null"},
+             {"kind", report.kind ? String(SongKindWords(*report.kind)) : "null"},
+             {"magic", report.kind ? MagicString(report.magic) : "null"},
+             {"header", Header(report)},
+             {"channels", prepared ? Channels(*report.prepared) : "null"},
+             {"targets", prepared ? Targets(report) : "null"},
+             {"silenced", prepared ? Silenced(report) : "null"},
+             {"sizeCheck", prepared ? SizeCheck(*report.prepared) : "null"},
+             {"output", Output(report)},
+             {"questions", Array(questions)},
+             {"result", String(Result(report))},
+             {"exitCode", Number(static_cast<uint64_t>(report.exitCode))},
+             {"reason", Reason(report)},
+         }) +
+         "\n";
+}
+
+}  // namespace fmwiden

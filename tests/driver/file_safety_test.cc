@@ -1,0 +1,355 @@
+// What a hostile folder or an unlucky moment can do to the files of a run, with the built program
+// on real files: special files and links where outputs go, names that hold "\", links planted and
+// inputs rewritten while a question waits, response files that never end, names that would drive
+// the terminal, closed standard descriptors, and the modes and owners of what is written.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/pty_terminal.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace fmwiden::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Names = std::vector<std::string>;
+
+// What the program makes of a song in a folder of its own.
+std::string Converted(const std::string& song) {
+  TempDir dir;
+  dir.Write("SONG.KIV", song);
+  EXPECT_EQ(RunIn(dir.path(), {"SONG.KIV", "/NM"}).exitCode, 0);
+  return dir.Read("_ONG.KIV");
+}
+
+std::string OpnaSong() {
+  return DemoSong().replace(0, 3, "tam");
+}
+
+mode_t TypeOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return status.st_mode & S_IFMT;
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+// The special files of the test's own folder; a device only where the test may make one.
+enum class Special { kFifo, kDevice, kSocket };
+
+bool Make(Special kind, const fs::path& path) {
+  switch (kind) {
+    case Special::kFifo:
+      return mkfifo(path.c_str(), 0666) == 0;
+    case Special::kDevice:  // the numbers of the null device
+      return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    case Special::kSocket: {
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      const std::string name = path.string();
+      if (name.size() >= sizeof address.sun_path) return false;
+      name.copy(address.sun_path, name.size());
+      const bool made = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      close(fd);
+      return made;
+    }
+  }
+  return false;
+}
+
+mode_t TypeMade(Special kind) {
+  return kind == Special::kFifo ? S_IFIFO : kind == Special::kDevice ? S_IFCHR : S_IFSOCK;
+}
+
+ProgramResult RunShell(const fs::path& directory, const std::string& script) {
+  ProgramRun run;
+  run.directory = directory;
+  run.program = "/bin/sh";
+  run.arguments = {"-c", script, FMWIDEN_BINARY};
+  return Run(run);
+}
+
+TEST(FileSafety, OnlyRegularFilesAreReplaced) {
+  struct Case {
+    const char* what;
+    Special kind;
+    bool throughLink;
+    std::vector<std::string> arguments;
+    std::string name;  // the output that is not a regular file
+  } cases[] = {
+      {"a link to a FIFO", Special::kFifo, true, {"SONG.KIV", "/NM"}, "_ONG.KIV"},
+      {"a FIFO", Special::kFifo, false, {"SONG.KIV", "/NM"}, "_ONG.KIV"},
+      {"a link to a device", Special::kDevice, true, {"SONG.KIV", "/NM"}, "_ONG.KIV"},
+      {"a socket", Special::kSocket, false, {"SONG.KIV", "/NM"}, "_ONG.KIV"},
+      {"a response file linked to a FIFO",
+       Special::kFifo,
+       true,
+       {"SONG.KIV", "/NM", "/R"},
+       "SONG.RES"},
+      {"its backup linked to a device",
+       Special::kDevice,
+       true,
+       {"SONG.KIV", "/NM", "/R"},
+       "SONG.R$$"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("SONG.KIV", DemoSong());
+    if (c.name == "SONG.R$$") dir.Write("SONG.RES", "; the former response file\r\n");
+    const fs::path special = c.throughLink ? dir / "special" : dir / c.name;
+    if (!Make(c.kind, special)) {
+      ASSERT_EQ(c.kind, Special::kDevice) << "cannot make " << special;
+      continue;  // only a privileged user makes devices
+    }
+    if (c.throughLink) fs::create_symlink("special", dir / c.name);
+    const Names before = dir.List();
+
+    const ProgramResult result = RunIn(dir.path(), c.arguments);
+    EXPECT_EQ(result.exitCode, 8) << result.err;
+    EXPECT_NE(result.err.find(c.name + ": not a regular file"), std::string::npos) << result.err;
+    EXPECT_EQ(TypeOf(special), TypeMade(c.kind));
+    Names after = dir.List();
+    if (c.name != "_ONG.KIV") std::erase(after, "_ONG.KIV");  // converted before the failure
+    EXPECT_EQ(after, before);
+    if (c.name == "SONG.R$$") {
+      EXPECT_EQ(dir.Read("SONG.RES"), "; the former response file\r\n");
+    }
+  }
+}
+
+TEST(FileSafety, ALinkToARegularFileIsWrittenThrough) {
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  dir.Write("kept/OLD.KIV", "the older output");
+  fs::create_symlink("kept/OLD.KIV", dir / "_ONG.KIV");
+  EXPECT_EQ(RunIn(dir.path(), {"SONG.KIV", "/NM"}).exitCode, 0);
+  EXPECT_EQ(TypeOf(dir / "_ONG.KIV"), S_IFLNK);
+  EXPECT_EQ(dir.Read("kept/OLD.KIV"), Converted(DemoSong()));
+}
+
+// A name found on disk is the name of one file, whatever bytes it holds.
+TEST(FileSafety, NamesFoundOnDiskAreTakenByteForByte) {
+  TempDir dir;
+  const std::string other = OpnaSong();
+  dir.Write("a\\b.KIV", DemoSong());
+  dir.Write("a/b.KIV", other);
+  const ProgramResult result = RunIn(dir.path(), {"*", "/NM", "/P"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(dir.List(), (Names{"_\\b.KIV", "a", "a\\b.KIV"}));
+  EXPECT_EQ(dir.Read("_\\b.KIV"), Converted(DemoSong()));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "a"), fs::directory_iterator()), 1);
+  EXPECT_EQ(dir.Read("a/b.KIV"), other);
+}
+
+// While the question waits, the output's name or the input itself is changed; the answer is yes.
+TEST(FileSafety, WhatChangesWhileAQuestionWaitsIsFoundBeforeTheOutputIsPlaced) {
+  const auto past = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  struct Case {
+    const char* what;
+    bool olderOutput;
+    std::function<void(const TempDir&)> change;
+    std::string told;
+  } cases[] = {
+      {"the output linked to the input", false,
+       [](const TempDir& dir) { fs::create_symlink("SONG.KIV", dir / "_ONG.KIV"); },
+       "leads to the input"},
+      {"the older output replaced by a link to the input", true,
+       [](const TempDir& dir) {
+         fs::remove(dir / "_ONG.KIV");
+         fs::create_symlink("SONG.KIV", dir / "_ONG.KIV");
+       },
+       "leads to the input"},
+      {"the output linked to a FIFO", false,
+       [](const TempDir& dir) {
+         ASSERT_TRUE(Make(Special::kFifo, dir / "fifo"));
+         fs::create_symlink("fifo", dir / "_ONG.KIV");
+       },
+       "not a regular file"},
+      {"the input rewritten in place", false,
+       [](const TempDir& dir) {
+         std::string changed = OpnaSong();
+         changed.back() ^= 1;
+         WriteFile(dir / "SONG.KIV", changed);
+       },
+       "changed while"},
+      {"the input cut short", false,
+       [](const TempDir& dir) { fs::resize_file(dir / "SONG.KIV", 100); }, "changed while"},
+      {"the input replaced by another file", false,
+       [](const TempDir& dir) {
+         dir.Write("OTHER", OpnaSong());
+         fs::rename(dir / "OTHER", dir / "SONG.KIV");
+       },
+       "changed while"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("SONG.KIV", OpnaSong());
+    fs::last_write_time(dir / "SONG.KIV", past);
+    if (c.olderOutput) dir.Write("_ONG.KIV", "the older output");
+    PtyTerminal run({.arguments = {"SONG.KIV"}, .directory = dir.path()});
+    ASSERT_TRUE(run.WaitForText("それでも変換しますか")) << run.ScreenText();
+    c.change(dir);
+    const std::string song = dir.Read("SONG.KIV");
+    const Names files = dir.List();
+    run.Send("y");
+    EXPECT_EQ(run.WaitForExit(), 8) << run.ScreenText();
+    EXPECT_NE(run.ScreenText().find(c.told), std::string::npos) << run.ScreenText();
+    EXPECT_EQ(dir.List(), files);
+    EXPECT_EQ(dir.Read("SONG.KIV"), song);
+  }
+}
+
+TEST(FileSafety, ResponseFilesAreReadOnlyWhenRegularAndBounded) {
+  struct Case {
+    const char* what;
+    std::function<bool(const TempDir&)> make;  // false: cannot be made here
+    std::string told;
+    std::string volumes;  // as the settings of the run are saved with /R
+  } cases[] = {
+      {"a link to a FIFO",
+       [](const TempDir& dir) {
+         fs::create_symlink("fifo", dir / "X.RES");
+         return Make(Special::kFifo, dir / "fifo");
+       },
+       "X.RES not read: not a regular file", "/V100,100,100"},
+      {"a link to a device",
+       [](const TempDir& dir) {
+         fs::create_symlink("zero", dir / "X.RES");
+         return mknod((dir / "zero").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+       },
+       "X.RES not read: not a regular file", "/V100,100,100"},
+      {"larger than the bound",
+       [](const TempDir& dir) {
+         dir.Write("X.RES", std::string(70000, ';').replace(0, 6, "/V50\r\n") + "\r\n/V75\r\n");
+         return true;
+       },
+       "X.RES: only the first 65536 bytes are read", "/V50,50,50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("SONG.KIV", DemoSong());
+    if (!c.make(dir)) continue;
+    const ProgramResult result = RunIn(dir.path(), {"/@X", "SONG.KIV", "/NM", "/R"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find(c.told), std::string::npos) << result.err;
+    EXPECT_TRUE(dir.Exists("_ONG.KIV"));
+    // What lies beyond the bound is never applied.
+    EXPECT_NE(dir.Read("SONG.RES").find(c.volumes + "\r\n"), std::string::npos);
+  }
+}
+
+TEST(FileSafety, TheBackupOfAResponseFileIsItsFormerFileUnread) {
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  dir.Write("SONG.RES", "; the former response file\r\n");
+  fs::permissions(dir / "SONG.RES", static_cast<fs::perms>(0640));
+  struct stat first {};
+  ASSERT_EQ(stat((dir / "SONG.RES").c_str(), &first), 0);
+  ASSERT_EQ(RunIn(dir.path(), {"SONG.KIV", "/NM", "/R"}).exitCode, 0);
+  struct stat backup {};
+  ASSERT_EQ(stat((dir / "SONG.R$$").c_str(), &backup), 0);
+  EXPECT_EQ(backup.st_ino, first.st_ino);
+  EXPECT_EQ(dir.Read("SONG.R$$"), "; the former response file\r\n");
+  EXPECT_EQ(ModeOf(dir / "SONG.RES"), 0640u);
+
+  // A former file on another file system, reached through a link, cannot get a second name
+  // beside the backup: it is copied there, and written through the link as always.
+  const fs::path elsewhere = "/dev/shm";
+  struct stat here {
+  }, there{};
+  if (stat(elsewhere.c_str(), &there) != 0 || stat(dir.path().c_str(), &here) != 0 ||
+      here.st_dev == there.st_dev) {
+    GTEST_SKIP() << "no second file system at hand";
+  }
+  const fs::path former = elsewhere / ("fmwiden-test-" + std::to_string(getpid()) + ".RES");
+  WriteFile(former, "; on another file system\r\n");
+  fs::remove(dir / "SONG.RES");
+  fs::create_symlink(former, dir / "SONG.RES");
+  EXPECT_EQ(RunIn(dir.path(), {"SONG.KIV", "/NM", "/R"}).exitCode, 0);
+  EXPECT_EQ(dir.Read("SONG.R$$"), "; on another file system\r\n");
+  EXPECT_NE(ReadFile(former).find("/V100,100,100"), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(dir / "SONG.RES"));
+  fs::remove(former);
+}
+
+TEST(FileSafety, NamesOnStandardErrorCannotDriveTheTerminal) {
+  TempDir dir;
+  const std::string tail = "\x1b]0;PWNED\a\x1b[2J\x1b[31mX.KIV";
+  dir.Write("S" + tail, DemoSong());
+  fs::create_directory(dir / ("_" + tail));  // the output cannot be written
+  const ProgramResult result = RunIn(dir.path(), {"S" + tail, "/NM"});
+  EXPECT_EQ(result.exitCode, 8);
+  EXPECT_NE(result.err.find("_\\e]0;PWNED\\x07\\e[2J\\e[31mX.KIV: Is a directory"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find_first_of("\x1b\a"), std::string::npos);
+}
+
+// The directory watch would otherwise take descriptor 0 and read as the keyboard.
+TEST(FileSafety, AClosedStandardInputIsAnEmptyOne) {
+  TempDir dir;
+  dir.Write("A.KIV", DemoSong());
+  dir.Write("B.KIV", DemoSong());
+  const ProgramResult result = RunShell(dir.path(), "exec \"$0\" '*' /NM 0<&- 2>&1");
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_EQ(dir.List(), (Names{"A.KIV", "B.KIV"}));  // every question answered N
+
+  const ProgramResult quiet = RunShell(dir.path(), "exec \"$0\" A.KIV /NM 1>&- 2>&-");
+  EXPECT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(dir.Read("_.KIV"), Converted(DemoSong()));
+}
+
+TEST(FileSafety, OutputsTakeTheInputsModeOrKeepTheirOwn) {
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  fs::permissions(dir / "SONG.KIV", static_cast<fs::perms>(0640));
+  ASSERT_EQ(RunShell(dir.path(), "umask 027; exec \"$0\" SONG.KIV /NM").exitCode, 0);
+  EXPECT_EQ(ModeOf(dir / "_ONG.KIV"), 0640u);
+  fs::permissions(dir / "SONG.KIV", static_cast<fs::perms>(0666));
+  fs::remove(dir / "_ONG.KIV");
+  ASSERT_EQ(RunShell(dir.path(), "umask 022; exec \"$0\" SONG.KIV /NM").exitCode, 0);
+  EXPECT_EQ(ModeOf(dir / "_ONG.KIV"), 0644u);
+
+  // A replaced output keeps its mode, whatever the umask would give a new file.
+  fs::permissions(dir / "_ONG.KIV", static_cast<fs::perms>(0664));
+  ASSERT_EQ(RunShell(dir.path(), "umask 077; exec \"$0\" SONG.KIV /NM").exitCode, 0);
+  EXPECT_EQ(ModeOf(dir / "_ONG.KIV"), 0664u);
+
+  if (geteuid() != 0) GTEST_SKIP() << "owners can be kept only by a privileged user";
+  for (const char* name : {"_ONG.KIV", "SONG.RES"}) {
+    dir.Write(name, "the user's file");
+    ASSERT_EQ(chown((dir / name).c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(RunIn(dir.path(), {"SONG.KIV", "/NM", "/R"}).exitCode, 0);
+  for (const char* name : {"_ONG.KIV", "SONG.RES"}) {
+    struct stat status {};
+    ASSERT_EQ(stat((dir / name).c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u) << name;
+    EXPECT_EQ(status.st_gid, 65534u) << name;
+    EXPECT_NE(dir.Read(name), "the user's file") << name;
+  }
+}
+
+}  // namespace
+}  // namespace fmwiden::testing

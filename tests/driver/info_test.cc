@@ -1,0 +1,339 @@
+// --info and --json: the built program looks into song files and writes nothing. The report of the
+// demo song, output sizes that match what a conversion then writes, and damaged or foreign files
+// reported with the exit code their conversion ends with while the run goes on.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/posix/posix_file_system.h"
+#include "console/services.h"
+#include "driver/program.h"
+#include "messages/exit_status.h"
+#include "song/song_format.h"
+#include "support/faulty_file_system.h"
+#include "support/json.h"
+#include "support/run_program.h"
+#include "support/scripted_console.h"
+#include "support/song_builder.h"
+#include "support/song_bytes.h"
+#include "support/temp_dir.h"
+
+namespace fmwiden::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Names = std::vector<std::string>;
+
+std::string WithWord(std::string song, int word, uint16_t value) {
+  song[kHeaderOffset + 2 * word] = static_cast<char>(value & 0xFF);
+  song[kHeaderOffset + 2 * word + 1] = static_cast<char>(value >> 8);
+  return song;
+}
+
+uint16_t WordAt(const std::string& bytes, size_t offset) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
+                               static_cast<uint8_t>(bytes[offset + 1]) << 8);
+}
+
+std::vector<Json> JsonLines(const std::string& out) {
+  std::vector<Json> lines;
+  std::istringstream stream(out);
+  for (std::string line; std::getline(stream, line);) lines.push_back(ParseJson(line));
+  return lines;
+}
+
+// The report of each file by the file's name.
+std::map<std::string, Json> ReportsByName(const std::string& out) {
+  std::map<std::string, Json> reports;
+  for (Json& report : JsonLines(out)) {
+    reports.emplace(fs::path(report["file"].String()).filename().string(), std::move(report));
+  }
+  return reports;
+}
+
+TEST(Info, TheDemoSongIsDescribedAndNothingIsWritten) {
+  TempDir dir;
+  dir.Write("DEMO.KIV", DemoSong());
+  // /R and /A would write a response file and open the editor in a conversion.
+  const ProgramResult result = RunIn(dir.path(), {"--info", "DEMO.KIV", "/R", "/A"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(dir.List(), (Names{"DEMO.KIV"}));
+  const std::string d = dir.str();
+  EXPECT_EQ(result.out,
+            d +
+                "/DEMO.KIV\n"
+                "  kind: OPN song (magic \"KIv\"), 294 bytes\n"
+                "  header: n 6, preamble 12 bytes, trailing part 17 bytes\n"
+                "  streams: FM1 70, FM2 42, FM3 21, SSG1 23, SSG2 19, SSG3 27\n"
+                "  FM1: 16 commands, 2 label commands (ids 0, 1)\n"
+                "  FM2: 9 commands\n"
+                "  FM3: 6 commands\n"
+                "  SSG1: 7 commands, voices 2 (to FM 19), 5 (to FM 214)\n"
+                "  SSG2: 5 commands, voices 2 (to FM 19), 4 (to FM 19)\n"
+                "  SSG3: 9 commands, voices 0 (to FM 183), 2 (to FM 19)\n"
+                "  FM4: FM1, delay 4 (40 ms), detune -4, volume 100 %\n"
+                "  FM5: FM2, delay 4 (40 ms), detune -4, volume 100 %\n"
+                "  FM6: FM3, delay 4 (40 ms), detune -4, volume 100 %\n"
+                "  SSG silenced: none\n"
+                "  output: " +
+                d +
+                "/_EMO.KIV, 402 bytes, magic \"tam\"\n"
+                "  output streams: FM1 82, FM2 42, FM3 21, SSG1 23, SSG2 19, SSG3 27, FM4 40, "
+                "FM5 33, FM6 23\n"
+                "  size question: no (S 347 bytes, S' 347 bytes: estimate 347 bytes, limit 65520)\n"
+                "  result: converted\n");
+}
+
+TEST(Info, TheOptionsShowInTheReport) {
+  TempDir dir;
+  dir.Write("DEMO.KIV", DemoSong());
+  const ProgramResult result =
+      RunIn(dir.path(), {"--info", "--json", "DEMO.KIV", "/TA,5", "/E0,12", "/D3", "/S2-77,30-9"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<Json> lines = JsonLines(result.out);
+  ASSERT_EQ(lines.size(), 1u);
+  const Json& report = lines[0];
+
+  const Json& fm4 = report["targets"]["FM4"];
+  EXPECT_EQ(fm4["source"].String(), "SSG1");
+  EXPECT_TRUE(fm4["extendedFm"].Boolean());
+  EXPECT_EQ(fm4["delay"].Int(), 0);
+  EXPECT_EQ(fm4["detune"].Int(), 3);
+  EXPECT_EQ(report["targets"]["FM5"]["source"].String(), "SSG2");
+  EXPECT_EQ(report["targets"]["FM5"]["delay"].Int(), 12);
+  EXPECT_TRUE(report["targets"]["FM6"]["source"].IsNull());
+  EXPECT_FALSE(report["targets"]["FM6"]["built"].Boolean());
+  ASSERT_EQ(report["silenced"].Items().size(), 1u);
+  EXPECT_EQ(report["silenced"][0].String(), "SSG1");
+  EXPECT_EQ(report["output"]["streams"]["SSG1"].Int(), 11);
+
+  // Voice 2 is mapped by /S; the map's entry 21 holds /S30's voice for every voice from 21 on.
+  const Json& voices = report["channels"]["SSG1"]["voices"];
+  ASSERT_EQ(voices.Items().size(), 2u);
+  EXPECT_EQ(voices[0]["voice"].Int(), 2);
+  EXPECT_EQ(voices[0]["fmVoice"].Int(), 77);
+  EXPECT_FALSE(voices[0]["sharedEntry"].Boolean());
+  EXPECT_EQ(report["channels"]["FM1"]["labelCount"].Int(), 2);
+  EXPECT_EQ(report["channels"]["FM1"]["labelIds"][1].Int(), 1);
+}
+
+TEST(Info, TheReportedOutputIsTheFileAConversionWrites) {
+  struct Case {
+    const char* what;
+    std::string song;
+    std::vector<std::string> options;
+    std::string answers;  // for the conversion's questions
+    const char* outputName;
+  };
+  const Case cases[] = {
+      {"defaults", DemoSong(), {}, "", "_ONG.KIV"},
+      {"SSG sources, delays, volumes",
+       DemoSong(),
+       {"/TA,5,C", "/E0,30", "/V250,20"},
+       "",
+       "_ONG.KIV"},
+      {"one target", DemoSong(), {"/T2", "/C"}, "", "SONG.K86"},
+      {"above the size limit, accepted", AsText(SongOfConvertedSize(65521)), {}, "y", "_ONG.KIV"},
+      {"already 86 data, accepted", WithMagic(DemoSong(), "TaM"), {}, "y", "_ONG.KIV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("SONG.KIV", c.song);
+    std::vector<std::string> arguments = {"--json", "SONG.KIV"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProgramResult info = RunIn(dir.path(), arguments);
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    const std::vector<Json> reports = JsonLines(info.out);
+    ASSERT_EQ(reports.size(), 1u);
+    const Json& report = reports[0];
+    EXPECT_EQ(report["result"].String(), "converted");
+    EXPECT_EQ(report["questions"].Items().empty(), c.answers.empty());
+
+    arguments.erase(arguments.begin());
+    const ProgramResult conversion = fmwiden::testing::Run(
+        {.arguments = arguments, .directory = dir.path(), .input = c.answers});
+    ASSERT_EQ(conversion.exitCode, 0) << conversion.out << conversion.err;
+    const std::string written = dir.Read(c.outputName);
+    const Json& output = report["output"];
+    EXPECT_EQ(output["file"].String(), (dir / c.outputName).string());
+    EXPECT_EQ(output["size"].Int(), static_cast<int64_t>(written.size()));
+    EXPECT_EQ(output["magic"].String(), written.substr(0, kMagicSize));
+    for (int channel = 0; channel < kOutputChannelCount; ++channel) {
+      EXPECT_EQ(output["streams"][std::string(ChannelName(channel))].Int(),
+                WordAt(written, kHeaderOffset + 2 * (kFirstLengthWord + channel)))
+          << ChannelName(channel);
+    }
+    EXPECT_EQ(report["size"].Int(), static_cast<int64_t>(c.song.size()));
+  }
+}
+
+struct Damaged {
+  const char* name;
+  std::string bytes;
+  const char* kind;  // nullptr: not read
+  int exitCode;
+  const char* reason;
+  bool header;  // the header was read
+};
+
+std::vector<Damaged> DamagedSongs() {
+  const std::string demo = DemoSong();
+  StreamBuilder bigLabel;
+  bigLabel.Label(40, {10, 10, 10, 10, 10, 10}).Command({0xFF});
+  // A stream that ends inside a command: FM2 holds the first 3 bytes of a 13-byte command.
+  StreamBuilder cutCommand;
+  cutCommand.Command({0x84, 0x01, 0x02});
+  return {
+      {"TEXT.KIV", "plain words, no song", "not a song", 1, "not a KIV song file", false},
+      {"EMPTY.KIV", "", "not a song", 1, "not a KIV song file", false},
+      {"LARGE86.KIV", WithMagic(demo, "K86"), "size-limit 86 data", 4, "makes no sense", false},
+      {"OPNA.KIV", WithMagic(demo, "tam"), "already 86 data", 3, "answered N", true},
+      {"HEADCUT.KIV", demo.substr(0, 40), "OPN song", 1, "header is cut short", false},
+      {"NOFM1.KIV", WithWord(demo, kFirstLengthWord, 0), "OPN song", 5, "does not use FM1", true},
+      {"SHORT.KIV", demo.substr(0, 200), "OPN song", 1, "shorter than its header says", true},
+      {"LABEL40.KIV", AsText(SongBuilder().Stream(kFm1Channel, bigLabel).Build()), "OPN song", 1,
+       "label id is 32 or more", true},
+      {"CUT.KIV",
+       AsText(SongBuilder()
+                  .Stream(kFm1Channel, FilledStream(12))
+                  .Stream(kFm2Channel, cutCommand)
+                  .Build()),
+       "OPN song", 1, "ends inside a command", true},
+      {"BIG.KIV", AsText(SongOfConvertedSize(65521)), "OPN song", 2, "exceed 65520 bytes", true},
+      {"_SELF.KIV", demo, "OPN song", 8, "would be the input file itself", false},
+      {"say \"hi\".KIV", demo, "OPN song", 0, "", true},
+  };
+}
+
+TEST(Info, DamagedAndForeignFilesAreReportedWithTheExitCodeOfTheirConversion) {
+  TempDir dir;
+  const std::vector<Damaged> songs = DamagedSongs();
+  for (const Damaged& song : songs) dir.Write(song.name, song.bytes);
+
+  const ProgramResult result = RunIn(dir.path(), {"--json", "*", "/NM"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;  // every file could be read
+  EXPECT_EQ(result.err, "");
+  const std::map<std::string, Json> reports = ReportsByName(result.out);
+  ASSERT_EQ(reports.size(), songs.size()) << result.out;
+  EXPECT_EQ(dir.List().size(), songs.size());
+
+  for (const Damaged& song : songs) {
+    SCOPED_TRACE(song.name);
+    const Json& report = reports.at(song.name);
+    EXPECT_EQ(report["kind"].String(), song.kind);
+    EXPECT_EQ(report["size"].Int(), static_cast<int64_t>(song.bytes.size()));
+    EXPECT_EQ(report["exitCode"].Int(), song.exitCode);
+    EXPECT_EQ(report["header"].IsNull(), !song.header);
+    if (song.exitCode == 0) {
+      EXPECT_EQ(report["result"].String(), "converted");
+      EXPECT_TRUE(report["reason"].IsNull());
+    } else {
+      EXPECT_EQ(report["result"].String(), "not converted");
+      EXPECT_NE(report["reason"].String().find(song.reason), std::string::npos)
+          << report["reason"].String();
+      EXPECT_TRUE(report["output"].IsNull());
+    }
+
+    // The conversion of the file alone, with the same options, ends as the report says.
+    TempDir alone;
+    alone.Write(song.name, song.bytes);
+    const ProgramResult conversion = RunIn(alone.path(), {song.name, "/NM"});
+    EXPECT_EQ(conversion.exitCode, song.exitCode) << conversion.err;
+  }
+  EXPECT_EQ(reports.at("NOFM1.KIV")["header"]["streams"]["FM1"].Int(), 0);
+  EXPECT_TRUE(reports.at("SHORT.KIV")["header"]["trailing"].IsNull());
+  EXPECT_TRUE(reports.at("BIG.KIV")["sizeCheck"]["question"].Boolean());
+  EXPECT_EQ(reports.at("BIG.KIV")["sizeCheck"]["s"].Int(), 65521);
+
+  // The text form: a report per file, an empty line between them, each ending with its result.
+  const ProgramResult text = RunIn(dir.path(), {"--info", "*", "/NM"});
+  EXPECT_EQ(text.exitCode, 0);
+  std::map<std::string, std::string> lastLines;
+  std::istringstream blocks(text.out + "\n");
+  std::string file, line, last;
+  while (std::getline(blocks, line)) {
+    if (line.empty()) {
+      lastLines[fs::path(file).filename().string()] = last;
+      file.clear();
+    } else if (file.empty()) {
+      file = line;
+    }
+    last = line;
+  }
+  ASSERT_EQ(lastLines.size(), songs.size()) << text.out;
+  for (const Damaged& song : songs) {
+    const std::string& result = lastLines[song.name];
+    if (song.exitCode == 0) {
+      EXPECT_EQ(result, "  result: converted") << song.name;
+    } else {
+      EXPECT_EQ(result, "  result: not converted, exit code " + std::to_string(song.exitCode) +
+                            ": " + reports.at(song.name)["reason"].String())
+          << song.name;
+    }
+  }
+}
+
+TEST(Info, EveryFileNamedIsReportedAndAnOutputTakenEarlierInTheRunIsRefusedAsInAConversion) {
+  TempDir dir;
+  dir.Write("X1.KIV", DemoSong());
+  dir.Write("Y1.KIV", DemoSong());
+  const ProgramResult result = RunIn(dir.path(), {"--json", "Y1", "X1", "Y1.KIV"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<Json> reports = JsonLines(result.out);
+  ASSERT_EQ(reports.size(), 2u) << result.out;
+  EXPECT_EQ(reports[0]["file"].String(), (dir / "Y1.KIV").string());
+  EXPECT_EQ(reports[0]["result"].String(), "converted");
+  EXPECT_EQ(reports[1]["file"].String(), (dir / "X1.KIV").string());
+  EXPECT_EQ(reports[1]["exitCode"].Int(), kExitFileError);
+  EXPECT_NE(reports[1]["reason"].String().find("earlier in this run"), std::string::npos);
+
+  const ProgramResult conversion = RunIn(dir.path(), {"Y1", "X1", "/NM", "/P"});
+  EXPECT_EQ(conversion.exitCode, kExitFileError);
+  EXPECT_EQ(dir.List(), (Names{"X1.KIV", "Y1.KIV", "_1.KIV"}));
+}
+
+TEST(Info, AFileThatCannotBeReadIsReportedAndTheRunGoesOnToEndWith8) {
+  TempDir dir;
+  dir.Write("A.KIV", DemoSong());
+  dir.Write("B.KIV", DemoSong());
+  PosixFileSystem real(Charset::kUtf8);
+  FaultyFileSystem files(real);
+  files.FailReadingFrom("A.KIV", 100);
+  ScriptedConsole console;
+  ScriptedKeyboard keyboard;
+  std::ostringstream diagnostics;
+  std::ostringstream out;
+  Services services{console, keyboard, files, diagnostics, Charset::kUtf8};
+
+  EXPECT_EQ(RunProgram({"--json", (dir / "*").string()}, {}, out, services), kExitFileError);
+  const std::vector<Json> reports = JsonLines(out.str());
+  ASSERT_EQ(reports.size(), 2u) << out.str();
+  EXPECT_EQ(reports[0]["file"].String(), (dir / "A.KIV").string());
+  EXPECT_EQ(reports[0]["result"].String(), "unreadable");
+  EXPECT_EQ(reports[0]["exitCode"].Int(), kExitFileError);
+  EXPECT_EQ(reports[0]["reason"].String(), std::strerror(EIO));
+  EXPECT_EQ(reports[1]["result"].String(), "converted");
+  // A report shows nothing on the console and leaves every file as it was.
+  EXPECT_EQ(console.transcript(), "");
+  EXPECT_EQ(dir.List(), (Names{"A.KIV", "B.KIV"}));
+}
+
+TEST(Info, NoMatchingFileIsSaidOnStandardErrorWithExitCode6) {
+  TempDir dir;
+  const ProgramResult result = RunIn(dir.path(), {"--info", "NOTHING"});
+  EXPECT_EQ(result.exitCode, kExitNoMatch);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "fmwiden: no file matches NOTHING.KIV\n");
+}
+
+}  // namespace
+}  // namespace fmwiden::testing

@@ -1,0 +1,28 @@
+// The JSON form of a report stays valid JSON whatever bytes a file name or a magic holds.
+#include <gtest/gtest.h>
+
+#include "driver/song_report.h"
+#include "support/json.h"
+
+namespace fmwiden::testing {
+namespace {
+
+TEST(SongReportJson, NamesAndMagicsOfAnyBytesStayValidJson) {
+  SongReport report = StartReport(ConversionSettings{});
+  // A quote, a control character, a character of two bytes, a byte outside UTF-8, a cut character.
+  report.file = std::string("/a\"b\x01\xC3\xA9\xFF\xE3\x81");
+  report.fileSize = 3;
+  report.kind = SongKind::kNotSong;
+  report.magic = {0x00, '"', 0xE9};
+  report.exitCode = 1;
+  report.refusal = "not a KIV song file";
+
+  const Json json = ParseJson(FormatReport(report, ReportFormat::kJson));
+  EXPECT_EQ(json["file"].String(), "/a\"b\x01\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(json["magic"].String(), std::string("\0\"\xC3\xA9", 4));
+  EXPECT_TRUE(json["header"].IsNull());
+  EXPECT_EQ(json["result"].String(), "not converted");
+}
+
+}  // namespace
+}  // namespace fmwiden::testing
