@@ -101,12 +101,12 @@ std::string OutputName(const SplitParts& input, bool changeExtension, Charset na
 // The output of the input at path (absolute, native): its real name counts, not the typed one.
 // The output's path is resolved when it is created.
 std::string OutputPath(const std::string& input, const ConversionSettings& settings,
-                       const std::string& cwd, Charset nameEncoding) {
+                       const std::string& cwd, FileSystem& files, Charset nameEncoding) {
   std::string directory = settings.outputDirectory;
   if (!directory.empty()) AddBackslash(directory);
   const std::string outputName =
       OutputName(SplitNativePath(input, nameEncoding), settings.changeExtension, nameEncoding);
-  return AbsolutePath(directory + outputName, cwd);
+  return files.MakeAbsolute(directory + outputName, cwd);
 }
 
 // Reads pass through; a read that fails marks the failure as one of reading, so that the message
@@ -199,13 +199,15 @@ class ConversionRun {
   // path: native, its name as the directory search found it.
   std::optional<Refusal> ConvertNamedFile(std::string_view path, FileAccess& failing) {
     const std::string cwd = services_.files.CurrentDirectory();
-    names_.input = AbsolutePath(path, cwd);
-    names_.output = OutputPath(names_.input, settings_, cwd, services_.nameEncoding);
+    names_.input = services_.files.MakeAbsolute(path, cwd);
+    names_.output =
+        OutputPath(names_.input, settings_, cwd, services_.files, services_.nameEncoding);
     NoteNames();
     const std::unique_ptr<InputFile> opened = services_.files.OpenForReading(names_.input);
     if (std::string opener = opened->Path(); !opener.empty() && opener != names_.input) {
       names_.input = std::move(opener);
-      names_.output = OutputPath(names_.input, settings_, cwd, services_.nameEncoding);
+      names_.output =
+          OutputPath(names_.input, settings_, cwd, services_.files, services_.nameEncoding);
     }
     WatchedInput input(*opened, failing);
     // Looked up, not yet created: nothing is written before the questions are answered.

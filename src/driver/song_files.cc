@@ -30,7 +30,7 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
     if (!dir.empty()) dir = services.files.ResolvePath(dir);
     for (const std::string& name : names) {
       const std::string path = dir + name;
-      const std::string where = AbsolutePath(path, cwd);
+      const std::string where = services.files.MakeAbsolute(path, cwd);
       if (!taken.insert(where).second) continue;
       if (songs.size() == kMaxSongFiles) {
         ++leftOut;

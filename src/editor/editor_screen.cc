@@ -165,8 +165,9 @@ std::string_view TailOf(std::string_view cells, size_t width) {
 
 std::string ResponseFilePath(const ConversionSettings& settings, Services& services) {
   std::string name = SplitPath(settings.fileSpec, services.nameEncoding).name;
-  return ExpandPath(settings.outputDirectory + name + ".RES", services.files.CurrentDirectory(),
-                    services.nameEncoding);
+  return services.files.MakeAbsolute(
+      NativePath(settings.outputDirectory + name + ".RES", services.nameEncoding),
+      services.files.CurrentDirectory());
 }
 
 }  // namespace
@@ -198,7 +199,8 @@ void DrawField(TextScreen& screen, const ConversionSettings& settings, EditorFie
 }
 
 std::string FullFileSpec(const ConversionSettings& settings, Services& services) {
-  return ExpandPath(settings.fileSpec, services.files.CurrentDirectory(), services.nameEncoding);
+  return services.files.MakeAbsolute(NativePath(settings.fileSpec, services.nameEncoding),
+                                     services.files.CurrentDirectory());
 }
 
 void OpenEditorScreen(TextScreen& screen, const ConversionSettings& settings, Services& services) {

@@ -37,12 +37,7 @@ void SetOutputDirectory(std::string_view argument, ConversionSettings& settings,
 }  // namespace
 
 bool IsOptionToken(std::string_view token, FileSystem& files) {
-  if (token.empty()) return false;
-  if (token[0] == '-') return true;
-  if (token[0] != '/') return false;
-  size_t lastSlash = token.rfind('/');
-  if (lastSlash == 0) return true;
-  return !files.IsDirectory(token.substr(0, lastSlash));
+  return files.IsOptionToken(token);
 }
 
 void ParseOption(std::string_view token, ConversionSettings& settings, Services& services) {

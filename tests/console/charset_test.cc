@@ -14,10 +14,12 @@ TEST(CharsetTest, ShiftJisToUtf8) {
   struct Case {
     std::string sjis, utf8;
   } cases[] = {
-      {"\x81\x60", "〜"},              // the wave dash of the usage text
-      {"\xB1\xDF\xA5", "ｱﾟ･"},         // half-width katakana are single bytes
-      {"\\~$ ok\r\n", "\\~$ ok\r\n"},  // ASCII as it is: no yen sign, no overline
-      {"\x87\x40", "①"},               // only CP932 knows the NEC row
+      {"\x81\x60", "〜"},                   // the wave dash of the usage text
+      {"\xB1\xDF\xA5", "ｱﾟ･"},              // half-width katakana are single bytes
+      {"\\~$ ok\r\n", "\\~$ ok\r\n"},       // ASCII as it is: no yen sign, no overline
+      {"\x87\x40", "①"},                    // only CP932 knows the NEC row
+      {"\x81\x61\x81\x7C\x81\x91", "‖−¢"},  // JIS characters, not CP932's ∥－￠
+      {"\xFA\x40", "ⅰ"},                    // an IBM extension
       {"\x95\xCF\x8A\xB7", "変換"},
       {"\x80\xA0\xFD", "???"},  // bytes that are no character
       {"A\x95", "A?"},          // a lead byte at the end
@@ -32,16 +34,57 @@ TEST(CharsetTest, Utf8ToShiftJis) {
     bool converts;
     std::string sjis;
   } cases[] = {
-      {"〜", true, "\x81\x60"}, {"～", true, "\x81\x60"},  // U+FF5E, which only CP932 maps
-      {"ｱ", true, "\xB1"},      {"a\\b~", true, "a\\b~"}, {"変換", true, "\x95\xCF\x8A\xB7"},
-      {"¥", false, ""},                               // would come back as a backslash
-      {"é", false, ""},         {"\xC3", false, ""},  // cut off UTF-8
+      {"〜", true, "\x81\x60"},
+      {"～", true, "\x81\x60"},  // U+FF5E, which only CP932 maps
+      {"ｱ", true, "\xB1"},
+      {"a\\b~", true, "a\\b~"},
+      {"変換", true, "\x95\xCF\x8A\xB7"},
+      {"‖∥", true, "\x81\x61\x81\x61"},  // both forms of one code
+      {"—―", true, "\x81\x5C\x81\x5C"},  // the em dash and the horizontal bar
+      {"\xC2\x80", false, ""},           // U+0080: no character of Shift-JIS
+      {"¥", false, ""},                  // would come back as a backslash
+      {"é", false, ""},
+      {"\xC3", false, ""},  // cut off UTF-8
   };
   for (const Case& c : cases) {
     std::string sjis = "unchanged";
     EXPECT_EQ(Utf8ToSjis(c.utf8, sjis), c.converts) << c.utf8;
     EXPECT_EQ(sjis, c.converts ? c.sjis : "unchanged") << c.utf8;
   }
+}
+
+// Every code of Shift-JIS and every character of the BMP, folded into one number: the tables of
+// each system (iconv, code page 932) must give the same characters, so that a song's file name or
+// a message shows alike everywhere.
+TEST(CharsetTest, EveryCodeConvertsAsOnEverySystem) {
+  auto fold = [](uint64_t& hash, std::string_view bytes) {
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211u;
+    hash = hash * 1099511628211u;
+  };
+  uint64_t toUtf8 = 1469598103934665603u;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (lead > 0x9F && lead < 0xE0) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail != 0x7F)
+        fold(toUtf8, SjisToUtf8(std::string{static_cast<char>(lead), static_cast<char>(trail)}));
+    }
+  }
+  for (int byte = 0x80; byte <= 0xFF; ++byte)
+    fold(toUtf8, SjisToUtf8(std::string(1, static_cast<char>(byte))));
+  EXPECT_EQ(toUtf8, 0x072dfb682e75235cu);
+
+  uint64_t toSjis = 1469598103934665603u;
+  for (char32_t c = 0x80; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c < 0xE000) continue;
+    std::string utf8 = c < 0x800 ? std::string{static_cast<char>(0xC0 | (c >> 6)),
+                                               static_cast<char>(0x80 | (c & 0x3F))}
+                                 : std::string{static_cast<char>(0xE0 | (c >> 12)),
+                                               static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                                               static_cast<char>(0x80 | (c & 0x3F))};
+    std::string sjis;
+    fold(toSjis, Utf8ToSjis(utf8, sjis) ? sjis : "");
+  }
+  EXPECT_EQ(toSjis, 0xadcf69b03f42685bu);
 }
 
 TEST(CharsetTest, ProgramTextsWithoutShiftJisCodeAreAFault) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/posix/posix_file_system.h"
+#include "console/platform.h"
 #include "console/services.h"
 #include "console/text.h"
 #include "driver/program.h"
@@ -37,7 +37,7 @@ Snapshot SnapshotOf(const fs::path& root) {
   Snapshot files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path());
+      files[PathText(fs::relative(entry.path(), root))] = ReadFile(entry.path());
     }
   }
   return files;
@@ -65,11 +65,12 @@ class FileFaultTest : public ::testing::Test {
     return RunProgram(arguments, {}, standardOutput, services);
   }
 
-  std::string At(const std::string& name) const { return (dir / name).string(); }
+  std::string At(const std::string& name) const { return PathText(dir / name); }
 
   const std::string song = DemoSong();
   TempDir dir;
-  PosixFileSystem real{Charset::kUtf8};
+  std::unique_ptr<FileSystem> realFiles = MakeFileSystem(Charset::kUtf8);
+  FileSystem& real = *realFiles;
   FaultyFileSystem files{real};
   ScriptedConsole console;
   ScriptedKeyboard keyboard;

@@ -9,6 +9,11 @@
 
 namespace fmwiden::testing {
 
+// A UTF-8 name as a path, and a path as UTF-8 text with "/" separators: a narrow path text means
+// the system's code page on some systems, UTF-8 inside the program everywhere.
+std::filesystem::path Utf8Path(std::string_view name);
+std::string PathText(const std::filesystem::path& path);
+
 class TempDir {
  public:
   TempDir();
@@ -17,8 +22,10 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  // The path as the program is given paths: UTF-8, "/" separators.
+  std::string str() const { return PathText(path_); }
+  // name is UTF-8.
+  std::filesystem::path operator/(std::string_view name) const { return path_ / Utf8Path(name); }
 
   void Write(std::string_view name, std::string_view bytes) const;
   void Write(std::string_view name, const std::vector<uint8_t>& bytes) const;

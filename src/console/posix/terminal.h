@@ -26,6 +26,7 @@
 
 namespace fmwiden {
 
+class LineWriter;
 class ScreenRenderer;
 
 struct TerminalSettings {
@@ -72,7 +73,6 @@ class TerminalConsole final : public Console, public Keyboard {
   void SkipRestOfLine() override { keys_.SkipRestOfLine(); }
 
  private:
-  class LineWriter;
   class BothWriters;
   enum class ScreenState : unsigned char { kShown, kNotice, kGivenBack };
 

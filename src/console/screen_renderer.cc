@@ -1,4 +1,4 @@
-#include "console/posix/screen_renderer.h"
+#include "console/screen_renderer.h"
 
 #include <algorithm>
 

@@ -1,0 +1,72 @@
+#include "console/windows/break_handler.h"
+
+#include <atomic>
+
+#include "console/interruption.h"
+
+namespace fmwiden {
+namespace {
+
+std::atomic<bool> requested{false};
+int exitCodeOfSecondBreak = 0;
+HANDLE breakEvent = nullptr;
+
+struct KeptModes {
+  HANDLE input = INVALID_HANDLE_VALUE;
+  DWORD inputMode = 0;
+  HANDLE output = INVALID_HANDLE_VALUE;
+  DWORD outputMode = 0;
+};
+KeptModes keptModes;
+std::atomic<bool> modesKept{false};
+
+// Attributes off and the cursor visible, so that no hidden cursor is left in the user's console.
+constexpr char kEmergencyRestore[] = "\x1b[m\x1b[?25h";
+
+BOOL WINAPI OnControlEvent(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  if (requested.exchange(true)) {
+    if (modesKept) {
+      DWORD written = 0;
+      WriteConsoleA(keptModes.output, kEmergencyRestore, sizeof kEmergencyRestore - 1, &written,
+                    nullptr);
+      SetConsoleMode(keptModes.input, keptModes.inputMode);
+      SetConsoleMode(keptModes.output, keptModes.outputMode);
+    }
+    ExitProcess(static_cast<UINT>(exitCodeOfSecondBreak));
+  }
+  if (breakEvent != nullptr) SetEvent(breakEvent);
+  return TRUE;
+}
+
+}  // namespace
+
+void InstallBreakHandler(int interruptExitCode) {
+  exitCodeOfSecondBreak = interruptExitCode;
+  if (breakEvent == nullptr) breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(OnControlEvent, TRUE);
+}
+
+bool BreakRequested() {
+  return requested;
+}
+
+void ThrowIfBreakRequested() {
+  if (requested) throw Interruption{SIGINT};
+}
+
+HANDLE BreakEvent() {
+  return breakEvent;
+}
+
+void KeepConsoleModes(HANDLE input, DWORD inputMode, HANDLE output, DWORD outputMode) {
+  modesKept = false;
+  keptModes = {input, inputMode, output, outputMode};
+  modesKept = true;
+}
+
+void ForgetConsoleModes() {
+  modesKept = false;
+}
+
+}  // namespace fmwiden

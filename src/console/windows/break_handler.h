@@ -1,0 +1,23 @@
+// Ctrl+C and Ctrl+Break on the Windows console. The console's control handler runs on a thread of
+// its own and only raises a flag and signals an event; the next console, keyboard or file
+// service that looks at it throws Interruption, so that the stack unwinds, temporary files go and
+// the console is restored on the way out. A second break while the first is pending ends the
+// process at once with interruptExitCode, after restoring the console from the handler.
+#pragma once
+
+#include <windows.h>
+
+namespace fmwiden {
+
+void InstallBreakHandler(int interruptExitCode);
+bool BreakRequested();
+// Throws Interruption when a break was requested.
+void ThrowIfBreakRequested();
+// Signalled once a break is requested: a wait for a key waits for it as well.
+HANDLE BreakEvent();
+
+// The console modes to give back when a second break ends the process without unwinding.
+void KeepConsoleModes(HANDLE input, DWORD inputMode, HANDLE output, DWORD outputMode);
+void ForgetConsoleModes();
+
+}  // namespace fmwiden

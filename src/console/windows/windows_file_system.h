@@ -1,0 +1,39 @@
+// The file services on Windows, through the wide-character calls with paths in their long form
+// (windows_paths.h). Names are looked up without regard to case, as Windows does; ResolvePath
+// spells every existing component as on disk. Output is written atomically: into a temporary file
+// in the output folder, moved onto the target only when complete.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/file_system.h"
+
+namespace fmwiden {
+
+class WindowsFileSystem final : public FileSystem {
+ public:
+  std::string CurrentDirectory() override;
+  std::vector<std::string> FindFiles(std::string_view pattern, SearchMask mask) override;
+  bool IsDirectory(std::string_view path) override;
+  std::string ResolvePath(std::string_view path) override;
+  std::unique_ptr<InputFile> OpenForReading(std::string_view path) override;
+  std::unique_ptr<OutputFile> CreateAtomically(std::string_view path,
+                                               const InputFile* source = nullptr) override;
+  void KeepBackup(std::string_view path, std::string_view backup) override;
+  bool IsOptionToken(std::string_view token) override;
+  std::string MakeAbsolute(std::string_view path, std::string_view cwd) override;
+
+ private:
+  unsigned temporaryCount_ = 0;  // makes the temporary names of one process differ
+};
+
+// The reason given for a directory where a file is wanted; Windows has no words of its own for it.
+inline constexpr const char* kIsDirectory = "Is a directory";
+
+// The system's words for a Win32 error code.
+std::string SystemErrorText(unsigned long error);
+
+}  // namespace fmwiden

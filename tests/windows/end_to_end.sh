@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# fmwiden.exe under wine on real files, against the Linux build on copies of the same files: the
+# same exit code, the same messages (the folder's name aside) and the same files, byte for byte.
+#
+#   end_to_end.sh CASE WINE FMWIDEN_EXE LINUX_BUILD SOURCE_DIR WORK_DIR
+#
+# CASE is one of: demo batch response environment japanese damaged answers usage. WINEPREFIX and WINEDEBUG come from
+# the environment. LINUX_BUILD holds the Linux fmwiden and songgen.
+set -euo pipefail
+
+case_name=$1 wine=$2 exe=$3 linux_build=$4 source_dir=$5 work=$6
+linux_fmwiden=$linux_build/fmwiden
+songgen=$linux_build/songgen
+for program in "$linux_fmwiden" "$songgen"; do
+  if [ ! -x "$program" ]; then
+    echo "no $program: build the Linux program first (cmake -S . -B build && cmake --build build)" >&2
+    exit 1
+  fi
+done
+
+export LC_ALL=C.UTF-8
+root=$work/$case_name
+rm -rf "$root"
+mkdir -p "$root/songs"
+
+# The song files of the case go into songs/; both programs then run on copies of that folder.
+demo() { cp "$source_dir/examples/DEMO.KIV" "$root/songs/$1"; }
+
+failed=0
+fail() {
+  echo "FAIL: $*" >&2
+  failed=1
+}
+
+# Runs both programs with the arguments in copies of songs/ and compares what they did. Standard
+# input holds $keys (nothing when unset); $expected_code, when set, is the exit code both must end
+# with.
+run_both() {
+  rm -rf "$root/linux" "$root/windows"
+  cp -r "$root/songs" "$root/linux"
+  cp -r "$root/songs" "$root/windows"
+  local linux_code=0 windows_code=0
+  # The keys come through a pipe, as from a script; the program's code is the pipe's.
+  (set +o pipefail && cd "$root/linux" && printf '%s' "${keys:-}" |
+    "$linux_fmwiden" "$@" >"$root/linux.out" 2>"$root/linux.err") || linux_code=$?
+  (set +o pipefail && cd "$root/windows" && printf '%s' "${keys:-}" |
+    "$wine" "$exe" "$@" >"$root/windows.out" 2>"$root/windows.err") || windows_code=$?
+  if [ "$linux_code" != "$windows_code" ]; then
+    fail "exit code $windows_code on Windows, $linux_code on Linux ($*)"
+    cat "$root/windows.out" "$root/windows.err" >&2
+  fi
+  if [ -n "${expected_code:-}" ] && [ "$windows_code" != "$expected_code" ]; then
+    fail "exit code $windows_code, not $expected_code ($*)"
+  fi
+  # The folder is Z:/... under wine; every other byte of the messages is the same.
+  sed "s#$root/linux#<folder>#g" "$root/linux.out" >"$root/linux.shown"
+  sed "s#Z:$root/windows#<folder>#g" "$root/windows.out" >"$root/windows.shown"
+  if ! diff -u "$root/linux.shown" "$root/windows.shown" >&2; then
+    fail "the messages differ ($*)"
+  fi
+  if ! diff -r "$root/linux" "$root/windows" >&2; then
+    fail "the files differ ($*)"
+  fi
+}
+
+# The names in the Windows run's folder, one a line.
+files_after() { (cd "$root/windows" && find . -type f | sort); }
+
+case $case_name in
+  demo)
+    demo DEMO.KIV
+    expected_code=0 run_both DEMO.KIV /P
+    expected_code=0 run_both demo /P /E10,20,30 /D-5,0,5 /V80,90,120 /T1,2,A /S1-3 /C
+    [ -f "$root/windows/DEMO.K86" ] || fail "no DEMO.K86"
+    ;;
+  batch)
+    for seed in 1 2 3 4 5; do
+      "$songgen" sized $((seed * 3000)) "$seed" "$root/songs/SONG$seed.KIV"
+    done
+    demo DEMO.KIV
+    mkdir -p "$root/songs/out"
+    expected_code=0 run_both '*.KIV' /P /X /E5,10,15 /D3,-3,0 /V100,90,80 /T1,2,3 /Oout
+    [ "$(ls "$root/windows/out" | wc -l)" = 6 ] || fail "not six songs in out: $(ls "$root/windows/out")"
+    ;;
+  response)
+    demo DEMO.KIV
+    expected_code=0 run_both DEMO.KIV /P /R /E1,2,3 /D4,5,6 /T2,3,B /C
+    [ -f "$root/windows/DEMO.RES" ] || fail "no DEMO.RES: $(files_after)"
+    ;;
+  environment)
+    # A response file found through the environment variable RES, whatever the case of its name.
+    demo DEMO.KIV
+    mkdir -p "$root/songs/settings"
+    printf '/C /E7,8,9\r\n' >"$root/songs/settings/Wide.res"
+    RES=settings expected_code=0 run_both DEMO.KIV /P /@WIDE
+    [ -f "$root/windows/DEMO.K86" ] || fail "the response file was not read: $(files_after)"
+    ;;
+  japanese)
+    demo 名曲.KIV
+    expected_code=0 run_both 名曲.KIV /P
+    [ -f "$root/windows/_曲.KIV" ] || fail "no _曲.KIV: $(files_after)"
+    ;;
+  damaged)
+    head -c 100 "$source_dir/examples/DEMO.KIV" >"$root/songs/SONG.KIV"
+    expected_code=1 run_both SONG.KIV /P
+    [ "$(files_after)" = "./SONG.KIV" ] || fail "files were written: $(files_after)"
+    ;;
+  answers)
+    # Already converted data: the question is answered from standard input, as a script would.
+    { printf 'tam'; tail -c +4 "$source_dir/examples/DEMO.KIV"; } >"$root/songs/OPNA.KIV"
+    keys=y expected_code=0 run_both OPNA.KIV
+    [ -f "$root/windows/_PNA.KIV" ] || fail "no _PNA.KIV: $(files_after)"
+    keys=n expected_code=3 run_both OPNA.KIV
+    keys= expected_code=3 run_both OPNA.KIV
+    # A batch asks before each song; from a script one line answers one question.
+    demo DEMO.KIV
+    keys=$'n\ny\ny\n' expected_code=0 run_both '*.KIV'
+    [ "$(files_after | tr '\n' ' ')" = "./DEMO.KIV ./OPNA.KIV ./_PNA.KIV " ] ||
+      fail "not the second song alone: $(files_after)"
+    ;;
+  usage)
+    expected_code=255 run_both
+    grep -q "usage:  FMWIDEN filename" "$root/windows.out" || fail "no usage text"
+    ;;
+  *)
+    echo "no such case: $case_name" >&2
+    exit 2
+    ;;
+esac
+exit $failed
