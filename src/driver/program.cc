@@ -92,7 +92,7 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
   for (const SongFile& song : songs) {
     ResetConverterState(converter);
     if (!settings.multipleFiles && settings.editorMode) {
-      // The editor shows the specification that found the file.
+      // The editor shows the name or pattern, as typed, that found the file.
       settings.fileSpec = song.fileSpec;
       EditSettings(settings, services);
     }

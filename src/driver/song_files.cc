@@ -20,11 +20,13 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
   std::set<std::string> taken;  // as spelled on disk, absolute
   size_t leftOut = 0;
   for (const std::string& given : fileSpecs) {
-    const std::string spec = SearchedFileSpec(given, services.nameEncoding);
-    const std::string native = NativePath(spec, services.nameEncoding);
+    const std::string pattern = SearchedFileSpec(given, services.nameEncoding);
+    const std::string native = NativePath(pattern, services.nameEncoding);
     const std::vector<std::string> names = services.files.FindFiles(native, SearchMask::kFiles);
-    if (names.empty()) Warn(services, "no file matches " + spec);
-    if (names.empty()) continue;
+    if (names.empty()) {
+      Warn(services, "no file matches " + pattern);
+      continue;
+    }
     // The directory as typed, looked up once; the names found in it are taken as they are.
     std::string dir = SplitNativePath(native, services.nameEncoding).dir;
     if (!dir.empty()) dir = services.files.ResolvePath(dir);
@@ -36,7 +38,7 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
         ++leftOut;
         continue;
       }
-      songs.push_back({path, spec});
+      songs.push_back({path, pattern});
     }
   }
   if (leftOut > 0) {

@@ -1,4 +1,4 @@
-// From the file specifications of a run to the song files it converts: each specification gets
+// From the file names of a run, as typed, to the song files it converts: each name or pattern gets
 // the extension ".KIV" when it has none, its matches come sorted, the lists follow one another in
 // the order given, a file named twice is taken once, and no more than 513 are taken in all.
 #pragma once
@@ -13,15 +13,15 @@ namespace fmwiden {
 inline constexpr size_t kMaxSongFiles = 513;
 
 struct SongFile {
-  std::string path;      // native: the specification's directory as on disk, then the name found
-  std::string fileSpec;  // the specification it matched, with its extension
+  std::string path;      // native: the typed name's directory as on disk, then the name found
+  std::string fileSpec;  // the name or pattern as typed that matched it, with its extension
 };
 
-// The specification as it is searched: ".KIV" added to a name without extension or with ".*".
+// The typed name as it is searched: ".KIV" added to a name without extension or with ".*".
 std::string SearchedFileSpec(const std::string& fileSpec, Charset nameEncoding);
 
-// The song files the specifications name. A specification that matches nothing, and the files
-// past the 513th, are told on the diagnostic stream.
+// The song files the typed names and patterns name. One that matches nothing, and the files past
+// the 513th, are told on the diagnostic stream.
 std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs,
                                        Services& services);
 

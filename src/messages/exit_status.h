@@ -18,7 +18,7 @@ enum ExitCode : int {
   kExitAlready86 = 3,               // already OPNA data and the question answered N
   kExitLarge86 = 4,                 // magic K86: converting it makes no sense
   kExitNoFm1 = 5,                   // the song does not use FM1
-  kExitNoMatch = 6,                 // nothing matches the file specification
+  kExitNoMatch = 6,                 // nothing matches the file name given
   kExitBadOutputDir = 7,            // /O names no directory
   kExitFileError = 8,               // a file could not be read or written
   kExitVersion = kVersionExitCode,  // option /! : the version as a whole number (103)

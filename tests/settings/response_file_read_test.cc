@@ -90,7 +90,7 @@ TEST_F(ResponseFileReadTest, TokensApplyAtThePositionOfTheOption) {
   EXPECT_EQ(settings.responseFileName, "BAR.RES");
 }
 
-TEST_F(ResponseFileReadTest, NamesDerivedFromTheArgumentOrTheFileSpecification) {
+TEST_F(ResponseFileReadTest, NamesDerivedFromTheArgumentOrTheSongFileName) {
   files.AddFile("sub/Song.res", "/V11");
   files.AddFile(".RES", "/V12");
   files.AddFile("FOO.RES", "/V13");
