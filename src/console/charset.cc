@@ -181,6 +181,15 @@ std::string SjisToUtf8(std::string_view sjis) {
   return utf8;
 }
 
+bool IsUtf8(std::string_view bytes) {
+  for (size_t pos = 0; pos < bytes.size();) {
+    const Utf8Character c = DecodeUtf8(bytes, pos);
+    if (!c.valid) return false;
+    pos += c.length;
+  }
+  return true;
+}
+
 bool Utf8ToSjis(std::string_view utf8, std::string& sjis) {
   std::string result;
   for (size_t pos = 0; pos < utf8.size();) {

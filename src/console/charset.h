@@ -21,6 +21,10 @@ Charset CharsetForCodeset(std::string_view codeset);
 // 8160h becomes U+301C. A byte sequence without a character becomes "?".
 std::string SjisToUtf8(std::string_view sjis);
 
+// True when the bytes are UTF-8 throughout: no overlong form, surrogate or code beyond U+10FFFF,
+// nothing cut off.
+bool IsUtf8(std::string_view bytes);
+
 // UTF-8 to Shift-JIS; nothing when a character has no Shift-JIS code.
 bool Utf8ToSjis(std::string_view utf8, std::string& sjis);
 

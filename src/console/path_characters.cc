@@ -26,38 +26,6 @@ char FoldAscii(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool IsUtf8(std::string_view text) {
-  for (size_t pos = 0; pos < text.size();) {
-    const auto lead = static_cast<uint8_t>(text[pos]);
-    size_t length;
-    uint8_t low = 0x80, high = 0xBF;  // the second byte's range, narrower after some leads
-    if (lead < 0x80) {
-      ++pos;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (pos + length > text.size()) return false;
-    const auto second = static_cast<uint8_t>(text[pos + 1]);
-    if (second < low || second > high) return false;
-    for (size_t i = 2; i < length; ++i) {
-      if (!IsUtf8Continuation(static_cast<uint8_t>(text[pos + i]))) return false;
-    }
-    pos += length;
-  }
-  return true;
-}
-
 bool IsShiftJis(std::string_view text) {
   for (size_t pos = 0; pos < text.size(); ++pos) {
     const auto byte = static_cast<uint8_t>(text[pos]);

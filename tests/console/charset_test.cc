@@ -53,6 +53,34 @@ TEST(CharsetTest, Utf8ToShiftJis) {
   }
 }
 
+TEST(CharsetTest, Utf8OnlyInItsShortestFormsAndWithinUnicode) {
+  struct Case {
+    std::string bytes;
+    bool utf8;
+  } cases[] = {
+      {"", true},
+      {"SONG.KIV", true},
+      {"\xC2\x80\xDF\xBF", true},                  // U+0080, U+07FF
+      {"\xE0\xA0\x80\xED\x9F\xBF", true},          // U+0800, U+D7FF
+      {"\xEE\x80\x80\xEF\xBF\xBF", true},          // U+E000, U+FFFF
+      {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", true},  // U+10000, U+10FFFF
+      {"\xC0\x80", false},                         // overlong forms
+      {"\xC1\xBF", false},
+      {"\xE0\x9F\xBF", false},
+      {"\xF0\x8F\xBF\xBF", false},
+      {"\xED\xA0\x80", false},  // surrogates
+      {"\xED\xBF\xBF", false},
+      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+      {"\xF5\x80\x80\x80", false},
+      {"\xFF", false},
+      {"\x80", false},              // a continuation byte alone
+      {"A\xE6\x9B", false},         // cut off
+      {"\xE6\x41\xB2", false},      // an ASCII byte inside
+      {"\x8B\xC8\x83\x66", false},  // Shift-JIS
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsUtf8(c.bytes), c.utf8) << testing::PrintToString(c.bytes);
+}
+
 // Every code of Shift-JIS and every character of the BMP, folded into one number: the tables of
 // each system (iconv, code page 932) must give the same characters, so that a song's file name or
 // a message shows alike everywhere.
