@@ -39,26 +39,11 @@ bool IsShiftJis(std::string_view text) {
   return true;
 }
 
-}  // namespace
-
-bool IsShiftJisOnlyName(std::string_view name) {
-  return !IsUtf8(name) && IsShiftJis(name);
-}
-
-Charset EncodingOfNameAt(std::string_view text, size_t pos, Charset nameEncoding) {
-  if (nameEncoding == Charset::kShiftJis) return nameEncoding;
-  // "/" is never part of a character in either encoding; "\" may be a Shift-JIS trail byte.
-  const size_t before = text.rfind('/', pos);
-  const size_t start = before == std::string_view::npos ? 0 : before + 1;
-  const size_t end = std::min(text.find('/', pos), text.size());
-  return IsShiftJisOnlyName(text.substr(start, end - start)) ? Charset::kShiftJis : nameEncoding;
-}
-
-size_t CharacterLength(std::string_view text, size_t pos, Charset nameEncoding) {
-  auto first = static_cast<uint8_t>(text[pos]);
-  size_t rest = text.size() - pos - 1;
-  if (first >= 0x80) nameEncoding = EncodingOfNameAt(text, pos, nameEncoding);
-  if (nameEncoding == Charset::kShiftJis) return IsShiftJisLeadByte(first) && rest > 0 ? 2 : 1;
+// The byte count of the character at text[pos] in the encoding decided for its name.
+size_t LengthIn(std::string_view text, size_t pos, Charset encoding) {
+  const auto first = static_cast<uint8_t>(text[pos]);
+  const size_t rest = text.size() - pos - 1;
+  if (encoding == Charset::kShiftJis) return IsShiftJisLeadByte(first) && rest > 0 ? 2 : 1;
   if (first < 0xC0) return 1;
   size_t length = 1;
   while (length <= 3 && length <= rest &&
@@ -66,6 +51,40 @@ size_t CharacterLength(std::string_view text, size_t pos, Charset nameEncoding) 
     ++length;
   }
   return length;
+}
+
+}  // namespace
+
+bool IsShiftJisOnlyName(std::string_view name) {
+  return !IsUtf8(name) && IsShiftJis(name);
+}
+
+Charset EncodingOfNameAt(std::string_view text, size_t pos, Charset nameEncoding) {
+  return PathCharacters(text, nameEncoding).EncodingAt(pos);
+}
+
+size_t CharacterLength(std::string_view text, size_t pos, Charset nameEncoding) {
+  return PathCharacters(text, nameEncoding).LengthAt(pos);
+}
+
+Charset PathCharacters::EncodingAt(size_t pos) {
+  if (nameEncoding_ == Charset::kShiftJis) return nameEncoding_;
+  if (pos < nameStart_ || pos >= nameEnd_) {
+    // "/" is never part of a character in either encoding; "\" may be a Shift-JIS trail byte.
+    const size_t before = text_.rfind('/', pos);
+    nameStart_ = before == std::string_view::npos ? 0 : before + 1;
+    nameEnd_ = std::min(text_.find('/', pos), text_.size());
+    encoding_ = IsShiftJisOnlyName(text_.substr(nameStart_, nameEnd_ - nameStart_))
+                    ? Charset::kShiftJis
+                    : nameEncoding_;
+  }
+  return encoding_;
+}
+
+size_t PathCharacters::LengthAt(size_t pos) {
+  // An ASCII byte is a character of its own in either encoding, whatever its name is read in.
+  const bool ascii = static_cast<uint8_t>(text_[pos]) < 0x80;
+  return LengthIn(text_, pos, ascii ? nameEncoding_ : EncodingAt(pos));
 }
 
 bool SameCharacterIgnoringCase(std::string_view a, std::string_view b) {
@@ -76,9 +95,10 @@ bool SameCharacterIgnoringCase(std::string_view a, std::string_view b) {
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b, Charset nameEncoding) {
   if (a.size() != b.size()) return false;
+  PathCharacters characters(a, nameEncoding);
   size_t pos = 0;
   while (pos < a.size()) {
-    size_t length = CharacterLength(a, pos, nameEncoding);
+    size_t length = characters.LengthAt(pos);
     if (!SameCharacterIgnoringCase(a.substr(pos, length), b.substr(pos, length))) {
       return false;
     }
@@ -89,10 +109,11 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b, Charset nameEn
 
 std::vector<std::string_view> PathComponents(std::string_view path, Charset nameEncoding) {
   std::vector<std::string_view> components;
+  PathCharacters characters(path, nameEncoding);
   size_t start = 0;
   size_t pos = 0;
   while (pos < path.size()) {
-    size_t length = CharacterLength(path, pos, nameEncoding);
+    size_t length = characters.LengthAt(pos);
     if (length == 1 && IsSeparator(path[pos])) {
       if (pos > start) components.push_back(path.substr(start, pos - start));
       start = pos + 1;
@@ -119,8 +140,9 @@ std::string EscapedControls(std::string_view bytes, Charset nameEncoding) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string shown;
   shown.reserve(bytes.size());
+  PathCharacters characters(bytes, nameEncoding);
   for (size_t pos = 0; pos < bytes.size();) {
-    const size_t length = CharacterLength(bytes, pos, nameEncoding);
+    const size_t length = characters.LengthAt(pos);
     const auto first = static_cast<uint8_t>(bytes[pos]);
     const auto second = length > 1 ? static_cast<uint8_t>(bytes[pos + 1]) : 0;
     if (first == 0x1B) {
@@ -143,9 +165,10 @@ std::string EscapedControls(std::string_view bytes, Charset nameEncoding) {
 }
 
 bool EndsWithSeparator(std::string_view path, Charset nameEncoding) {
+  PathCharacters characters(path, nameEncoding);
   bool last = false;
   for (size_t pos = 0; pos < path.size();) {
-    size_t length = CharacterLength(path, pos, nameEncoding);
+    size_t length = characters.LengthAt(pos);
     last = length == 1 && IsSeparator(path[pos]);
     pos += length;
   }

@@ -23,8 +23,27 @@ bool IsShiftJisOnlyName(std::string_view name);
 Charset EncodingOfNameAt(std::string_view text, size_t pos, Charset nameEncoding);
 
 // The byte count of the character that begins at text[pos] (pos < text.size()), in the encoding
-// of its name (EncodingOfNameAt); a lead byte at the very end stands alone.
+// of its name (EncodingOfNameAt); a lead byte at the very end stands alone. For one character: a
+// loop over the characters of a text measures them with PathCharacters.
 size_t CharacterLength(std::string_view text, size_t pos, Charset nameEncoding);
+
+// The characters of one text measured one after another: the encoding of each name in it is
+// decided once, when a character of it first needs it, rather than again for every character.
+class PathCharacters {
+ public:
+  PathCharacters(std::string_view text, Charset nameEncoding)
+      : text_(text), nameEncoding_(nameEncoding) {}
+  // As EncodingOfNameAt and CharacterLength.
+  Charset EncodingAt(size_t pos);
+  size_t LengthAt(size_t pos);
+
+ private:
+  std::string_view text_;
+  Charset nameEncoding_;
+  size_t nameStart_ = 0;  // the name decided last, and its encoding
+  size_t nameEnd_ = 0;
+  Charset encoding_ = Charset::kUtf8;
+};
 
 // True when a and b are one character each and the same, ASCII letters without regard to case.
 bool SameCharacterIgnoringCase(std::string_view a, std::string_view b);

@@ -9,9 +9,10 @@ namespace {
 
 // Where the name part of path begins: just after its last separator.
 size_t NameStart(std::string_view path, Charset nameEncoding) {
+  PathCharacters characters(path, nameEncoding);
   size_t start = 0;
   for (size_t pos = 0; pos < path.size();) {
-    size_t length = CharacterLength(path, pos, nameEncoding);
+    size_t length = characters.LengthAt(pos);
     if (length == 1 && IsSeparator(path[pos])) start = pos + 1;
     pos += length;
   }
@@ -20,9 +21,10 @@ size_t NameStart(std::string_view path, Charset nameEncoding) {
 
 // Where the extension of a name begins: its last dot, or the end when it has none.
 size_t ExtensionStart(std::string_view name, Charset nameEncoding) {
+  PathCharacters characters(name, nameEncoding);
   size_t dot = name.size();
   for (size_t pos = 0; pos < name.size();) {
-    size_t length = CharacterLength(name, pos, nameEncoding);
+    size_t length = characters.LengthAt(pos);
     if (length == 1 && name[pos] == '.') dot = pos;
     pos += length;
   }
@@ -46,6 +48,8 @@ SplitParts SplitAt(std::string_view path, size_t nameStart, Charset nameEncoding
 // character further on; only the latest "*" needs retrying, since an earlier one can only
 // absorb what the later one would.
 bool MatchesWildcards(std::string_view text, std::string_view pattern, Charset nameEncoding) {
+  PathCharacters textCharacters(text, nameEncoding);
+  PathCharacters patternCharacters(pattern, nameEncoding);
   size_t t = 0, p = 0;
   size_t starPattern = std::string_view::npos, starText = 0;
   while (t < text.size()) {
@@ -54,9 +58,9 @@ bool MatchesWildcards(std::string_view text, std::string_view pattern, Charset n
       starText = t;
       continue;
     }
-    size_t textLength = CharacterLength(text, t, nameEncoding);
+    size_t textLength = textCharacters.LengthAt(t);
     if (p < pattern.size()) {
-      size_t patternLength = CharacterLength(pattern, p, nameEncoding);
+      size_t patternLength = patternCharacters.LengthAt(p);
       if ((patternLength == 1 && pattern[p] == '?') ||
           SameCharacterIgnoringCase(text.substr(t, textLength), pattern.substr(p, patternLength))) {
         t += textLength;
@@ -66,7 +70,7 @@ bool MatchesWildcards(std::string_view text, std::string_view pattern, Charset n
     }
     if (starPattern == std::string_view::npos) return false;
     p = starPattern;
-    starText += CharacterLength(text, starText, nameEncoding);
+    starText += textCharacters.LengthAt(starText);
     t = starText;
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
@@ -89,9 +93,10 @@ SplitParts SplitNativePath(std::string_view path, Charset nameEncoding) {
 
 std::string NativePath(std::string_view typed, Charset nameEncoding) {
   std::string native(typed);
+  PathCharacters characters(typed, nameEncoding);
   for (size_t pos = 0; pos < native.size();) {
     // Measured in the typed text: each "\" turned into "/" would cut the names after it short.
-    size_t length = CharacterLength(typed, pos, nameEncoding);
+    size_t length = characters.LengthAt(pos);
     if (length == 1 && native[pos] == '\\') native[pos] = '/';
     pos += length;
   }

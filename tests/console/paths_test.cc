@@ -80,6 +80,9 @@ TEST(ExpandPathTest, MakesAbsoluteAndResolvesDots) {
       {"/" + kSo + "/", "/", kSjis, "/" + kSo + "/"},
       {"/" + kSo + "/", "/", kUtf8, "/" + kSo + "/"},
       {"/\xff" + kSo + "/", "/", kUtf8, "/\xff\x83/"},
+      // Each name is read in its own encoding: Shift-JIS, neither, Shift-JIS again, UTF-8.
+      {kSo + "/\x80" + kSo + "/" + kSo + "/\xC3\xA9\\x", "/", kUtf8,
+       "/" + kSo + "/\x80\x83/" + kSo + "/\xC3\xA9/x"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ExpandPath(c.path, c.cwd, c.names), c.expanded) << c.path << " in " << c.cwd;
