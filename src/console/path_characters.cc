@@ -107,6 +107,17 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b, Charset nameEn
   return true;
 }
 
+std::string UpperCasedName(std::string_view name, Charset nameEncoding) {
+  std::string upper(name);
+  PathCharacters characters(name, nameEncoding);
+  for (size_t pos = 0; pos < upper.size();) {
+    const size_t length = characters.LengthAt(pos);
+    if (length == 1) upper[pos] = FoldAscii(upper[pos]);
+    pos += length;
+  }
+  return upper;
+}
+
 std::vector<std::string_view> PathComponents(std::string_view path, Charset nameEncoding) {
   std::vector<std::string_view> components;
   PathCharacters characters(path, nameEncoding);

@@ -50,6 +50,11 @@ bool SameCharacterIgnoringCase(std::string_view a, std::string_view b);
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b, Charset nameEncoding);
 
+// The name with its ASCII letters upper-cased where they stand as characters of their own: the
+// second byte of a double-byte character may look like a letter, but it is none. Two names are one
+// without regard to case exactly when these are equal.
+std::string UpperCasedName(std::string_view name, Charset nameEncoding);
+
 // The non-empty components between the separators of path.
 std::vector<std::string_view> PathComponents(std::string_view path, Charset nameEncoding);
 

@@ -24,10 +24,10 @@ class WrittenOutputs {
   void Record(std::string_view output, std::string_view input);
 
  private:
-  std::string Folded(std::string_view name) const;
-
   Charset nameEncoding_;
-  std::map<std::string, std::string> written_;  // folded output, the input of the first one
+  // The output upper-cased (UpperCasedName), and the input of the first one: kept by that, a
+  // batch looks each output up at once instead of comparing it with every output before it.
+  std::map<std::string, std::string> written_;
 };
 
 }  // namespace fmwiden

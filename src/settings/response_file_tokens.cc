@@ -8,26 +8,12 @@ namespace {
 constexpr char kEndOfFile = 0x1A;  // Ctrl-Z
 constexpr size_t kLineCharacters = 127;
 
-// Only single-byte letters change: the second byte of a double-byte character may look like a
-// letter, but it is none.
-std::string UpperCased(std::string_view token, Charset nameEncoding) {
-  std::string result(token);
-  for (size_t pos = 0; pos < result.size();) {
-    size_t length = CharacterLength(result, pos, nameEncoding);
-    if (length == 1 && result[pos] >= 'a' && result[pos] <= 'z') {
-      result[pos] = static_cast<char>(result[pos] - 'a' + 'A');
-    }
-    pos += length;
-  }
-  return result;
-}
-
 }  // namespace
 
 void ResponseFileTokenizer::EndToken() {
   if (token_.empty()) return;
   if (tokens_.size() < kMaxResponseTokens) {
-    tokens_.push_back(UpperCased(token_, nameEncoding_));
+    tokens_.push_back(UpperCasedName(token_, nameEncoding_));
   } else {
     tokensLeftOut_ = true;
   }

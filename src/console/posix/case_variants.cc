@@ -20,29 +20,12 @@ constexpr size_t kMaxKeptNames = 8192;
 constexpr uint32_t kEntryChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 constexpr uint32_t kDirectoryGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 }  // namespace
 
 CaseVariants::CaseVariants(Charset names) : names_(names) {}
 
 CaseVariants::~CaseVariants() {
   if (notifications_ >= 0) close(notifications_);
-}
-
-// Two names are the same without regard to case exactly when their foldings are equal: only
-// ASCII letters that stand as characters of their own change, never the second byte of a
-// Shift-JIS character.
-std::string CaseVariants::Folded(std::string_view name) const {
-  std::string folded(name);
-  for (size_t pos = 0; pos < folded.size();) {
-    const size_t length = CharacterLength(folded, pos, names_);
-    if (length == 1) folded[pos] = UpperAscii(folded[pos]);
-    pos += length;
-  }
-  return folded;
 }
 
 std::optional<std::string> CaseVariants::Find(const std::string& directory, std::string_view name,
@@ -57,7 +40,7 @@ std::optional<std::string> CaseVariants::Find(const std::string& directory, std:
       current_ && directory == directory_ && status->st_dev == device_ && status->st_ino == inode_;
   if (same) ApplyChanges();
   if (!same || !current_) Hold(directory);
-  if (current_) return Variant(Folded(name)).name;
+  if (current_) return Variant(UpperCasedName(name, names_)).name;
   return ReadOnce(directory, name).name;
 }
 
@@ -65,7 +48,7 @@ CaseVariants::Entry CaseVariants::Lookup(const std::string& directory, std::stri
   if (current_ && directory == directory_) ApplyChanges();
   if (!current_ || directory != directory_) Hold(directory);
   if (!current_) return ReadOnce(directory, name);
-  const std::string folded = Folded(name);
+  const std::string folded = UpperCasedName(name, names_);
   if (entries_.count({folded, std::string(name)}) > 0) return {true, std::string(name)};
   return Variant(folded);
 }
@@ -131,7 +114,7 @@ void CaseVariants::Load(const std::string& directory) {
   struct stat status {};
   bool complete = fstat(dirfd(dir), &status) == 0;
   while (const dirent* entry = complete ? readdir(dir) : nullptr) {
-    entries_.emplace(Folded(entry->d_name), entry->d_name);
+    entries_.emplace(UpperCasedName(entry->d_name, names_), entry->d_name);
     complete = entries_.size() <= kMaxKeptNames;
   }
   closedir(dir);
@@ -168,10 +151,10 @@ void CaseVariants::ApplyChanges() {
       if (event->len == 0) continue;
       std::string name = event->name;  // padded with NUL bytes
       if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
-        entries_.emplace(Folded(name), name);
+        entries_.emplace(UpperCasedName(name, names_), name);
         if (entries_.size() > kMaxKeptNames) Forget();
       } else if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
-        entries_.erase({Folded(name), name});
+        entries_.erase({UpperCasedName(name, names_), name});
       }
     }
     if (drained) return;

@@ -48,7 +48,6 @@ class CaseVariants {
   Entry Variant(const std::string& folded) const;
   void Forget();
   void ApplyChanges();
-  std::string Folded(std::string_view name) const;
 
   Charset names_;
   static constexpr int kNotOpened = -2;
