@@ -61,8 +61,21 @@ bool Writable(const struct stat& status, const OutputContext& context) {
   return (status.st_mode & (member ? S_IWGRP : S_IWOTH)) != 0;
 }
 
-// What stands at path by now must be replaceable by a rename: nothing, or a regular file that is
-// not the source. The reason it is not, or none.
+// Why a file with this status may not be replaced by a rename: it is a directory, it is no regular
+// file, or it is the source. None when it may.
+std::optional<std::string> RefusalOf(const struct stat& status,
+                                     const std::optional<FileIdentity>& source) {
+  if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(status.st_mode)) return kNotRegularFile;
+  if (source && *source == FileIdentity{static_cast<uint64_t>(status.st_dev),
+                                        static_cast<uint64_t>(status.st_ino)}) {
+    return kLeadsToSource;
+  }
+  return std::nullopt;
+}
+
+// What stands at path by now must be replaceable by a rename: nothing, or a file RefusalOf
+// allows. The reason it is not, or none.
 std::optional<std::string> Unreplaceable(const std::string& path,
                                          const std::optional<FileIdentity>& source) {
   struct stat status {};
@@ -70,23 +83,18 @@ std::optional<std::string> Unreplaceable(const std::string& path,
     if (errno == ENOENT) return std::nullopt;
     return std::strerror(errno);
   }
-  if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
-  if (!S_ISREG(status.st_mode)) return kNotRegularFile;
-  if (source && source->device == status.st_dev && source->inode == status.st_ino) {
-    return kLeadsToSource;
-  }
-  return std::nullopt;
+  return RefusalOf(status, source);
 }
 
 class AtomicOutputFile final : public OutputFile {
  public:
   AtomicOutputFile(OutputContext& context, std::string shown, std::string destination, bool exists,
-                   const InputFile* source)
+                   std::optional<FileIdentity> source)
       : context_(context),
         shown_(std::move(shown)),
         destination_(std::move(destination)),
         exists_(exists),
-        source_(source ? source->Identity() : std::nullopt) {
+        source_(source) {
     buffer_.swap(context_.buffer);
     buffer_.clear();
     if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
@@ -293,21 +301,14 @@ std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::stri
   }
   const std::optional<FileIdentity> from = source ? source->Identity() : std::nullopt;
   auto output =
-      std::make_unique<AtomicOutputFile>(context, std::move(target), destination, exists, source);
+      std::make_unique<AtomicOutputFile>(context, std::move(target), destination, exists, from);
   if (from) output->mode = from->permissions & 0777;
   if (destination.empty() || destination.back() == '/') {
     output->refusal = std::strerror(EISDIR);
   } else if (exists) {
-    if (S_ISDIR(status.st_mode)) {
-      output->refusal = std::strerror(EISDIR);
-    } else if (!S_ISREG(status.st_mode)) {
-      output->refusal = kNotRegularFile;
-    } else if (from && from->device == status.st_dev && from->inode == status.st_ino) {
-      output->replacesSource = true;
-      output->refusal = kLeadsToSource;
-    } else if (!Writable(status, context)) {
-      output->refusal = std::strerror(EACCES);
-    }
+    output->refusal = RefusalOf(status, from);
+    output->replacesSource = output->refusal == kLeadsToSource;
+    if (!output->refusal && !Writable(status, context)) output->refusal = std::strerror(EACCES);
     output->mode = status.st_mode & 0777;
     output->keepMode = true;
     output->owner = status.st_uid;
