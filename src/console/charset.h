@@ -1,5 +1,6 @@
 // Conversions between the program's Shift-JIS texts, the PC-98 cell codes of the text screen and
-// the encoding of this system (its locale: UTF-8, or a Shift-JIS codeset). iconv does the work.
+// the encoding of this system (its locale: UTF-8, or a Shift-JIS codeset). Each character is
+// converted by this platform's tables (sjis_characters.h).
 #pragma once
 
 #include <cstdint>
@@ -29,8 +30,8 @@ bool IsUtf8(std::string_view bytes);
 bool Utf8ToSjis(std::string_view utf8, std::string& sjis);
 
 // Shift-JIS bytes for the cells of the text screen: Shift-JIS pieces as they are, pieces from
-// this system converted from `names`, a character without a PC-98 code becoming "?" and control
-// characters "?" as well.
+// this system converted from nameEncoding, a character without a PC-98 code becoming "?" and
+// control characters "?" as well.
 std::string SjisForCells(const Text& text, Charset nameEncoding);
 
 }  // namespace fmwiden

@@ -84,8 +84,8 @@ class MemoryFileSystem::Output final : public OutputFile {
   std::vector<uint8_t> bytes_;
 };
 
-MemoryFileSystem::MemoryFileSystem(std::string currentDirectory, Charset names)
-    : currentDirectory_(std::move(currentDirectory)), names_(names) {
+MemoryFileSystem::MemoryFileSystem(std::string currentDirectory, Charset nameEncoding)
+    : currentDirectory_(std::move(currentDirectory)), nameEncoding_(nameEncoding) {
   AddDirectory(currentDirectory_);
 }
 
@@ -99,13 +99,13 @@ void MemoryFileSystem::AddDirectory(std::string_view path) {
   std::string absolute = Absolute(path);
   while (absolute != "/") {
     directories_.insert(absolute);
-    absolute = Absolute(SplitNativePath(absolute, names_).dir);
+    absolute = Absolute(SplitNativePath(absolute, nameEncoding_).dir);
   }
 }
 
 void MemoryFileSystem::AddFile(std::string_view path, std::vector<uint8_t> bytes) {
   std::string absolute = Absolute(path);
-  AddDirectory(SplitNativePath(absolute, names_).dir);
+  AddDirectory(SplitNativePath(absolute, nameEncoding_).dir);
   files_[absolute] = std::move(bytes);
 }
 
@@ -142,7 +142,7 @@ std::vector<std::string> MemoryFileSystem::List(std::string_view directory) cons
   const std::string parent = Spelled(directory);
   std::set<std::string> names;
   auto consider = [&](const std::string& entry) {
-    if (entry != "/" && Absolute(SplitNativePath(entry, names_).dir) == parent) {
+    if (entry != "/" && Absolute(SplitNativePath(entry, nameEncoding_).dir) == parent) {
       names.insert(LastComponent(entry));
     }
   };
@@ -197,10 +197,10 @@ const std::string* MemoryFileSystem::EntryNamed(const std::string& absolute) con
     return &*directory;
   }
   for (const auto& [name, bytes] : files_) {
-    if (SameNameIgnoringCase(name, absolute, names_)) return &name;
+    if (SameNameIgnoringCase(name, absolute, nameEncoding_)) return &name;
   }
   for (const std::string& name : directories_) {
-    if (SameNameIgnoringCase(name, absolute, names_)) return &name;
+    if (SameNameIgnoringCase(name, absolute, nameEncoding_)) return &name;
   }
   return nullptr;
 }
@@ -210,16 +210,16 @@ bool MemoryFileSystem::IsDirectoryName(const std::string& absolute) const {
 }
 
 std::vector<std::string> MemoryFileSystem::FindFiles(std::string_view pattern, SearchMask mask) {
-  SplitParts parts = SplitNativePath(pattern, names_);
+  SplitParts parts = SplitNativePath(pattern, nameEncoding_);
   const std::string directory = Spelled(parts.dir.empty() ? currentDirectory_ : parts.dir);
   const std::string last = parts.name + parts.ext;
   std::set<std::string> found;
   auto consider = [&](const std::string& entry) {
-    SplitParts entryParts = SplitNativePath(entry, names_);
+    SplitParts entryParts = SplitNativePath(entry, nameEncoding_);
     std::string name = entryParts.name + entryParts.ext;
     if (Absolute(entryParts.dir) != directory) return;
     if (mask == SearchMask::kFiles && name.front() == '.' && HasWildcards(last)) return;
-    if (MatchesPattern(name, last, names_)) found.insert(name);
+    if (MatchesPattern(name, last, nameEncoding_)) found.insert(name);
   };
   for (const auto& [name, bytes] : files_) consider(name);
   if (mask == SearchMask::kEverything) {
@@ -258,7 +258,7 @@ std::unique_ptr<OutputFile> MemoryFileSystem::CreateAtomically(std::string_view 
     error = EISDIR;
   } else if (name.throughFile) {
     error = ENOTDIR;
-  } else if (!IsDirectoryName(Spelled(SplitNativePath(name.absolute, names_).dir))) {
+  } else if (!IsDirectoryName(Spelled(SplitNativePath(name.absolute, nameEncoding_).dir))) {
     error = ENOENT;
   }
   const std::optional<FileIdentity> from = source ? source->Identity() : std::nullopt;

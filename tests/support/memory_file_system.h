@@ -26,7 +26,8 @@ namespace fmwiden::testing {
 
 class MemoryFileSystem final : public FileSystem {
  public:
-  explicit MemoryFileSystem(std::string currentDirectory = "/work", Charset names = Charset::kUtf8);
+  explicit MemoryFileSystem(std::string currentDirectory = "/work",
+                            Charset nameEncoding = Charset::kUtf8);
 
   // Adds the directory and every directory above it.
   void AddDirectory(std::string_view path);
@@ -78,7 +79,7 @@ class MemoryFileSystem final : public FileSystem {
   bool IsDirectoryName(const std::string& absolute) const;
 
   std::string currentDirectory_;
-  Charset names_;
+  Charset nameEncoding_;
   std::set<std::string> directories_;
   std::map<std::string, std::vector<uint8_t>> files_;
   int opened_ = 0;

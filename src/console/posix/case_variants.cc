@@ -22,7 +22,7 @@ constexpr uint32_t kDirectoryGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED |
 
 }  // namespace
 
-CaseVariants::CaseVariants(Charset names) : names_(names) {}
+CaseVariants::CaseVariants(Charset nameEncoding) : nameEncoding_(nameEncoding) {}
 
 CaseVariants::~CaseVariants() {
   if (notifications_ >= 0) close(notifications_);
@@ -40,7 +40,7 @@ std::optional<std::string> CaseVariants::Find(const std::string& directory, std:
       current_ && directory == directory_ && status->st_dev == device_ && status->st_ino == inode_;
   if (same) ApplyChanges();
   if (!same || !current_) Hold(directory);
-  if (current_) return Variant(UpperCasedName(name, names_)).name;
+  if (current_) return Variant(UpperCasedName(name, nameEncoding_)).name;
   return ReadOnce(directory, name).name;
 }
 
@@ -48,7 +48,7 @@ CaseVariants::Entry CaseVariants::Lookup(const std::string& directory, std::stri
   if (current_ && directory == directory_) ApplyChanges();
   if (!current_ || directory != directory_) Hold(directory);
   if (!current_) return ReadOnce(directory, name);
-  const std::string folded = UpperCasedName(name, names_);
+  const std::string folded = UpperCasedName(name, nameEncoding_);
   if (entries_.count({folded, std::string(name)}) > 0) return {true, std::string(name)};
   return Variant(folded);
 }
@@ -83,7 +83,7 @@ CaseVariants::Entry CaseVariants::ReadOnce(const std::string& directory, std::st
     std::string_view candidate = found->d_name;
     if (candidate == name) {
       exact = true;
-    } else if (!exact && SameNameIgnoringCase(candidate, name, names_) &&
+    } else if (!exact && SameNameIgnoringCase(candidate, name, nameEncoding_) &&
                (!entry.name || candidate < *entry.name)) {
       entry.name = std::string(candidate);
     }
@@ -114,7 +114,7 @@ void CaseVariants::Load(const std::string& directory) {
   struct stat status {};
   bool complete = fstat(dirfd(dir), &status) == 0;
   while (const dirent* entry = complete ? readdir(dir) : nullptr) {
-    entries_.emplace(UpperCasedName(entry->d_name, names_), entry->d_name);
+    entries_.emplace(UpperCasedName(entry->d_name, nameEncoding_), entry->d_name);
     complete = entries_.size() <= kMaxKeptNames;
   }
   closedir(dir);
@@ -151,10 +151,10 @@ void CaseVariants::ApplyChanges() {
       if (event->len == 0) continue;
       std::string name = event->name;  // padded with NUL bytes
       if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
-        entries_.emplace(UpperCasedName(name, names_), name);
+        entries_.emplace(UpperCasedName(name, nameEncoding_), name);
         if (entries_.size() > kMaxKeptNames) Forget();
       } else if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
-        entries_.erase({UpperCasedName(name, names_), name});
+        entries_.erase({UpperCasedName(name, nameEncoding_), name});
       }
     }
     if (drained) return;

@@ -21,7 +21,7 @@ namespace fmwiden {
 
 class CaseVariants {
  public:
-  explicit CaseVariants(Charset names);
+  explicit CaseVariants(Charset nameEncoding);
   ~CaseVariants();
   CaseVariants(const CaseVariants&) = delete;
   CaseVariants& operator=(const CaseVariants&) = delete;
@@ -49,7 +49,7 @@ class CaseVariants {
   void Forget();
   void ApplyChanges();
 
-  Charset names_;
+  Charset nameEncoding_;
   static constexpr int kNotOpened = -2;
   int notifications_ = kNotOpened;  // the inotify descriptor, opened when first needed; -1 when
                                     // the system offers none

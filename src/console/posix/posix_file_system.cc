@@ -220,7 +220,7 @@ std::vector<std::string> PosixFileSystem::FindFiles(std::string_view pattern, Se
   DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
   if (listing == nullptr) return found;
   while (const dirent* entry = readdir(listing)) {
-    if (MatchesPattern(entry->d_name, last, names_) &&
+    if (MatchesPattern(entry->d_name, last, nameEncoding_) &&
         Admitted(directory, *entry, mask, wildcards)) {
       found.emplace_back(entry->d_name);
     }

@@ -20,7 +20,8 @@ namespace fmwiden {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  explicit PosixFileSystem(Charset names) : names_(names), caseVariants_(names) {}
+  explicit PosixFileSystem(Charset nameEncoding)
+      : nameEncoding_(nameEncoding), caseVariants_(nameEncoding) {}
 
   std::string CurrentDirectory() override;
   std::vector<std::string> FindFiles(std::string_view pattern, SearchMask mask) override;
@@ -37,7 +38,7 @@ class PosixFileSystem final : public FileSystem {
   std::string Resolve(std::string_view path);
   OutputContext& Output();
 
-  Charset names_;
+  Charset nameEncoding_;
   CaseVariants caseVariants_;
   std::optional<std::string> currentDirectory_;  // the program never changes it
   std::optional<OutputContext> output_;          // found out at the first output
