@@ -1,7 +1,7 @@
-// The path and text routines on arbitrary byte strings: ExpandPath gives an absolute path without
-// "." or ".." that a second expansion leaves as it is, SplitPath cuts a path into parts that give
-// it back, and PutTextAt writes exactly one cell per byte of its text, from its start on, and
-// nothing outside the screen.
+// The path and text routines on arbitrary byte strings: a typed path made native and absolute
+// (NativePath, AbsolutePath) holds no "." or ".." and stays as it is when made absolute again,
+// SplitPath cuts a path into parts that give it back, and PutTextAt writes exactly one cell per
+// byte of its text, from its start on, and nothing outside the screen.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,13 +21,13 @@ namespace {
 constexpr std::string_view kCurrentDirectories[] = {"/", "/home/user", "/music/\x83\x5c\x83\x93",
                                                     "/\xe6\x9b\xb2"};
 
-void CheckExpandPath(std::string_view path, std::string_view cwd, Charset names) {
-  const std::string full = ExpandPath(path, cwd, names);
+void CheckAbsolutePath(std::string_view path, std::string_view cwd, Charset names) {
+  const std::string full = AbsolutePath(NativePath(path, names), cwd);
   FUZZ_CHECK(!full.empty() && full[0] == '/');
   for (std::string_view component : NativeComponents(full)) {
     FUZZ_CHECK(component != "." && component != "..");
   }
-  // The expansion is native: "/" alone separates, and a "\" left in it belongs to a name.
+  // The result is native: "/" alone separates, and a "\" left in it belongs to a name.
   FUZZ_CHECK(AbsolutePath(full, cwd) == full);
   FUZZ_CHECK(AbsolutePath(full, "/elsewhere") == full);
 }
@@ -111,7 +111,7 @@ void FuzzOneInput(FuzzInput& in) {
   const uint8_t attribute = in.Byte();
   const std::string_view text = in.RestAsText();
 
-  CheckExpandPath(text, cwd, names);
+  CheckAbsolutePath(text, cwd, names);
   CheckSplitPath(text, names);
   CheckPutTextAt(text, x, y, attribute);
 }

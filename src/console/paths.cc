@@ -103,10 +103,6 @@ std::string NativePath(std::string_view typed, Charset nameEncoding) {
   return native;
 }
 
-std::string ExpandPath(std::string_view path, std::string_view cwd, Charset nameEncoding) {
-  return AbsolutePath(NativePath(path, nameEncoding), cwd);
-}
-
 std::string AbsolutePath(std::string_view path, std::string_view cwd) {
   std::string full;
   if (path.empty() || path[0] != '/') {

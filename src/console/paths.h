@@ -31,11 +31,9 @@ SplitParts SplitNativePath(std::string_view path, Charset nameEncoding);
 // The typed path with every "\" that stands as a character of its own turned into "/".
 std::string NativePath(std::string_view typed, Charset nameEncoding);
 
-// The absolute form of path against the current directory cwd (absolute, "/"-separated):
-// separators become "/", "." components go and ".." takes the component before it with it (at
-// the root only itself). A trailing separator stays. Letter case is kept.
-std::string ExpandPath(std::string_view path, std::string_view cwd, Charset nameEncoding);
-// The same for a native path, whose "\" bytes stay in their names.
+// The absolute form of a native path against the current directory cwd (absolute,
+// "/"-separated): "." components go and ".." takes the component before it with it (at the root
+// only itself). A trailing "/" stays. Letter case is kept, and so is every "\" byte in a name.
 std::string AbsolutePath(std::string_view path, std::string_view cwd);
 
 // Removes one trailing separator.

@@ -57,7 +57,7 @@ TEST(SplitPathTest, SplitsAtLastSeparatorAndLastDot) {
   }
 }
 
-TEST(ExpandPathTest, MakesAbsoluteAndResolvesDots) {
+TEST(AbsolutePathTest, TypedPathsMadeNativeAndAbsoluteWithTheirDotsResolved) {
   struct Case {
     std::string path;
     std::string cwd;
@@ -85,7 +85,8 @@ TEST(ExpandPathTest, MakesAbsoluteAndResolvesDots) {
        "/" + kSo + "/\x80\x83/" + kSo + "/\xC3\xA9/x"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ExpandPath(c.path, c.cwd, c.names), c.expanded) << c.path << " in " << c.cwd;
+    EXPECT_EQ(AbsolutePath(NativePath(c.path, c.names), c.cwd), c.expanded)
+        << c.path << " in " << c.cwd;
   }
 }
 
