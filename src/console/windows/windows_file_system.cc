@@ -236,11 +236,15 @@ bool WindowsFileSystem::IsDirectory(std::string_view path) {
 std::unique_ptr<InputFile> WindowsFileSystem::OpenForReading(std::string_view path) {
   ThrowIfBreakRequested();
   std::string resolved = ResolvePath(path);
-  if (IsDirectory(resolved)) throw FileError(resolved, kIsDirectory);
   HANDLE file = CreateFileW(SystemPath(resolved).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) ThrowSystemError(resolved, GetLastError());
+  if (file == INVALID_HANDLE_VALUE) {
+    // A folder cannot be opened this way; the system calls that "access denied".
+    const DWORD error = GetLastError();
+    if (IsDirectory(resolved)) throw FileError(resolved, kIsDirectory);
+    ThrowSystemError(resolved, error);
+  }
   // Only a file on a disk: a device such as NUL or CON, or a pipe, is none.
   std::optional<FileState> state;
   if (GetFileType(file) == FILE_TYPE_DISK) state = StateOf(file);
