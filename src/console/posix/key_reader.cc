@@ -8,13 +8,6 @@
 #include "console/posix/break_signal.h"
 
 namespace fmwiden {
-namespace {
-
-// Long enough for the rest of a sequence to follow its ESC, short enough that ESC feels at once.
-constexpr int kEscTimeoutMs = 50;
-
-}  // namespace
-
 KeyReader::KeyReader(int fd)
     : fd_(fd),
       terminal_(isatty(fd) == 1),
@@ -32,7 +25,7 @@ std::optional<Key> KeyReader::ReadKey(const std::function<void()>& onTerminalEve
       if (skippingLine_) DropSkippedKeys();
       return EndRunOnBreak(decoder_.TakeKey());
     } else {
-      switch (WaitForInput(decoder_.WaitingForMore() ? kEscTimeoutMs : -1)) {
+      switch (WaitForInput(decoder_.WaitingForMore() ? KeyDecoder::kEscTimeoutMs : -1)) {
         case Wait::kInput:
           ReadAvailable();
           break;

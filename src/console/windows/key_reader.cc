@@ -9,13 +9,6 @@
 #include "console/windows/console_keys.h"
 
 namespace fmwiden {
-namespace {
-
-// Long enough for the rest of a sequence to follow its ESC, short enough that ESC feels at once.
-constexpr DWORD kEscTimeoutMs = 50;
-
-}  // namespace
-
 KeyReader::KeyReader(HANDLE input) : input_(input) {
   DWORD mode = 0;
   console_ = input_ != INVALID_HANDLE_VALUE && GetConsoleMode(input_, &mode) != 0;
@@ -156,7 +149,8 @@ std::optional<Key> KeyReader::ReadPipedKey() {
       if (skippingLine_) DropSkippedKeys();
       return decoder_.TakeKey();
     }
-    if (!pipe_->Wait(decoder_.WaitingForMore() ? kEscTimeoutMs : INFINITE)) {
+    if (!pipe_->Wait(decoder_.WaitingForMore() ? static_cast<DWORD>(KeyDecoder::kEscTimeoutMs)
+                                               : INFINITE)) {
       decoder_.NothingInTime();
       continue;
     }
