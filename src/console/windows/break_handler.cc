@@ -9,7 +9,7 @@ namespace {
 
 std::atomic<bool> requested{false};
 int exitCodeOfSecondBreak = 0;
-HANDLE breakEvent = nullptr;
+HANDLE breakEvent = nullptr;  // signalled once a break is requested
 
 struct KeptModes {
   HANDLE input = INVALID_HANDLE_VALUE;
@@ -55,8 +55,12 @@ void ThrowIfBreakRequested() {
   if (requested) throw Interruption{SIGINT};
 }
 
-HANDLE BreakEvent() {
-  return breakEvent;
+bool WaitUnlessBreak(HANDLE handle, DWORD milliseconds) {
+  HANDLE waits[] = {handle, breakEvent};
+  DWORD count = waits[1] != nullptr ? 2 : 1;
+  DWORD woke = WaitForMultipleObjects(count, waits, FALSE, milliseconds);
+  ThrowIfBreakRequested();
+  return woke == WAIT_OBJECT_0;
 }
 
 void KeepConsoleModes(HANDLE input, DWORD inputMode, HANDLE output, DWORD outputMode) {

@@ -9,6 +9,7 @@
 #include "console/windows/console_keys.h"
 
 namespace fmwiden {
+
 KeyReader::KeyReader(HANDLE input) : input_(input) {
   DWORD mode = 0;
   console_ = input_ != INVALID_HANDLE_VALUE && GetConsoleMode(input_, &mode) != 0;
@@ -30,16 +31,9 @@ std::optional<Key> KeyReader::ReadKey() {
   return EndRunOnBreak(key);
 }
 
-void KeyReader::WaitForConsoleInput() {
-  HANDLE waits[] = {input_, BreakEvent()};
-  DWORD count = waits[1] != nullptr ? 2 : 1;
-  WaitForMultipleObjects(count, waits, FALSE, INFINITE);
-  ThrowIfBreakRequested();
-}
-
 std::optional<Key> KeyReader::ReadConsoleKey() {
   while (keys_.empty()) {
-    WaitForConsoleInput();
+    WaitUnlessBreak(input_, INFINITE);
     INPUT_RECORD records[16];
     DWORD got = 0;
     if (!ReadConsoleInputW(input_, records, static_cast<DWORD>(std::size(records)), &got)) {
@@ -74,13 +68,7 @@ class KeyReader::PipeReader {
 
   // Waits up to milliseconds (INFINITE: no limit) for bytes or the end of the input; false when
   // nothing came in that time. A break throws Interruption.
-  bool Wait(DWORD milliseconds) {
-    HANDLE waits[] = {shared_->arrived, BreakEvent()};
-    DWORD count = waits[1] != nullptr ? 2 : 1;
-    DWORD woke = WaitForMultipleObjects(count, waits, FALSE, milliseconds);
-    ThrowIfBreakRequested();
-    return woke == WAIT_OBJECT_0;
-  }
+  bool Wait(DWORD milliseconds) { return WaitUnlessBreak(shared_->arrived, milliseconds); }
 
   // What arrived since the last call; ended once the input has ended and all was taken.
   std::string Take(bool& ended) {

@@ -36,7 +36,6 @@ class KeyReader {
   std::optional<Key> ReadConsoleKey();
   std::optional<Key> ReadPipedKey();
   void DropSkippedKeys();
-  void WaitForConsoleInput();
 
   HANDLE input_;
   bool console_ = false;
