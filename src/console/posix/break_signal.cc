@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <initializer_list>
 
 #include "console/interruption.h"
 
@@ -62,10 +61,6 @@ void OnTerminalSignal(int signalNumber) {
   if (signalNumber == SIGTSTP) stopRequested = 1;
   if (signalNumber == SIGCONT) resumed = 1;
   if (signalNumber == SIGWINCH) resized = 1;
-}
-
-void AddAll(sigset_t& set, std::initializer_list<int> signals) {
-  for (int signalNumber : signals) sigaddset(&set, signalNumber);
 }
 
 }  // namespace
@@ -144,7 +139,8 @@ void StopProcess() {
 int PollUnlessBreak(pollfd& request, int timeoutMs) {
   sigset_t heldBack;
   sigemptyset(&heldBack);
-  AddAll(heldBack, {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH});
+  for (int signalNumber : kBreakSignals) sigaddset(&heldBack, signalNumber);
+  for (int signalNumber : kTerminalSignals) sigaddset(&heldBack, signalNumber);
   sigset_t formerMask;
   pthread_sigmask(SIG_BLOCK, &heldBack, &formerMask);
   if (BreakRequested() || TerminalEventsPending()) {
