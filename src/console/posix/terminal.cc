@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "console/environment.h"
 #include "console/line_writer.h"
 #include "console/posix/break_signal.h"
 #include "console/screen_renderer.h"
@@ -17,17 +18,6 @@ namespace {
 
 // Shown instead of the screen while the terminal is too small for it.
 constexpr std::string_view kNeedsLargerTerminal = "８０×２４文字以上が必要です";
-
-std::optional<std::string_view> EnvironmentValue(const std::vector<std::string>& environment,
-                                                 std::string_view name) {
-  for (const std::string& entry : environment) {
-    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
-        entry[name.size()] == '=') {
-      return std::string_view(entry).substr(name.size() + 1);
-    }
-  }
-  return std::nullopt;
-}
 
 bool TermShowsScreen(const std::vector<std::string>& environment) {
   auto term = EnvironmentValue(environment, "TERM");

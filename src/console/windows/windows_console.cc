@@ -10,10 +10,8 @@ namespace fmwiden {
 namespace {
 
 bool NoColour(const std::vector<std::string>& environment) {
-  for (const std::string& entry : environment) {
-    if (entry.compare(0, 9, "NO_COLOR=") == 0) return entry.size() > 9;
-  }
-  return false;
+  auto noColour = EnvironmentValue(environment, "NO_COLOR");
+  return noColour && !noColour->empty();
 }
 
 struct WindowSize {
