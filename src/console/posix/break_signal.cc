@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "console/interruption.h"
+#include "console/screen_renderer.h"
 
 namespace fmwiden {
 namespace {
@@ -27,9 +28,9 @@ termios emergencyModes{};
 volatile sig_atomic_t emergencyFd = -1;
 
 // What a second signal writes before the process ends without unwinding, so that no hidden cursor
-// or stray colour is left in the user's shell. Two buffers: the handler reads the one that
-// screenRestoreIndex names, while the program fills the other.
-constexpr char kPlainRestore[] = "\x1b[m\x1b[?25h";
+// or stray colour is left in the user's shell; kPlainRestore while the screen keeps none. Two
+// buffers: the handler reads the one that screenRestoreIndex names, while the program fills the
+// other.
 struct ScreenRestore {
   char bytes[64];
   size_t size;

@@ -37,9 +37,6 @@ TerminalSize SizeOf(int fd) {
   return {size.ws_col, size.ws_row};
 }
 
-constexpr std::string_view kShowCursor = "\x1b[?25h";
-constexpr std::string_view kHideCursor = "\x1b[?25l";
-
 }  // namespace
 
 // The screen or the lines on the terminal, and the lines for the output beside them.

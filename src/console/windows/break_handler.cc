@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "console/interruption.h"
+#include "console/screen_renderer.h"
 
 namespace fmwiden {
 namespace {
@@ -20,16 +21,12 @@ struct KeptModes {
 KeptModes keptModes;
 std::atomic<bool> modesKept{false};
 
-// Attributes off and the cursor visible, so that no hidden cursor is left in the user's console.
-constexpr char kEmergencyRestore[] = "\x1b[m\x1b[?25h";
-
 BOOL WINAPI OnControlEvent(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   if (requested.exchange(true)) {
     if (modesKept) {
       DWORD written = 0;
-      WriteConsoleA(keptModes.output, kEmergencyRestore, sizeof kEmergencyRestore - 1, &written,
-                    nullptr);
+      WriteConsoleA(keptModes.output, kPlainRestore, sizeof kPlainRestore - 1, &written, nullptr);
       SetConsoleMode(keptModes.input, keptModes.inputMode);
       SetConsoleMode(keptModes.output, keptModes.outputMode);
     }

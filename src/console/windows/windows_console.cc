@@ -68,7 +68,7 @@ void WindowsConsole::Restore() {
   keys_.Restore();
   if (renderer_) {
     renderer_->LeaveScreen();
-    renderer_->output() += "\x1b[?25h";
+    renderer_->output() += kShowCursor;
   }
   if (lineWriter_) lineWriter_->EndOpenLine();
   Flush();
@@ -83,11 +83,11 @@ void WindowsConsole::ClearScreen() {
 }
 
 void WindowsConsole::HideCursor() {
-  if (renderer_) renderer_->output() += "\x1b[?25l";
+  if (renderer_) renderer_->output() += kHideCursor;
 }
 
 void WindowsConsole::ShowCursor() {
-  if (renderer_) renderer_->output() += "\x1b[?25h";
+  if (renderer_) renderer_->output() += kShowCursor;
 }
 
 void WindowsConsole::GotoXY(int column, int row) {
