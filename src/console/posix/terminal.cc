@@ -144,8 +144,7 @@ void TerminalConsole::GiveTerminalBack() {
 void TerminalConsole::ClearScreen() {
   model_.Clear();
   if (renderer_) renderer_->Clear();
-  if (terminalLineWriter_) terminalLineWriter_->EndOpenLine();
-  if (transcriptWriter_) transcriptWriter_->EndOpenLine();
+  EndOpenLines();
 }
 
 void TerminalConsole::HideCursor() {
@@ -161,6 +160,10 @@ void TerminalConsole::ShowCursor() {
 void TerminalConsole::GotoXY(int column, int row) {
   model_.MoveTo(column, row);
   if (renderer_) renderer_->Claim();
+  EndOpenLines();
+}
+
+void TerminalConsole::EndOpenLines() {
   if (terminalLineWriter_) terminalLineWriter_->EndOpenLine();
   if (transcriptWriter_) transcriptWriter_->EndOpenLine();
 }
