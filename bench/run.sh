@@ -4,7 +4,8 @@
 # floor (bench/floor.cc: every file read whole and written atomically, nothing converted) on both
 # paths, cp of the same files, and one small song against cp of it. Prints the medians and their
 # ratios, the system calls per file on both paths (strace -f -c), the converter's peak memory for
-# one file and for the batch, and the in-memory conversion of Google Benchmark.
+# one file and for the batch, and the in-memory conversion of Google Benchmark (when
+# libbenchmark-dev is installed).
 #
 #   bench/run.sh            (FMWIDEN_BENCH_ROUNDS=N for another number of rounds)
 set -euo pipefail
@@ -181,8 +182,12 @@ else
 fi
 
 echo
-"$build/bench/conversion_bench" --benchmark_format=csv 2>/dev/null |
-  awk -F, '$1 == "\"ConvertLargeSong\"" || $1 == "ConvertLargeSong" {
-    printf "in-memory conversion of the largest song: %.0f MB/s of input (target: at least 1000)\n", $6 / 1e6
-  }'
-"$build/bench/conversion_bench" 2>&1
+if [[ -x "$build/bench/conversion_bench" ]]; then
+  "$build/bench/conversion_bench" --benchmark_format=csv 2>/dev/null |
+    awk -F, '$1 == "\"ConvertLargeSong\"" || $1 == "ConvertLargeSong" {
+      printf "in-memory conversion of the largest song: %.0f MB/s of input (target: at least 1000)\n", $6 / 1e6
+    }'
+  "$build/bench/conversion_bench" 2>&1
+else
+  echo "in-memory conversion: not measured (its benchmark needs libbenchmark-dev)"
+fi

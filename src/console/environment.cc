@@ -21,4 +21,15 @@ std::string GetEnvValue(const std::vector<std::string>& environment, std::string
   return {};
 }
 
+std::optional<std::string_view> EnvironmentValue(const std::vector<std::string>& environment,
+                                                 std::string_view name) {
+  for (const std::string& entry : environment) {
+    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+        entry[name.size()] == '=') {
+      return std::string_view(entry).substr(name.size() + 1);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace fmwiden

@@ -38,6 +38,9 @@ class KeyDecoder {
   // True while an ESC or the start of a sequence waits for more bytes; the reader then waits only
   // the short while before it calls NothingInTime.
   bool WaitingForMore() const { return !sequence_.empty(); }
+  // That short while, in milliseconds: long enough for the rest of a sequence to follow its ESC,
+  // short enough that ESC feels at once.
+  static constexpr int kEscTimeoutMs = 50;
 
   std::optional<Key> TakeKey();
   bool HasKeys() const { return !keys_.empty(); }

@@ -19,6 +19,13 @@
 
 namespace fmwiden {
 
+// The terminal's cursor shown and hidden, for the owner of the terminal to send.
+inline constexpr char kShowCursor[] = "\x1b[?25h";
+inline constexpr char kHideCursor[] = "\x1b[?25l";
+// Attributes off and the cursor visible: what a program that must end at once, without the
+// renderer, writes so that no hidden cursor or stray colour is left in the user's shell.
+inline constexpr char kPlainRestore[] = "\x1b[m\x1b[?25h";
+
 class ScreenRenderer final : public ConsoleObserver {
  public:
   // `rows` is the terminal's height: rows below it are not drawn.

@@ -43,7 +43,6 @@ void CollectCommandLine(const std::vector<std::string>& arguments, ConversionSet
                        " on; to convert many files, quote the pattern: fmwiden '*.KIV'");
   }
   if (settings.fileSpecs.empty()) ShowUsage(services.console);
-  settings.fileSpec = SearchedFileSpec(settings.fileSpec, services.nameEncoding);
 }
 
 // How the files of a batch went, for the line that ends it.
@@ -54,17 +53,14 @@ class BatchSummary {
     if (outcome == FileOutcome::kConverted) ++converted_;
     if (outcome == FileOutcome::kNotConverted) ++notConverted_;
     if (outcome == FileOutcome::kFailed) ++failed_;
-    if (IsRefusal(outcome)) {
-      ++refused_;
-      reasons_.push_back(outcome);
-    }
+    if (IsRefusal(outcome)) reasons_.push_back(outcome);
   }
 
   std::string Line() const {
     std::string line = std::to_string(files_) + " files: " + std::to_string(converted_) +
                        " converted, " + std::to_string(notConverted_) + " not converted, " +
-                       std::to_string(refused_) + " refused";
-    if (refused_ > 0) line += " (" + std::string(RefusalReason(CommonestReason())) + ")";
+                       std::to_string(reasons_.size()) + " refused";
+    if (!reasons_.empty()) line += " (" + std::string(RefusalReason(CommonestReason())) + ")";
     return line + ", " + std::to_string(failed_) + " failed";
   }
 
@@ -80,7 +76,7 @@ class BatchSummary {
     return commonest;
   }
 
-  int files_ = 0, converted_ = 0, notConverted_ = 0, refused_ = 0, failed_ = 0;
+  int files_ = 0, converted_ = 0, notConverted_ = 0, failed_ = 0;
   std::vector<FileOutcome> reasons_;
 };
 
@@ -139,7 +135,6 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
     // Nothing but the reports: no screen, no questions, no editor, no response file.
     const std::vector<SongFile> songs = CollectSongFiles(settings.fileSpecs, services);
     if (songs.empty()) return kExitNoMatch;
-    settings.multipleFiles = songs.size() >= 2;
     return LookIntoAll(songs, settings, converter, *report, standardOutput, services);
   }
   if (settings.showMessages) {

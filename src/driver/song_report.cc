@@ -26,11 +26,12 @@ std::string MagicText(const std::vector<uint8_t>& magic) {
   return text;
 }
 
-std::string StreamList(const SongHeader& header, int channels) {
+// The lengths in channel order, from FM1 on.
+std::string StreamList(std::span<const uint16_t> lengths) {
   std::string text;
-  for (int channel = 0; channel < channels; ++channel) {
+  for (size_t channel = 0; channel < lengths.size(); ++channel) {
     if (channel > 0) text += ", ";
-    text += std::string(ChannelName(channel)) + " " + Number(header.StreamLength(channel));
+    text += std::string(ChannelName(static_cast<int>(channel))) + " " + Number(lengths[channel]);
   }
   return text;
 }
@@ -98,12 +99,7 @@ std::string ConversionLines(const SongReport& report) {
     const PlannedOutput& output = *report.output;
     text += "  output: " + report.outputFile + ", " + Number(output.size) + " bytes, magic \"" +
             output.magic + "\"\n";
-    text += "  output streams: ";
-    for (int channel = 0; channel < kOutputChannelCount; ++channel) {
-      if (channel > 0) text += ", ";
-      text += std::string(ChannelName(channel)) + " " + Number(output.streams[channel]);
-    }
-    text += "\n";
+    text += "  output streams: " + StreamList(output.streams) + "\n";
   }
   text += std::string("  size question: ") + (song.sizeQuestion ? "yes" : "no") + " (S " +
           Number(song.fmCopiesSize) + " bytes, S' " + Number(song.chosenCopiesSize) +
@@ -136,7 +132,7 @@ std::string TextReport(const SongReport& report) {
     text += "  header: n " + Number(header.LabelEntryCount()) + ", preamble " +
             Number(header.PreambleSize()) + " bytes, trailing part " +
             (report.trailingSize ? Number(*report.trailingSize) + " bytes" : "missing") + "\n";
-    text += "  streams: " + StreamList(header, kSourceChannelCount) + "\n";
+    text += "  streams: " + StreamList(InputStreamLengths(header)) + "\n";
   }
   if (report.prepared) {
     for (int channel = 0; channel < kSourceChannelCount; ++channel) {

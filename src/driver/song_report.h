@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,10 @@ std::string FormatReport(const SongReport& report, ReportFormat format);
 
 // Words both forms share.
 std::string_view SongKindWords(SongKind kind);
+// The six input streams' lengths from the header, in channel order.
+inline std::span<const uint16_t> InputStreamLengths(const SongHeader& header) {
+  return std::span(header.words).subspan(kFirstLengthWord, kSourceChannelCount);
+}
 std::string_view QuestionWords(Question question);
 std::string JsonReport(const SongReport& report);
 

@@ -110,10 +110,11 @@ std::string Array(const std::vector<std::string>& items) {
   return out + "]";
 }
 
-std::string Streams(const SongHeader& header, int channels) {
+// The lengths in channel order, from FM1 on.
+std::string Streams(std::span<const uint16_t> lengths) {
   std::vector<Field> fields;
-  for (int channel = 0; channel < channels; ++channel) {
-    fields.emplace_back(ChannelName(channel), Number(header.StreamLength(channel)));
+  for (size_t channel = 0; channel < lengths.size(); ++channel) {
+    fields.emplace_back(ChannelName(static_cast<int>(channel)), Number(lengths[channel]));
   }
   return Object(fields);
 }
@@ -124,7 +125,7 @@ std::string Header(const SongReport& report) {
   return Object({{"n", Number(header.LabelEntryCount())},
                  {"preamble", Number(header.PreambleSize())},
                  {"trailing", report.trailingSize ? Number(*report.trailingSize) : "null"},
-                 {"streams", Streams(header, kSourceChannelCount)}});
+                 {"streams", Streams(InputStreamLengths(header))}});
 }
 
 std::string Channels(const PreparedSong& song) {
@@ -186,14 +187,10 @@ std::string SizeCheck(const PreparedSong& song) {
 std::string Output(const SongReport& report) {
   if (!report.output) return std::string(kNull);
   const PlannedOutput& output = *report.output;
-  std::vector<Field> streams;
-  for (int channel = 0; channel < kOutputChannelCount; ++channel) {
-    streams.emplace_back(ChannelName(channel), Number(output.streams[channel]));
-  }
   return Object({{"file", String(report.outputFile)},
                  {"size", Number(output.size)},
                  {"magic", String(output.magic)},
-                 {"streams", Object(streams)}});
+                 {"streams", Streams(output.streams)}});
 }
 
 std::string Result(const SongReport& report) {

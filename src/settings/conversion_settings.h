@@ -45,7 +45,8 @@ struct ConversionSettings {
   bool confirm86Data = true;
 
   std::string outputDirectory;  // empty: the current directory; otherwise ends with a separator
-  std::string fileSpec;         // the last song file name or pattern given
+  std::string fileSpec;  // the last song file name or pattern given; in the editor, the one that
+                         // found its file
   std::vector<std::string> fileSpecs;  // every one, in the order given
   std::string responseFileName;
   std::string responseDirectory;

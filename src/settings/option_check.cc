@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "settings/option_lists.h"
+
 namespace fmwiden {
 namespace {
 
 constexpr size_t kListEntries = 3;
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -68,10 +66,6 @@ bool ReadsAsVoicePairs(std::string_view argument) {
   return true;
 }
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 }  // namespace
 
 OptionFault FaultOf(std::string_view token) {
@@ -80,7 +74,7 @@ OptionFault FaultOf(std::string_view token) {
   auto malformedUnless = [](bool fine) {
     return fine ? OptionFault::kNone : OptionFault::kMalformed;
   };
-  switch (Upper(token[1])) {
+  switch (UpperCaseLetter(token[1])) {
     case 'D':
       return malformedUnless(ReadsAsNumberList(argument, 3, true));
     case 'E':
@@ -104,7 +98,7 @@ OptionFault FaultOf(std::string_view token) {
     case '?':
       return malformedUnless(argument.empty());
     case 'N':
-      if (argument.empty() || Upper(argument[0]) != 'M') return OptionFault::kNoOption;
+      if (argument.empty() || UpperCaseLetter(argument[0]) != 'M') return OptionFault::kNoOption;
       return malformedUnless(argument.size() == 1);
     default:
       return OptionFault::kNoOption;

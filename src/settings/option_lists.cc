@@ -12,10 +12,6 @@ constexpr int kMaxNumberDigits = 3;
 constexpr int kDelayDigits = 2;
 constexpr int kLastVoicePair = kVoiceMapSize - 1;  // takes every SSG voice from 21 on
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Numbers are kept as bytes: a value outside a field's range wraps modulo 256.
 uint8_t AsByte(int value) {
   return static_cast<uint8_t>(value);

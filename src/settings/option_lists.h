@@ -9,6 +9,14 @@
 
 namespace fmwiden {
 
+// The characters of option text: ASCII digits, and letters read in upper case.
+inline bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+inline char UpperCaseLetter(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // Numbers n1,n2,n3 for FM4, FM5 and FM6. An entry passes its value on to the targets after it.
 void ApplyDetuneList(std::string_view argument, ConversionSettings& settings);
 void ApplyDelayList(std::string_view argument, ConversionSettings& settings);

@@ -13,10 +13,6 @@
 namespace fmwiden {
 namespace {
 
-char UpperCaseLetter(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // The output directory must exist as a directory; a plain file or nothing at all is refused,
 // whether messages are on or not, since a run that cannot place its output must not start.
 void SetOutputDirectory(std::string_view argument, ConversionSettings& settings,

@@ -9,9 +9,8 @@
 
 namespace fmwiden {
 
-// A token beginning with "-" is an option; one beginning with "/" is an option too, unless its
-// directory part (up to its last "/", the root excluded) exists as a directory: then it is an
-// absolute path.
+// Whether a token of the command line or of a response file is an option or a path: the file
+// system's rule (FileSystem::IsOptionToken), which knows what a path looks like on this system.
 bool IsOptionToken(std::string_view token, FileSystem& files);
 
 struct ResponseFileReading;

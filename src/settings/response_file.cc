@@ -75,15 +75,14 @@ std::vector<std::string> ReadTokens(const std::string& name, Services& services)
   const SplitParts parts = SplitPath(name, services.nameEncoding);
   if (HasWildcards(parts.name + parts.ext)) return {};
   ResponseFileTokenizer tokenizer(services.nameEncoding);
-  const std::string shown = EscapedControls(name, services.nameEncoding);
   try {
     std::unique_ptr<InputFile> file = services.files.OpenForReading(name);
     std::array<uint8_t, kReadBlock> buffer;
     uint64_t offset = 0;
     while (size_t got = file->ReadAt(offset, buffer)) {
       if (offset >= kMaxReadBytes) {
-        services.diagnostics << "fmwiden: " << shown << ": only the first " << kMaxReadBytes
-                             << " bytes are read\n";
+        Warn(services,
+             name + ": only the first " + std::to_string(kMaxReadBytes) + " bytes are read");
         break;
       }
       got = std::min<uint64_t>(got, kMaxReadBytes - offset);
@@ -93,14 +92,14 @@ std::vector<std::string> ReadTokens(const std::string& name, Services& services)
   } catch (const FileError& error) {
     // A device or a FIFO of that name is not read: it could send anything, without end.
     if (error.reason == kNotRegularFile) {
-      services.diagnostics << "fmwiden: " << shown << " not read: " << error.reason << "\n";
+      Warn(services, name + " not read: " + error.reason);
     }
     return {};
   }
   tokenizer.Finish();
   if (tokenizer.tokensLeftOut()) {
-    services.diagnostics << "fmwiden: " << shown << ": only the first " << kMaxResponseTokens
-                         << " tokens are used; the rest is ignored\n";
+    Warn(services, name + ": only the first " + std::to_string(kMaxResponseTokens) +
+                       " tokens are used; the rest is ignored");
   }
   return tokenizer.tokens();
 }
@@ -131,16 +130,15 @@ void ReadResponseFile(std::string_view argument, ConversionSettings& settings, S
   std::string name = parts.dir + parts.name + parts.ext;
   if (reading.nesting >= kMaxNesting) {
     if (!std::exchange(reading.nestingTold, true)) {
-      services.diagnostics << "fmwiden: " << EscapedControls(name, services.nameEncoding)
-                           << " not read: response files nest deeper than " << kMaxNesting << "\n";
+      Warn(services,
+           name + " not read: response files nest deeper than " + std::to_string(kMaxNesting));
     }
     return;
   }
   if (reading.filesRead >= kMaxFilesRead) {
     if (!std::exchange(reading.filesReadTold, true)) {
-      services.diagnostics << "fmwiden: " << EscapedControls(name, services.nameEncoding)
-                           << " not read: more than " << kMaxFilesRead
-                           << " response files for one /@\n";
+      Warn(services, name + " not read: more than " + std::to_string(kMaxFilesRead) +
+                         " response files for one /@");
     }
     return;
   }

@@ -21,14 +21,14 @@ constexpr std::array<bool, 256> kPlainCommands = [] {
   return plain;
 }();
 
-}  // namespace
-
 // A plain command at the first of bytes: its length, or 0 when it is not plain or continues.
 // next is the byte after a two-byte command's first, which says whether a note goes on.
 inline size_t PlainLength(uint8_t first, uint8_t next) {
   const bool continues = first <= command::kRest && next == 0xFF;
   return kPlainCommands[first] && !continues ? 1 + size_t{first < 0x90} : 0;
 }
+
+}  // namespace
 
 void CommandStarts::Find(std::span<const uint8_t> stream, uint32_t n) {
   const size_t size = stream.size();

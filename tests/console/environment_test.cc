@@ -25,5 +25,24 @@ TEST(GetEnvValueTest, FirstEntryWithTheWholeNameGivesItsValueUpperCased) {
   }
 }
 
+TEST(EnvironmentValueTest, FirstEntryWithExactlyTheNameGivesItsValueAsItStands) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::optional<std::string> value;
+  } cases[] = {
+      {{"TERMINAL=dumb", "TERM=xterm"}, "xterm"},
+      {{"TERM", "TERM=later"}, "later"},
+      {{"term=vt100", "Term=vt100"}, std::nullopt},
+      {{"TERM=", "TERM=second"}, ""},
+      {{"TERM=a=b"}, "a=b"},
+      {{"XTERM=x", "TERMX=x"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto value = EnvironmentValue(c.environment, "TERM");
+    EXPECT_EQ(value ? std::optional<std::string>(*value) : std::nullopt, c.value)
+        << ::testing::PrintToString(c.environment);
+  }
+}
+
 }  // namespace
 }  // namespace fmwiden

@@ -1,5 +1,7 @@
 #include "support/child_process.h"
 
+#include <sys/wait.h>
+
 #include <unistd.h>
 
 extern char** environ;
@@ -37,6 +39,10 @@ ChildCommand::ChildCommand(const std::string& program, const std::vector<std::st
 void ChildCommand::Exec() {
   execve(argv_[0], argv_.data(), envp_.data());
   _exit(127);
+}
+
+int ExitCodeOf(int waitStatus) {
+  return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
 }
 
 }  // namespace fmwiden::testing

@@ -28,4 +28,8 @@ class ChildCommand {
   std::vector<char*> envp_;
 };
 
+// The exit code of a child that ended, from its wait status: 128 + the signal's number when a
+// signal ended it, as a shell reports it.
+int ExitCodeOf(int waitStatus);
+
 }  // namespace fmwiden::testing

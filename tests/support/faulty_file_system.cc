@@ -130,10 +130,7 @@ std::unique_ptr<OutputFile> FaultyFileSystem::CreateAtomically(std::string_view 
   // As on the real system, a file that cannot be created fails at its first write.
   int error = 0;
   if (const int* planted = FaultFor(createErrors_, resolved)) error = *planted;
-  const std::string directory = DirectoryOf(resolved);
-  for (const std::string& readOnly : readOnlyDirectories_) {
-    if (SameNameIgnoringCase(readOnly, directory, kNames)) error = EACCES;
-  }
+  if (InReadOnlyDirectory(resolved)) error = EACCES;
   if (error != 0)
     return std::make_unique<FillingOutput>(std::move(file), resolved, 0, false, error);
   if (const WriteLimit* limit = FaultFor(writeLimits_, resolved)) {
@@ -142,21 +139,21 @@ std::unique_ptr<OutputFile> FaultyFileSystem::CreateAtomically(std::string_view 
   return file;
 }
 
-}  // namespace fmwiden::testing
-
-namespace fmwiden::testing {
-
 void FaultyFileSystem::KeepBackup(std::string_view path, std::string_view backup) {
   const std::string resolved = inner_.ResolvePath(backup);
   if (const int* error = FaultFor(createErrors_, resolved)) {
     throw FileError(resolved, std::strerror(*error));
   }
-  for (const std::string& readOnly : readOnlyDirectories_) {
-    if (SameNameIgnoringCase(readOnly, DirectoryOf(resolved), kNames)) {
-      throw FileError(resolved, std::strerror(EACCES));
-    }
-  }
+  if (InReadOnlyDirectory(resolved)) throw FileError(resolved, std::strerror(EACCES));
   inner_.KeepBackup(path, backup);
+}
+
+bool FaultyFileSystem::InReadOnlyDirectory(const std::string& resolved) const {
+  const std::string directory = DirectoryOf(resolved);
+  return std::any_of(readOnlyDirectories_.begin(), readOnlyDirectories_.end(),
+                     [&](const std::string& readOnly) {
+                       return SameNameIgnoringCase(readOnly, directory, kNames);
+                     });
 }
 
 }  // namespace fmwiden::testing

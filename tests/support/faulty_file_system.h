@@ -58,6 +58,8 @@ class FaultyFileSystem final : public FileSystem {
   // The fault planted for the file at path, if any.
   template <typename Fault>
   const Fault* FaultFor(const std::map<std::string, Fault>& faults, const std::string& resolved);
+  // True when the file at path would stand in a directory made read-only.
+  bool InReadOnlyDirectory(const std::string& resolved) const;
 
   FileSystem& inner_;
   std::map<std::string, int> createErrors_;

@@ -46,7 +46,12 @@ int MillisecondsUntil(Clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-}  // namespace
+winsize WindowSize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  return size;
+}
 
 // The modes of a fresh pseudo-terminal, given to the program's own explicitly: read back from its
 // terminal once the program runs, they might already be the program's.
@@ -64,11 +69,11 @@ termios FreshModes() {
   return modes;
 }
 
+}  // namespace
+
 PtyTerminal::PtyTerminal(const PtyRun& run) : screen_(run.columns, run.rows) {
   ChildCommand command(run.program, run.arguments, ChangesFor(run));
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(run.columns);
-  size.ws_row = static_cast<unsigned short>(run.rows);
+  winsize size = WindowSize(run.columns, run.rows);
   startModes_ = FreshModes();
   pid_ = forkpty(&master_, nullptr, &startModes_, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
@@ -150,7 +155,7 @@ bool PtyTerminal::WaitForStop() {
       return true;
     }
     if (got == pid_) {  // it ended instead
-      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      exitCode_ = ExitCodeOf(status);
       return false;
     }
     Pump(10);
@@ -159,9 +164,7 @@ bool PtyTerminal::WaitForStop() {
 }
 
 void PtyTerminal::Resize(int columns, int rows) {
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns);
-  size.ws_row = static_cast<unsigned short>(rows);
+  winsize size = WindowSize(columns, rows);
   screen_.Resize(columns, rows);
   if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw std::runtime_error("TIOCSWINSZ failed");
 }
@@ -191,14 +194,12 @@ int PtyTerminal::WaitForExit() {
   int status = 0;
   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
-  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  exitCode_ = ExitCodeOf(status);
   return *exitCode_;
 }
 
 PtyPair::PtyPair(int columns, int rows) : screen_(columns, rows) {
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns);
-  size.ws_row = static_cast<unsigned short>(rows);
+  winsize size = WindowSize(columns, rows);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error("openpty failed");
   }

@@ -4,6 +4,7 @@
 #include "console/windows/windows_file_system.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <string>
@@ -138,6 +139,25 @@ TEST_F(WindowsFileSystemTest, AnInputChangedWhileOpenIsTold) {
   dir.Write("SONG.KIV", "a longer song");
   EXPECT_THROW(input->CheckUnchanged(), FileError);
   EXPECT_THROW(files.OpenForReading(dir.str()), FileError) << "a folder is no file";
+}
+
+TEST_F(WindowsFileSystemTest, OpeningWhatIsNoFileSaysWhy) {
+  fs::create_directory(dir / "FOLDER.KIV");
+  struct Case {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {At("folder.kiv"), kIsDirectory},
+      {At("MISSING.KIV"), SystemErrorText(ERROR_FILE_NOT_FOUND)},
+  };
+  for (const Case& c : cases) {
+    try {
+      files.OpenForReading(c.path);
+      ADD_FAILURE() << c.path << " was opened";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.reason, c.reason) << c.path;
+    }
+  }
 }
 
 TEST_F(WindowsFileSystemTest, ABackupIsTheFormerFileUnderASecondName) {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <initializer_list>
 
 #include "console/interruption.h"
+#include "console/screen_renderer.h"
 
 namespace fmwiden {
 namespace {
@@ -28,9 +28,9 @@ termios emergencyModes{};
 volatile sig_atomic_t emergencyFd = -1;
 
 // What a second signal writes before the process ends without unwinding, so that no hidden cursor
-// or stray colour is left in the user's shell. Two buffers: the handler reads the one that
-// screenRestoreIndex names, while the program fills the other.
-constexpr char kPlainRestore[] = "\x1b[m\x1b[?25h";
+// or stray colour is left in the user's shell; kPlainRestore while the screen keeps none. Two
+// buffers: the handler reads the one that screenRestoreIndex names, while the program fills the
+// other.
 struct ScreenRestore {
   char bytes[64];
   size_t size;
@@ -62,10 +62,6 @@ void OnTerminalSignal(int signalNumber) {
   if (signalNumber == SIGTSTP) stopRequested = 1;
   if (signalNumber == SIGCONT) resumed = 1;
   if (signalNumber == SIGWINCH) resized = 1;
-}
-
-void AddAll(sigset_t& set, std::initializer_list<int> signals) {
-  for (int signalNumber : signals) sigaddset(&set, signalNumber);
 }
 
 }  // namespace
@@ -144,7 +140,8 @@ void StopProcess() {
 int PollUnlessBreak(pollfd& request, int timeoutMs) {
   sigset_t heldBack;
   sigemptyset(&heldBack);
-  AddAll(heldBack, {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH});
+  for (int signalNumber : kBreakSignals) sigaddset(&heldBack, signalNumber);
+  for (int signalNumber : kTerminalSignals) sigaddset(&heldBack, signalNumber);
   sigset_t formerMask;
   pthread_sigmask(SIG_BLOCK, &heldBack, &formerMask);
   if (BreakRequested() || TerminalEventsPending()) {

@@ -27,7 +27,6 @@ struct TerminalEvents {
   bool stop = false;     // Ctrl+Z: give the terminal back and stop
   bool resumed = false;  // the process was stopped and goes on
   bool resized = false;  // the terminal changed its size
-  bool any() const { return stop || resumed || resized; }
 };
 // The events since the last call; their flags are down afterwards.
 TerminalEvents TakeTerminalEvents();

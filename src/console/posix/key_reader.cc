@@ -8,12 +8,6 @@
 #include "console/posix/break_signal.h"
 
 namespace fmwiden {
-namespace {
-
-// Long enough for the rest of a sequence to follow its ESC, short enough that ESC feels at once.
-constexpr int kEscTimeoutMs = 50;
-
-}  // namespace
 
 KeyReader::KeyReader(int fd)
     : fd_(fd),
@@ -32,7 +26,7 @@ std::optional<Key> KeyReader::ReadKey(const std::function<void()>& onTerminalEve
       if (skippingLine_) DropSkippedKeys();
       return EndRunOnBreak(decoder_.TakeKey());
     } else {
-      switch (WaitForInput(decoder_.WaitingForMore() ? kEscTimeoutMs : -1)) {
+      switch (WaitForInput(decoder_.WaitingForMore() ? KeyDecoder::kEscTimeoutMs : -1)) {
         case Wait::kInput:
           ReadAvailable();
           break;
@@ -85,19 +79,14 @@ void KeyReader::TakeTerminalAgain() {
 }
 
 bool KeyReader::WaitForTerminalEvent() {
-  unread_.clear();
-  next_ = 0;
   decoder_ = KeyDecoder(terminal_ ? KeySource::kTerminal : KeySource::kPipe);
-  while (!ended_) {
-    pollfd request{fd_, POLLIN, 0};
-    int ready = PollUnlessBreak(request, -1);
-    if (ready < 0 && errno == EINTR && TerminalEventsPending()) return true;
-    if (ready < 0 && errno == EINTR) continue;
-    char dropped[256];
-    ssize_t count = read(fd_, dropped, sizeof dropped);
-    if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) ended_ = true;
+  while (true) {
+    unread_.clear();  // what was typed meanwhile is dropped
+    next_ = 0;
+    if (ended_) return false;
+    if (WaitForInput(-1) == Wait::kTerminalEvent) return true;
+    ReadAvailable();
   }
-  return false;
 }
 
 void KeyReader::EnterKeyMode() {

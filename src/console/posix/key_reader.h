@@ -17,7 +17,7 @@ namespace fmwiden {
 class KeyReader {
  public:
   explicit KeyReader(int fd);
-  // Waits for the next key; nothing once the input has ended. A break request ends the program.
+  // Waits for the next key; nothing once the input has ended. A break request throws Interruption.
   // A terminal event (break_signal.h) during the wait is handed to onTerminalEvents, and the wait
   // goes on afterwards; without it the event is dropped.
   std::optional<Key> ReadKey(const std::function<void()>& onTerminalEvents = {});

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "console/environment.h"
 #include "console/line_writer.h"
 #include "console/posix/break_signal.h"
 #include "console/screen_renderer.h"
@@ -17,17 +18,6 @@ namespace {
 
 // Shown instead of the screen while the terminal is too small for it.
 constexpr std::string_view kNeedsLargerTerminal = "８０×２４文字以上が必要です";
-
-std::optional<std::string_view> EnvironmentValue(const std::vector<std::string>& environment,
-                                                 std::string_view name) {
-  for (const std::string& entry : environment) {
-    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
-        entry[name.size()] == '=') {
-      return std::string_view(entry).substr(name.size() + 1);
-    }
-  }
-  return std::nullopt;
-}
 
 bool TermShowsScreen(const std::vector<std::string>& environment) {
   auto term = EnvironmentValue(environment, "TERM");
@@ -46,9 +36,6 @@ TerminalSize SizeOf(int fd) {
   if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
   return {size.ws_col, size.ws_row};
 }
-
-constexpr std::string_view kShowCursor = "\x1b[?25h";
-constexpr std::string_view kHideCursor = "\x1b[?25l";
 
 }  // namespace
 
@@ -157,8 +144,7 @@ void TerminalConsole::GiveTerminalBack() {
 void TerminalConsole::ClearScreen() {
   model_.Clear();
   if (renderer_) renderer_->Clear();
-  if (terminalLineWriter_) terminalLineWriter_->EndOpenLine();
-  if (transcriptWriter_) transcriptWriter_->EndOpenLine();
+  EndOpenLines();
 }
 
 void TerminalConsole::HideCursor() {
@@ -174,6 +160,10 @@ void TerminalConsole::ShowCursor() {
 void TerminalConsole::GotoXY(int column, int row) {
   model_.MoveTo(column, row);
   if (renderer_) renderer_->Claim();
+  EndOpenLines();
+}
+
+void TerminalConsole::EndOpenLines() {
   if (terminalLineWriter_) terminalLineWriter_->EndOpenLine();
   if (transcriptWriter_) transcriptWriter_->EndOpenLine();
 }

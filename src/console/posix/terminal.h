@@ -82,6 +82,8 @@ class TerminalConsole final : public Console, public Keyboard {
   void GiveTerminalBack();
   void Stop();
   void TakeScreenAgain();
+  // Ends the open line of each line writer: what comes next stands at a place of its own.
+  void EndOpenLines();
   // Writes the buffered output; a break request is looked at only when mayThrow.
   void Flush(bool mayThrow);
   void Write(int fd, std::string& output, bool& broken, bool mayThrow);

@@ -15,10 +15,6 @@ constexpr size_t kBufferSize = 64 * 1024;
 constexpr size_t kMaxTemporaryStem = 200;
 constexpr unsigned kMaxTemporaryAttempts = 100;
 
-[[noreturn]] void ThrowSystemError(const std::string& path, DWORD error) {
-  throw FileError(path, SystemErrorText(error));
-}
-
 // Beside the target, beginning with "." so that no song search finds it while it grows, and with
 // this process's number so that other runs choose other names.
 std::wstring TemporaryName(const std::wstring& target, unsigned number) {
@@ -57,7 +53,10 @@ std::optional<std::string> Unreplaceable(const std::wstring& target,
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::string(kIsDirectory);
   if (attributes & FILE_ATTRIBUTE_DEVICE) return std::string(kNotRegularFile);
-  if (source && IdentityOf(target) == source) return std::string(kLeadsToSource);
+  if (source) {
+    std::optional<FileState> state = StateAt(target);
+    if (state && state->identity == *source) return std::string(kLeadsToSource);
+  }
   if (attributes & FILE_ATTRIBUTE_READONLY) return SystemErrorText(ERROR_ACCESS_DENIED);
   return std::nullopt;
 }
@@ -159,21 +158,6 @@ class AtomicOutputFile final : public OutputFile {
 };
 
 }  // namespace
-
-std::optional<FileIdentity> IdentityOf(const std::wstring& longPath) {
-  HANDLE file =
-      CreateFileW(longPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info{};
-  BOOL known = GetFileInformationByHandle(file, &info);
-  CloseHandle(file);
-  if (!known) return std::nullopt;
-  FileIdentity identity;
-  identity.device = info.dwVolumeSerialNumber;
-  identity.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  return identity;
-}
 
 std::unique_ptr<OutputFile> CreateAtomicOutput(std::string shown, const std::wstring& target,
                                                unsigned& sequence, const InputFile* source) {

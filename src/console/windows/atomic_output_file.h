@@ -11,9 +11,6 @@
 
 namespace fmwiden {
 
-// The volume and file index of the file at a long path; nothing when there is none.
-std::optional<FileIdentity> IdentityOf(const std::wstring& longPath);
-
 // shown: the path in program form, for errors and Path(); target: its long form for the system
 // calls. sequence makes temporary names differ within one process. source: never replaced.
 // Nothing is created before the first Write; what keeps the target from being replaced (a folder

@@ -3,13 +3,14 @@
 #include <atomic>
 
 #include "console/interruption.h"
+#include "console/screen_renderer.h"
 
 namespace fmwiden {
 namespace {
 
 std::atomic<bool> requested{false};
 int exitCodeOfSecondBreak = 0;
-HANDLE breakEvent = nullptr;
+HANDLE breakEvent = nullptr;  // signalled once a break is requested
 
 struct KeptModes {
   HANDLE input = INVALID_HANDLE_VALUE;
@@ -20,16 +21,12 @@ struct KeptModes {
 KeptModes keptModes;
 std::atomic<bool> modesKept{false};
 
-// Attributes off and the cursor visible, so that no hidden cursor is left in the user's console.
-constexpr char kEmergencyRestore[] = "\x1b[m\x1b[?25h";
-
 BOOL WINAPI OnControlEvent(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   if (requested.exchange(true)) {
     if (modesKept) {
       DWORD written = 0;
-      WriteConsoleA(keptModes.output, kEmergencyRestore, sizeof kEmergencyRestore - 1, &written,
-                    nullptr);
+      WriteConsoleA(keptModes.output, kPlainRestore, sizeof kPlainRestore - 1, &written, nullptr);
       SetConsoleMode(keptModes.input, keptModes.inputMode);
       SetConsoleMode(keptModes.output, keptModes.outputMode);
     }
@@ -55,8 +52,12 @@ void ThrowIfBreakRequested() {
   if (requested) throw Interruption{SIGINT};
 }
 
-HANDLE BreakEvent() {
-  return breakEvent;
+bool WaitUnlessBreak(HANDLE handle, DWORD milliseconds) {
+  HANDLE waits[] = {handle, breakEvent};
+  DWORD count = waits[1] != nullptr ? 2 : 1;
+  DWORD woke = WaitForMultipleObjects(count, waits, FALSE, milliseconds);
+  ThrowIfBreakRequested();
+  return woke == WAIT_OBJECT_0;
 }
 
 void KeepConsoleModes(HANDLE input, DWORD inputMode, HANDLE output, DWORD outputMode) {

@@ -13,8 +13,9 @@ void InstallBreakHandler(int interruptExitCode);
 bool BreakRequested();
 // Throws Interruption when a break was requested.
 void ThrowIfBreakRequested();
-// Signalled once a break is requested: a wait for a key waits for it as well.
-HANDLE BreakEvent();
+// Waits for handle to be signalled (milliseconds INFINITE: no limit), or for a break, which
+// throws Interruption. True when the handle was signalled, false when the time ran out.
+bool WaitUnlessBreak(HANDLE handle, DWORD milliseconds);
 
 // The console modes to give back when a second break ends the process without unwinding.
 void KeepConsoleModes(HANDLE input, DWORD inputMode, HANDLE output, DWORD outputMode);

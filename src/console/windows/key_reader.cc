@@ -9,12 +9,6 @@
 #include "console/windows/console_keys.h"
 
 namespace fmwiden {
-namespace {
-
-// Long enough for the rest of a sequence to follow its ESC, short enough that ESC feels at once.
-constexpr DWORD kEscTimeoutMs = 50;
-
-}  // namespace
 
 KeyReader::KeyReader(HANDLE input) : input_(input) {
   DWORD mode = 0;
@@ -37,16 +31,9 @@ std::optional<Key> KeyReader::ReadKey() {
   return EndRunOnBreak(key);
 }
 
-void KeyReader::WaitForConsoleInput() {
-  HANDLE waits[] = {input_, BreakEvent()};
-  DWORD count = waits[1] != nullptr ? 2 : 1;
-  WaitForMultipleObjects(count, waits, FALSE, INFINITE);
-  ThrowIfBreakRequested();
-}
-
 std::optional<Key> KeyReader::ReadConsoleKey() {
   while (keys_.empty()) {
-    WaitForConsoleInput();
+    WaitUnlessBreak(input_, INFINITE);
     INPUT_RECORD records[16];
     DWORD got = 0;
     if (!ReadConsoleInputW(input_, records, static_cast<DWORD>(std::size(records)), &got)) {
@@ -81,13 +68,7 @@ class KeyReader::PipeReader {
 
   // Waits up to milliseconds (INFINITE: no limit) for bytes or the end of the input; false when
   // nothing came in that time. A break throws Interruption.
-  bool Wait(DWORD milliseconds) {
-    HANDLE waits[] = {shared_->arrived, BreakEvent()};
-    DWORD count = waits[1] != nullptr ? 2 : 1;
-    DWORD woke = WaitForMultipleObjects(count, waits, FALSE, milliseconds);
-    ThrowIfBreakRequested();
-    return woke == WAIT_OBJECT_0;
-  }
+  bool Wait(DWORD milliseconds) { return WaitUnlessBreak(shared_->arrived, milliseconds); }
 
   // What arrived since the last call; ended once the input has ended and all was taken.
   std::string Take(bool& ended) {
@@ -156,7 +137,8 @@ std::optional<Key> KeyReader::ReadPipedKey() {
       if (skippingLine_) DropSkippedKeys();
       return decoder_.TakeKey();
     }
-    if (!pipe_->Wait(decoder_.WaitingForMore() ? kEscTimeoutMs : INFINITE)) {
+    if (!pipe_->Wait(decoder_.WaitingForMore() ? static_cast<DWORD>(KeyDecoder::kEscTimeoutMs)
+                                               : INFINITE)) {
       decoder_.NothingInTime();
       continue;
     }

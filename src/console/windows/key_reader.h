@@ -1,6 +1,6 @@
 // Keys from standard input: the console's key events (ReadConsoleInputW), or the bytes of a pipe
 // or file that a script wrote, one key per byte as on other systems. A break request ends the
-// wait and the program.
+// wait and throws Interruption.
 #pragma once
 
 #include <windows.h>
@@ -36,7 +36,6 @@ class KeyReader {
   std::optional<Key> ReadConsoleKey();
   std::optional<Key> ReadPipedKey();
   void DropSkippedKeys();
-  void WaitForConsoleInput();
 
   HANDLE input_;
   bool console_ = false;

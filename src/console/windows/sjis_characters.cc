@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+#include "console/text_screen.h"
+
 namespace fmwiden {
 namespace {
 
@@ -35,10 +37,6 @@ constexpr ExtraCharacter kExtraCharacters[] = {
     {0x2014, 0x81, 0x5C},
 };
 
-bool IsLead(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 // Single bytes that code page 932 gives a character of its own but Shift-JIS has none for.
 bool IsUnassignedSingleByte(unsigned char byte) {
   return byte == 0x80 || byte == 0xA0 || byte >= 0xFD;
@@ -57,7 +55,8 @@ std::optional<std::string> WideToUtf8(const wchar_t* wide, int length) {
 std::optional<std::string> SjisCharacterToUtf8(std::string_view character) {
   if (character.empty() || character.size() > 2) return std::nullopt;
   auto lead = static_cast<unsigned char>(character[0]);
-  if (character.size() == 1 && (IsLead(lead) || IsUnassignedSingleByte(lead))) return std::nullopt;
+  if (character.size() == 1 && (IsLeadByte(lead) || IsUnassignedSingleByte(lead)))
+    return std::nullopt;
   if (character.size() == 2) {
     auto trail = static_cast<unsigned char>(character[1]);
     for (const JisCharacter& c : kJisCharacters) {

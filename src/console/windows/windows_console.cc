@@ -10,10 +10,8 @@ namespace fmwiden {
 namespace {
 
 bool NoColour(const std::vector<std::string>& environment) {
-  for (const std::string& entry : environment) {
-    if (entry.compare(0, 9, "NO_COLOR=") == 0) return entry.size() > 9;
-  }
-  return false;
+  auto noColour = EnvironmentValue(environment, "NO_COLOR");
+  return noColour && !noColour->empty();
 }
 
 struct WindowSize {
@@ -70,7 +68,7 @@ void WindowsConsole::Restore() {
   keys_.Restore();
   if (renderer_) {
     renderer_->LeaveScreen();
-    renderer_->output() += "\x1b[?25h";
+    renderer_->output() += kShowCursor;
   }
   if (lineWriter_) lineWriter_->EndOpenLine();
   Flush();
@@ -85,11 +83,11 @@ void WindowsConsole::ClearScreen() {
 }
 
 void WindowsConsole::HideCursor() {
-  if (renderer_) renderer_->output() += "\x1b[?25l";
+  if (renderer_) renderer_->output() += kHideCursor;
 }
 
 void WindowsConsole::ShowCursor() {
-  if (renderer_) renderer_->output() += "\x1b[?25h";
+  if (renderer_) renderer_->output() += kShowCursor;
 }
 
 void WindowsConsole::GotoXY(int column, int row) {

@@ -16,10 +16,6 @@
 namespace fmwiden {
 namespace {
 
-[[noreturn]] void ThrowSystemError(std::string_view path, DWORD error) {
-  throw FileError(std::string(path), SystemErrorText(error));
-}
-
 // A drive letter without a separator after its colon names the current directory of that drive,
 // which only a command shell keeps; it is refused rather than guessed.
 void RefuseDriveRelative(std::string_view path) {
@@ -72,17 +68,6 @@ std::optional<std::string> SpellingOnDisk(const std::string& path) {
   return Utf8FromWide(found.cFileName);
 }
 
-// The file's size and last write time, and what tells it from every other.
-struct FileState {
-  FileIdentity identity;
-  uint64_t size = 0;
-  FILETIME written{};
-  bool operator==(const FileState& other) const {
-    return identity == other.identity && size == other.size &&
-           CompareFileTime(&written, &other.written) == 0;
-  }
-};
-
 std::optional<FileState> StateOf(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
@@ -90,7 +75,8 @@ std::optional<FileState> StateOf(HANDLE file) {
   state.identity.device = info.dwVolumeSerialNumber;
   state.identity.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   state.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  state.written = info.ftLastWriteTime;
+  state.written = (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                  info.ftLastWriteTime.dwLowDateTime;
   return state;
 }
 
@@ -129,14 +115,7 @@ class WindowsInputFile final : public InputFile {
   // The file as it is now under its name, opened anew: the open handle keeps the file it has.
   void CheckUnchanged() override {
     ThrowIfBreakRequested();
-    HANDLE now = CreateFileW(SystemPath(path_).c_str(), 0,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    std::optional<FileState> state;
-    if (now != INVALID_HANDLE_VALUE) {
-      state = StateOf(now);
-      CloseHandle(now);
-    }
+    std::optional<FileState> state = StateAt(SystemPath(path_));
     if (!state || !(*state == state_)) {
       throw FileError(path_, "the file changed while it was converted");
     }
@@ -149,6 +128,20 @@ class WindowsInputFile final : public InputFile {
 };
 
 }  // namespace
+
+void ThrowSystemError(std::string_view path, unsigned long error) {
+  throw FileError(std::string(path), SystemErrorText(error));
+}
+
+std::optional<FileState> StateAt(const std::wstring& longPath) {
+  HANDLE file =
+      CreateFileW(longPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<FileState> state = StateOf(file);
+  CloseHandle(file);
+  return state;
+}
 
 std::string SystemErrorText(unsigned long error) {
   wchar_t* text = nullptr;
@@ -243,11 +236,15 @@ bool WindowsFileSystem::IsDirectory(std::string_view path) {
 std::unique_ptr<InputFile> WindowsFileSystem::OpenForReading(std::string_view path) {
   ThrowIfBreakRequested();
   std::string resolved = ResolvePath(path);
-  if (IsDirectory(resolved)) throw FileError(resolved, kIsDirectory);
   HANDLE file = CreateFileW(SystemPath(resolved).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) ThrowSystemError(resolved, GetLastError());
+  if (file == INVALID_HANDLE_VALUE) {
+    // A folder cannot be opened this way; the system calls that "access denied".
+    const DWORD error = GetLastError();
+    if (IsDirectory(resolved)) throw FileError(resolved, kIsDirectory);
+    ThrowSystemError(resolved, error);
+  }
   // Only a file on a disk: a device such as NUL or CON, or a pipe, is none.
   std::optional<FileState> state;
   if (GetFileType(file) == FILE_TYPE_DISK) state = StateOf(file);

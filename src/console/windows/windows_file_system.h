@@ -4,7 +4,9 @@
 // in the output folder, moved onto the target only when complete.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +37,20 @@ inline constexpr const char* kIsDirectory = "Is a directory";
 
 // The system's words for a Win32 error code.
 std::string SystemErrorText(unsigned long error);
+
+// A FileError for path with the system's words for a Win32 error code.
+[[noreturn]] void ThrowSystemError(std::string_view path, unsigned long error);
+
+// The file's size and last write time, and what tells it from every other.
+struct FileState {
+  FileIdentity identity;
+  uint64_t size = 0;
+  uint64_t written = 0;  // the last write time, in the system's 100-nanosecond units
+  bool operator==(const FileState& other) const = default;
+};
+
+// The state of whatever stands at a long path (windows_paths.h), a folder too, opened for no
+// access; nothing when there is none or the system tells nothing of it.
+std::optional<FileState> StateAt(const std::wstring& longPath);
 
 }  // namespace fmwiden
