@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "console/charset.h"
+#include "text/charset.h"
 
 namespace fmwiden::fuzz {
 

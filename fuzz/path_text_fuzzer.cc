@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/charset.h"
-#include "console/path_characters.h"
-#include "console/paths.h"
-#include "console/text_screen.h"
 #include "fuzz_support.h"
+#include "screen/text_screen.h"
+#include "text/charset.h"
+#include "text/path_characters.h"
+#include "text/paths.h"
 
 namespace fmwiden::fuzz {
 namespace {

@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "console/charset.h"
-#include "console/path_characters.h"
 #include "fuzz_support.h"
 #include "messages/exit_status.h"
 #include "settings/conversion_settings.h"
 #include "settings/option_parser.h"
 #include "settings/response_file_tokens.h"
 #include "support/memory_services.h"
+#include "text/charset.h"
+#include "text/path_characters.h"
 
 namespace fmwiden::fuzz {
 namespace {

@@ -8,14 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "console/path_characters.h"
-#include "console/paths.h"
 #include "driver/refusal_messages.h"
 #include "messages/exit_status.h"
 #include "messages/messages.h"
 #include "messages/warnings.h"
 #include "song/song_conversion.h"
 #include "song/song_format.h"
+#include "text/charset.h"
+#include "text/path_characters.h"
+#include "text/paths.h"
 
 namespace fmwiden {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "console/services.h"
 #include "driver/song_report.h"
 #include "driver/written_outputs.h"
+#include "platform/services.h"
 #include "settings/conversion_settings.h"
 #include "song/converter_state.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/charset.h"
 #include "driver/song_report.h"
+#include "text/charset.h"
 
 namespace fmwiden {
 

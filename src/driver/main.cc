@@ -2,11 +2,11 @@
 #include <exception>
 #include <iostream>
 
-#include "console/platform.h"
 #include "driver/long_options.h"
 #include "driver/program.h"
 #include "messages/exit_status.h"
 #include "messages/warnings.h"
+#include "platform/platform.h"
 
 namespace {
 

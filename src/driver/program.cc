@@ -6,9 +6,6 @@
 #include <ostream>
 #include <string>
 
-#include "console/environment.h"
-#include "console/path_characters.h"
-#include "console/paths.h"
 #include "driver/conversion_run.h"
 #include "driver/long_options.h"
 #include "driver/song_files.h"
@@ -17,8 +14,12 @@
 #include "messages/exit_status.h"
 #include "messages/messages.h"
 #include "messages/warnings.h"
+#include "platform/environment.h"
 #include "settings/option_parser.h"
 #include "settings/response_file.h"
+#include "text/charset.h"
+#include "text/path_characters.h"
+#include "text/paths.h"
 
 namespace fmwiden {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/services.h"
+#include "platform/services.h"
 
 namespace fmwiden {
 

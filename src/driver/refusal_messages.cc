@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "text/charset.h"
+
 namespace fmwiden {
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "console/text.h"
 #include "song/song_refusal.h"
+#include "text/text.h"
 
 namespace fmwiden {
 

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "console/paths.h"
 #include "messages/warnings.h"
+#include "text/paths.h"
 
 namespace fmwiden {
 

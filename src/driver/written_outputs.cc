@@ -1,6 +1,6 @@
 #include "driver/written_outputs.h"
 
-#include "console/path_characters.h"
+#include "text/path_characters.h"
 
 namespace fmwiden {
 

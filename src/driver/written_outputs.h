@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/charset.h"
+#include "text/charset.h"
 
 namespace fmwiden {
 

@@ -1,10 +1,11 @@
 #include "editor/editor.h"
 
-#include "console/interruption.h"
 #include "editor/editor_input.h"
 #include "editor/editor_screen.h"
 #include "messages/exit_status.h"
 #include "messages/messages.h"
+#include "screen/interruption.h"
+#include "text/charset.h"
 
 namespace fmwiden {
 namespace {

@@ -1,7 +1,7 @@
 // The full-screen settings editor of editor mode.
 #pragma once
 
-#include "console/services.h"
+#include "platform/services.h"
 #include "settings/conversion_settings.h"
 
 namespace fmwiden {

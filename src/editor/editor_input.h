@@ -3,8 +3,8 @@
 // the settings; editor.cc draws and reads the keys.
 #pragma once
 
-#include "console/keyboard.h"
 #include "editor/editor_screen.h"
+#include "screen/keyboard.h"
 #include "settings/conversion_settings.h"
 
 namespace fmwiden {

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/charset.h"
-#include "console/number_text.h"
-#include "console/paths.h"
 #include "messages/messages.h"
+#include "text/charset.h"
+#include "text/number_text.h"
+#include "text/paths.h"
 
 namespace fmwiden {
 namespace {

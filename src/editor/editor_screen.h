@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/services.h"
-#include "console/text_screen.h"
+#include "platform/services.h"
+#include "screen/text_screen.h"
 #include "settings/conversion_settings.h"
 
 namespace fmwiden {

@@ -6,8 +6,8 @@
 #include <csignal>
 #include <optional>
 
-#include "console/interruption.h"
 #include "messages/version.h"
+#include "screen/interruption.h"
 
 namespace fmwiden {
 

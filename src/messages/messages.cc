@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/path_characters.h"
 #include "messages/exit_status.h"
 #include "messages/version.h"
+#include "text/charset.h"
+#include "text/path_characters.h"
 
 namespace fmwiden {
 namespace {

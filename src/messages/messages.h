@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/file_system.h"
-#include "console/keyboard.h"
-#include "console/services.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/services.h"
+#include "screen/keyboard.h"
 
 namespace fmwiden {
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "console/path_characters.h"
+#include "text/path_characters.h"
 
 namespace fmwiden {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/services.h"
+#include "platform/services.h"
 
 namespace fmwiden {
 

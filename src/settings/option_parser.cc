@@ -2,13 +2,14 @@
 
 #include <string>
 
-#include "console/paths.h"
 #include "messages/exit_status.h"
 #include "messages/messages.h"
 #include "messages/warnings.h"
 #include "settings/option_check.h"
 #include "settings/option_lists.h"
 #include "settings/response_file.h"
+#include "text/charset.h"
+#include "text/paths.h"
 
 namespace fmwiden {
 namespace {

@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "console/path_characters.h"
-#include "console/paths.h"
 #include "messages/exit_status.h"
 #include "messages/messages.h"
 #include "messages/warnings.h"
 #include "settings/option_parser.h"
 #include "settings/response_file_tokens.h"
+#include "text/path_characters.h"
+#include "text/paths.h"
 
 namespace fmwiden {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/services.h"
+#include "platform/services.h"
 #include "settings/conversion_settings.h"
 
 namespace fmwiden {

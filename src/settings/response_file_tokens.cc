@@ -1,6 +1,6 @@
 #include "settings/response_file_tokens.h"
 
-#include "console/path_characters.h"
+#include "text/path_characters.h"
 
 namespace fmwiden {
 namespace {

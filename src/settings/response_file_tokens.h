@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/charset.h"
+#include "text/charset.h"
 
 namespace fmwiden {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "console/file_system.h"
+#include "platform/file_system.h"
 #include "settings/conversion_settings.h"
 #include "song/channel_duplication.h"
 #include "song/converter_state.h"

@@ -22,6 +22,7 @@
 #include "support/scripted_console.h"
 #include "support/song_builder.h"
 #include "support/song_bytes.h"
+#include "text/charset.h"
 
 namespace fmwiden {
 namespace {

@@ -14,16 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "console/platform.h"
-#include "console/services.h"
-#include "console/text.h"
 #include "driver/program.h"
 #include "messages/exit_status.h"
 #include "messages/messages.h"
+#include "platform/platform.h"
+#include "platform/services.h"
 #include "support/faulty_file_system.h"
 #include "support/scripted_console.h"
 #include "support/song_bytes.h"
 #include "support/temp_dir.h"
+#include "text/charset.h"
+#include "text/text.h"
 
 namespace fmwiden::testing {
 namespace {

@@ -7,14 +7,15 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "console/posix/posix_file_system.h"
-#include "console/services.h"
 #include "driver/program.h"
 #include "messages/exit_status.h"
+#include "platform/platform.h"
+#include "platform/services.h"
 #include "song/song_format.h"
 #include "support/faulty_file_system.h"
 #include "support/json.h"
@@ -305,8 +306,8 @@ TEST(Info, AFileThatCannotBeReadIsReportedAndTheRunGoesOnToEndWith8) {
   TempDir dir;
   dir.Write("A.KIV", DemoSong());
   dir.Write("B.KIV", DemoSong());
-  PosixFileSystem real(Charset::kUtf8);
-  FaultyFileSystem files(real);
+  const std::unique_ptr<FileSystem> real = MakeFileSystem(Charset::kUtf8);
+  FaultyFileSystem files(*real);
   files.FailReadingFrom("A.KIV", 100);
   ScriptedConsole console;
   ScriptedKeyboard keyboard;

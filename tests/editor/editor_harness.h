@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "console/cell_glyph.h"
-#include "console/services.h"
 #include "editor/editor.h"
 #include "messages/exit_status.h"
+#include "platform/services.h"
+#include "screen/cell_glyph.h"
 #include "support/scripted_console.h"
 
 namespace fmwiden::testing {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "console/charset.h"
-#include "console/text.h"
 #include "editor_harness.h"
 #include "support/expected_texts.h"
+#include "text/charset.h"
+#include "text/text.h"
 
 namespace fmwiden::testing {
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "settings/settings_fixture.h"
+#include "text/charset.h"
 
 namespace fmwiden::testing {
 namespace {

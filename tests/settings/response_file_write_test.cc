@@ -8,6 +8,7 @@
 
 #include "settings/settings_fixture.h"
 #include "support/faulty_file_system.h"
+#include "text/charset.h"
 
 namespace fmwiden::testing {
 namespace {

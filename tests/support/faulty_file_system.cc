@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/interruption.h"
-#include "console/path_characters.h"
-#include "console/paths.h"
+#include "screen/interruption.h"
+#include "text/path_characters.h"
+#include "text/paths.h"
 
 namespace fmwiden::testing {
 namespace {

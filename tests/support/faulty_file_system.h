@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/file_system.h"
+#include "platform/file_system.h"
 
 namespace fmwiden::testing {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/file_system.h"
+#include "platform/file_system.h"
 #include "settings/conversion_settings.h"
 #include "song/converter_state.h"
 #include "song/song_conversion.h"

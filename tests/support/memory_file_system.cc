@@ -6,9 +6,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "console/path_characters.h"
-#include "console/paths.h"
 #include "support/memory_files.h"
+#include "text/path_characters.h"
+#include "text/paths.h"
 
 namespace fmwiden::testing {
 namespace {

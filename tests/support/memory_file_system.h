@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/charset.h"
-#include "console/file_system.h"
+#include "platform/file_system.h"
+#include "text/charset.h"
 
 namespace fmwiden::testing {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/file_system.h"
+#include "platform/file_system.h"
 
 namespace fmwiden {
 

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "console/charset.h"
-#include "console/services.h"
+#include "platform/services.h"
 #include "support/memory_file_system.h"
 #include "support/scripted_console.h"
+#include "text/charset.h"
 
 namespace fmwiden::testing {
 

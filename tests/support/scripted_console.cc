@@ -1,6 +1,6 @@
 #include "support/scripted_console.h"
 
-#include "console/cell_glyph.h"
+#include "screen/cell_glyph.h"
 
 namespace fmwiden::testing {
 

@@ -21,11 +21,11 @@
 #include <variant>
 #include <vector>
 
-#include "console/charset.h"
-#include "console/console.h"
-#include "console/console_screen.h"
-#include "console/key_decoder.h"
-#include "console/keyboard.h"
+#include "platform/console.h"
+#include "screen/console_screen.h"
+#include "screen/key_decoder.h"
+#include "screen/keyboard.h"
+#include "text/charset.h"
 
 namespace fmwiden::testing {
 

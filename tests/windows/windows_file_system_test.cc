@@ -1,7 +1,7 @@
 // The Windows file services on real files in a temporary folder: names without regard to case,
 // both separators, drive forms, the folder search, atomic output, the same-file test and paths
 // longer than the old limit of 260 characters.
-#include "console/windows/windows_file_system.h"
+#include "platform/windows/file_system.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

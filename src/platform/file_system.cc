@@ -1,0 +1,27 @@
+#include "platform/file_system.h"
+
+#include <utility>
+
+#include "text/paths.h"
+
+namespace fmwiden {
+
+FileError::FileError(std::string path_, std::string reason_)
+    : std::runtime_error(path_ + ": " + reason_),
+      path(std::move(path_)),
+      reason(std::move(reason_)) {}
+
+bool FileSystem::IsOptionToken(std::string_view token) {
+  if (token.empty()) return false;
+  if (token[0] == '-') return true;
+  if (token[0] != '/') return false;
+  size_t lastSlash = token.rfind('/');
+  if (lastSlash == 0) return true;
+  return !IsDirectory(token.substr(0, lastSlash));
+}
+
+std::string FileSystem::MakeAbsolute(std::string_view path, std::string_view cwd) {
+  return AbsolutePath(path, cwd);
+}
+
+}  // namespace fmwiden

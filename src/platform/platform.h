@@ -1,0 +1,43 @@
+// The program's edges on the system it was built for: its arguments and environment, the real
+// console and keyboard, the file system. Each platform folder makes its own (posix/, windows/);
+// the build picks one, so the program's entry stays the same everywhere.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "screen/keyboard.h"
+#include "text/charset.h"
+
+namespace fmwiden {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The command-line arguments after the program's name, and the NAME=VALUE entries of the
+  // environment, in the encoding of this system's names.
+  virtual const std::vector<std::string>& Arguments() const = 0;
+  virtual const std::vector<std::string>& Environment() const = 0;
+  virtual Charset NameEncoding() const = 0;
+  // The console, which is taken over (modes, output) at the first call: a program that answers
+  // without it leaves the terminal alone. The keyboard is the console's, so it comes after it.
+  virtual Console& TakeConsole() = 0;
+  virtual Keyboard& keyboard() = 0;
+  virtual FileSystem& files() = 0;
+  // Gives the console back as it was found. Safe to call more than once; never throws.
+  virtual void Restore() = 0;
+};
+
+// Starts the console services and installs the break handling; argc and argv as main got them.
+// A second Ctrl+C while the first is still unwinding ends the process at once with
+// interruptExitCode.
+std::unique_ptr<Platform> StartPlatform(int argc, char** argv, int interruptExitCode);
+
+// The file system of this system on its own, without a console: for in-process runs on real files.
+std::unique_ptr<FileSystem> MakeFileSystem(Charset nameEncoding);
+
+}  // namespace fmwiden

@@ -1,0 +1,370 @@
+#include "platform/posix/atomic_output_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "platform/posix/breaks.h"
+
+namespace fmwiden {
+namespace {
+
+// Big enough for a converted song in one write; lent from one output to the next.
+constexpr size_t kBufferSize = 256 * 1024;
+// Leaves room for the temporary name's prefix and suffix within the system's name limit.
+constexpr size_t kMaxTemporaryStem = 200;
+constexpr unsigned kMaxTemporaryAttempts = 100;
+constexpr size_t kCopyBlock = 16 * 1024;
+
+[[noreturn]] void ThrowSystemError(const std::string& path, int error) {
+  throw FileError(path, std::strerror(error));
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// Beside the destination, hidden so that no song search finds it, with this process's number so
+// that other runs choose other names.
+std::string TemporaryName(const OutputContext& context, const std::string& destination,
+                          unsigned number) {
+  const size_t slash = destination.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : destination.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? destination : destination.substr(slash + 1);
+  return directory + "." + name.substr(0, kMaxTemporaryStem) + "." +
+         std::to_string(context.processId) + "-" + std::to_string(number) + ".tmp";
+}
+
+// The name under which the system reaches the file open at fd.
+std::string OpenFileName(int fd) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
+  return name;
+}
+
+// Whether this process may write the file, by its mode bits: the bits alone, since a privileged
+// user passes every access test and a rename would replace a read-only file silently.
+bool Writable(const struct stat& status, const OutputContext& context) {
+  if (context.user == 0) return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  if (status.st_uid == context.user) return (status.st_mode & S_IWUSR) != 0;
+  bool member = status.st_gid == context.group;
+  for (gid_t group : context.groups) member = member || group == status.st_gid;
+  return (status.st_mode & (member ? S_IWGRP : S_IWOTH)) != 0;
+}
+
+// Why a file with this status may not be replaced by a rename: it is a directory, it is no regular
+// file, or it is the source. None when it may.
+std::optional<std::string> RefusalOf(const struct stat& status,
+                                     const std::optional<FileIdentity>& source) {
+  if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(status.st_mode)) return kNotRegularFile;
+  if (source && *source == FileIdentity{static_cast<uint64_t>(status.st_dev),
+                                        static_cast<uint64_t>(status.st_ino)}) {
+    return kLeadsToSource;
+  }
+  return std::nullopt;
+}
+
+// What stands at path by now must be replaceable by a rename: nothing, or a file RefusalOf
+// allows. The reason it is not, or none.
+std::optional<std::string> Unreplaceable(const std::string& path,
+                                         const std::optional<FileIdentity>& source) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return std::strerror(errno);
+  }
+  return RefusalOf(status, source);
+}
+
+class AtomicOutputFile final : public OutputFile {
+ public:
+  AtomicOutputFile(OutputContext& context, std::string shown, std::string destination, bool exists,
+                   std::optional<FileIdentity> source)
+      : context_(context),
+        shown_(std::move(shown)),
+        destination_(std::move(destination)),
+        exists_(exists),
+        source_(source) {
+    buffer_.swap(context_.buffer);
+    buffer_.clear();
+    if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
+  }
+
+  ~AtomicOutputFile() override {
+    if (fd_ >= 0) Discard();
+    buffer_.swap(context_.buffer);
+  }
+  AtomicOutputFile(const AtomicOutputFile&) = delete;
+  AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
+
+  // Found when the name was looked at; thrown when the file is first written.
+  std::optional<std::string> refusal;
+  bool replacesSource = false;
+  mode_t mode = 0666;  // given at creation; the umask applies, except to a replaced file's
+  bool keepMode = false;
+  uid_t owner = 0;
+  gid_t ownerGroup = 0;
+
+  const std::string& Path() const override { return shown_; }
+  bool ReplacesSource() const override { return replacesSource; }
+
+  void Write(std::span<const uint8_t> bytes) override {
+    ThrowIfBreakRequested();
+    if (refusal) throw FileError(shown_, *refusal);
+    if (failed_) ThrowSystemError(shown_, EBADF);
+    if (buffer_.size() + bytes.size() > buffer_.capacity()) Flush();
+    if (bytes.size() >= buffer_.capacity()) {
+      WriteThrough(bytes);
+    } else {
+      buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    }
+  }
+
+  void Commit() override {
+    if (committed_) return;
+    ThrowIfBreakRequested();
+    if (refusal) throw FileError(shown_, *refusal);
+    if (failed_) ThrowSystemError(shown_, EBADF);
+    // No fsync: the rename is what keeps readers from a torn file and an older file whole, and
+    // a flush to the disk per song made a batch cost twenty times what copying the files costs.
+    // Errors of writing show at write and close; surviving a power cut was never promised.
+    Flush();
+    if (fd_ < 0) Open();
+    if (temporary_.empty()) {
+      CommitUnnamed();
+    } else {
+      CommitNamed();
+    }
+    committed_ = true;
+  }
+
+ private:
+  void Open() {
+    if (context_.unnamedTemporaries) {
+      fd_ = open(DirectoryOf(destination_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+      // What a plain create would meet as well is reported now; anything else means that the
+      // file system offers no unnamed files.
+      if (fd_ < 0 && (errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == EROFS ||
+                      errno == ENOSPC || errno == EDQUOT)) {
+        Fail(errno);
+      }
+    }
+    for (unsigned attempt = 0; fd_ < 0; ++attempt) {
+      std::string temporary = TemporaryName(context_, destination_, context_.sequence++);
+      fd_ = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (fd_ >= 0) {
+        temporary_ = std::move(temporary);
+      } else if (errno != EEXIST || attempt >= kMaxTemporaryAttempts) {
+        Fail(errno);
+      }
+    }
+    if (!exists_) return;
+    // A replaced file keeps its owner where this process may give it, and its mode.
+    if (context_.user == 0 && (owner != context_.user || ownerGroup != context_.group) &&
+        fchown(fd_, owner, ownerGroup) != 0) {
+      Fail(errno);
+    }
+    if (keepMode && (mode & context_.umask) != 0 && fchmod(fd_, mode) != 0) Fail(errno);
+  }
+
+  void CommitNamed() {
+    int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0 && errno != EINTR) Fail(errno);
+    if (auto reason = Unreplaceable(destination_, source_)) Fail(*reason);
+    if (rename(temporary_.c_str(), destination_.c_str()) != 0) Fail(errno);
+    temporary_.clear();
+  }
+
+  // A new file gets its name in one step; it stays open until then, since closing it would let it
+  // go. A replacement, or a new file whose name something took meanwhile, gets a hidden name
+  // first, and then the name at once.
+  void CommitUnnamed() {
+    const std::string self = OpenFileName(fd_);
+    bool placed = false;
+    if (!exists_) {
+      placed =
+          linkat(AT_FDCWD, self.c_str(), AT_FDCWD, destination_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      if (!placed && errno != EEXIST) Fail(errno);
+    }
+    if (!placed) {
+      if (auto reason = Unreplaceable(destination_, source_)) Fail(*reason);
+      LinkUnderTemporaryName(self);
+      if (rename(temporary_.c_str(), destination_.c_str()) != 0) Fail(errno);
+      temporary_.clear();
+    }
+    int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0 && errno != EINTR) ThrowSystemError(shown_, errno);
+  }
+
+  void LinkUnderTemporaryName(const std::string& self) {
+    for (unsigned attempt = 0;; ++attempt) {
+      std::string temporary = TemporaryName(context_, destination_, context_.sequence++);
+      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        temporary_ = std::move(temporary);
+        return;
+      }
+      if (errno != EEXIST || attempt >= kMaxTemporaryAttempts) Fail(errno);
+    }
+  }
+
+  void Flush() {
+    if (buffer_.empty()) return;
+    WriteThrough(buffer_);
+    buffer_.clear();
+  }
+
+  void WriteThrough(std::span<const uint8_t> bytes) {
+    if (fd_ < 0) Open();
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t written = write(fd_, bytes.data() + done, bytes.size() - done);
+      if (written < 0) {
+        if (errno == EINTR) {
+          ThrowIfBreakRequested();
+          continue;
+        }
+        Fail(errno);
+      }
+      if (written == 0) Fail(ENOSPC);
+      done += static_cast<size_t>(written);
+    }
+  }
+
+  // An unnamed file goes with its descriptor; a named one is removed.
+  void Discard() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+
+  // The temporary file goes at once, so that a caller who keeps this object after the error
+  // leaves nothing behind either.
+  [[noreturn]] void Fail(int error) { Fail(std::string(std::strerror(error))); }
+  [[noreturn]] void Fail(const std::string& reason) {
+    Discard();
+    failed_ = true;
+    throw FileError(shown_, reason);
+  }
+
+  OutputContext& context_;
+  std::string shown_;
+  std::string destination_;  // the file that is replaced: symbolic links followed
+  bool exists_;
+  std::optional<FileIdentity> source_;
+  int fd_ = -1;
+  std::string temporary_;  // empty while the file has no name
+  std::vector<uint8_t> buffer_;
+  bool committed_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+OutputContext::OutputContext() {
+  unnamedTemporaries = access("/proc/self/fd", X_OK) == 0;
+  processId = getpid();
+  umask = ::umask(022);
+  ::umask(umask);
+  user = geteuid();
+  group = getegid();
+  const int count = getgroups(0, nullptr);
+  if (count > 0) {
+    groups.resize(static_cast<size_t>(count));
+    groups.resize(static_cast<size_t>(std::max(0, getgroups(count, groups.data()))));
+  }
+}
+
+std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::string target,
+                                               const struct stat* entry, const InputFile* source) {
+  struct stat status {};
+  bool exists = entry != nullptr;
+  if (exists) status = *entry;
+  std::string destination = target;
+  if (exists && S_ISLNK(status.st_mode)) {
+    // A link to nothing is replaced as nothing would be; a link to a file, through it.
+    exists = stat(target.c_str(), &status) == 0;
+    char real[PATH_MAX];
+    if (exists && realpath(target.c_str(), real) != nullptr) destination = real;
+  }
+  const std::optional<FileIdentity> from = source ? source->Identity() : std::nullopt;
+  auto output =
+      std::make_unique<AtomicOutputFile>(context, std::move(target), destination, exists, from);
+  if (from) output->mode = from->permissions & 0777;
+  if (destination.empty() || destination.back() == '/') {
+    output->refusal = std::strerror(EISDIR);
+  } else if (exists) {
+    output->refusal = RefusalOf(status, from);
+    output->replacesSource = output->refusal == kLeadsToSource;
+    if (!output->refusal && !Writable(status, context)) output->refusal = std::strerror(EACCES);
+    output->mode = status.st_mode & 0777;
+    output->keepMode = true;
+    output->owner = status.st_uid;
+    output->ownerGroup = status.st_gid;
+  }
+  return output;
+}
+
+void ReplaceWithLink(OutputContext& context, const std::string& from, const std::string& to) {
+  struct stat status {};
+  if (stat(from.c_str(), &status) != 0) ThrowSystemError(from, errno);
+  if (!S_ISREG(status.st_mode)) throw FileError(from, kNotRegularFile);
+  std::string destination = to;
+  struct stat existing {};
+  if (lstat(to.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
+    char real[PATH_MAX];
+    if (realpath(to.c_str(), real) != nullptr) destination = real;
+  }
+  if (auto reason = Unreplaceable(destination, std::nullopt)) throw FileError(to, *reason);
+  for (unsigned attempt = 0;; ++attempt) {
+    const std::string temporary = TemporaryName(context, destination, context.sequence++);
+    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (rename(temporary.c_str(), destination.c_str()) != 0) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        ThrowSystemError(to, error);
+      }
+      return;
+    }
+    if (errno == EEXIST && attempt < kMaxTemporaryAttempts) continue;
+    if (errno != EXDEV && errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
+      ThrowSystemError(to, errno);
+    }
+    break;
+  }
+  // No second name to be had: a copy, block by block.
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) ThrowSystemError(from, errno);
+  try {
+    const bool there = lstat(destination.c_str(), &existing) == 0;
+    std::unique_ptr<OutputFile> output =
+        CreateAtomicOutput(context, destination, there ? &existing : nullptr, nullptr);
+    uint8_t block[kCopyBlock];
+    for (;;) {
+      const ssize_t got = read(in, block, sizeof block);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) ThrowSystemError(from, errno);
+      if (got == 0) break;
+      output->Write(std::span<const uint8_t>(block, static_cast<size_t>(got)));
+    }
+    output->Commit();
+  } catch (...) {
+    close(in);
+    throw;
+  }
+  close(in);
+}
+
+}  // namespace fmwiden

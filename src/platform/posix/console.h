@@ -1,0 +1,109 @@
+// The real console and keyboard: a terminal, or plain lines when the output is a pipe, a file or
+// a terminal that cannot show the screen.
+//
+// Screen mode (the screen terminal has at least 80 columns): the console owns the top-left
+// 80 x 25 cells of the terminal (80 x 24 with a spare row, console.h) and shows there what the
+// console model holds. Line mode (plain output, or a terminal narrower than 80 columns): no escape
+// sequence at all; messages come out as lines of text in the charset, and clearing, cursor
+// placement and cursor visibility write nothing.
+//
+// The screen terminal is the output when that is a terminal. When the output is a pipe or a file
+// and keys come from a terminal, it is the controlling terminal (OpenScreenTerminal): the user
+// sees questions and the editor there (or their lines, on a dumb terminal), while the output
+// still gets the plain lines.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/posix/key_reader.h"
+#include "screen/console_screen.h"
+#include "screen/keyboard.h"
+#include "text/charset.h"
+
+namespace fmwiden {
+
+class LineWriter;
+class ScreenRenderer;
+
+struct TerminalSettings {
+  Charset charset = Charset::kUtf8;
+  bool plainOutput = false;  // no escape sequences: the output is no terminal, or a dumb one
+  bool noColour = false;     // no colours and no blink (reverse video stays)
+  int screenFd = -1;         // the terminal for the screen when the output is none; -1: none
+  bool plainScreen = false;  // lines only on screenFd too: TERM is unset, empty or "dumb"
+};
+
+// plainOutput when outputFd is not a terminal or TERM is unset, empty or "dumb", plainScreen for
+// the latter; noColour when NO_COLOR is set and not empty. `environment` holds NAME=VALUE entries.
+TerminalSettings TerminalSettingsFor(const std::vector<std::string>& environment, Charset charset,
+                                     int outputFd);
+
+// The controlling terminal, opened for TerminalSettings::screenFd, when keys come from a terminal,
+// the output is none and the program runs in the terminal's foreground; -1 otherwise. The caller
+// closes it.
+int OpenScreenTerminal(int inputFd, int outputFd);
+
+class TerminalConsole final : public Console, public Keyboard {
+ public:
+  TerminalConsole(int inputFd, int outputFd, TerminalSettings settings);
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  void Restore() override;
+
+  void ClearScreen() override;
+  void HideCursor() override;
+  void ShowCursor() override;
+  void GotoXY(int column, int row) override;
+  void PutString(const Text& text) override;
+  TextScreen& Screen() override { return model_.cells(); }
+  void Present() override;
+  void Redraw() override;
+  void SetSpareRow(int row) override;
+  bool KeepsScreen() const override { return renderer_ != nullptr; }
+  bool FitsFullScreen() const override { return fitsFullScreen_; }
+
+  std::optional<Key> ReadKey() override;
+  bool FromScript() const override { return keys_.FromScript(); }
+  void SkipRestOfLine() override { keys_.SkipRestOfLine(); }
+
+ private:
+  class BothWriters;
+  enum class ScreenState : unsigned char { kShown, kNotice, kGivenBack };
+
+  // Carries out Ctrl+Z, the return from a stop and a change of size. At a key wait from a
+  // terminal that is too small it waits until the terminal is big enough.
+  void TakeUpTerminalEvents(bool atKeyWait);
+  void GiveTerminalBack();
+  void Stop();
+  void TakeScreenAgain();
+  // Ends the open line of each line writer: what comes next stands at a place of its own.
+  void EndOpenLines();
+  // Writes the buffered output; a break request is looked at only when mayThrow.
+  void Flush(bool mayThrow);
+  void Write(int fd, std::string& output, bool& broken, bool mayThrow);
+
+  int outputFd_;
+  int screenFd_ = -1;  // the terminal that shows the screen or the lines; -1: none
+  ConsoleScreen model_;
+  std::unique_ptr<ScreenRenderer> renderer_;  // screen mode only
+  std::string terminalLines_;                 // line mode on a terminal
+  std::string transcript_;                    // the lines for an output that is no terminal
+  std::unique_ptr<LineWriter> terminalLineWriter_;
+  std::unique_ptr<LineWriter> transcriptWriter_;
+  std::unique_ptr<BothWriters> bothWriters_;
+  ScreenState state_ = ScreenState::kShown;
+  bool cursorHidden_ = false;
+  bool fitsFullScreen_ = true;
+  bool screenBroken_ = false;
+  bool transcriptBroken_ = false;
+  bool restored_ = false;
+  KeyReader keys_;
+};
+
+}  // namespace fmwiden

@@ -1,0 +1,308 @@
+#include "platform/posix/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "platform/posix/breaks.h"
+#include "text/path_characters.h"
+#include "text/paths.h"
+
+namespace fmwiden {
+namespace {
+
+// A file up to this size is read whole, with one read, when it is first read from; a larger one
+// piece by piece where it is read.
+constexpr uint64_t kWholeFileLimit = 1024 * 1024;
+
+[[noreturn]] void ThrowSystemError(const std::string& path, int error) {
+  throw FileError(path, std::strerror(error));
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+class PosixInputFile final : public InputFile {
+ public:
+  // status: the file's as it was opened. pool: a buffer lent for the file's bytes, given back
+  // when the file is closed.
+  PosixInputFile(int fd, std::string path, const struct stat& status, std::vector<uint8_t>& pool)
+      : fd_(fd), path_(std::move(path)), status_(status), pool_(pool) {
+    bytes_.swap(pool_);
+  }
+  ~PosixInputFile() override {
+    close(fd_);
+    bytes_.swap(pool_);
+  }
+  PosixInputFile(const PosixInputFile&) = delete;
+  PosixInputFile& operator=(const PosixInputFile&) = delete;
+
+  size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
+    ThrowIfBreakRequested();
+    if (!loaded_ && Size() <= kWholeFileLimit) Load();
+    if (loaded_) {
+      if (offset >= bytes_.size()) return 0;
+      const size_t count = std::min<uint64_t>(buffer.size(), bytes_.size() - offset);
+      std::memcpy(buffer.data(), bytes_.data() + offset, count);
+      return count;
+    }
+    size_t done = 0;
+    while (done < buffer.size()) {
+      const ssize_t got = Read(buffer.subspan(done), offset + done);
+      if (got == 0) break;
+      done += static_cast<size_t>(got);
+      // A short read up to the end the file had spares the read that would only say so.
+      if (done < buffer.size() && offset + done >= Size()) break;
+    }
+    return done;
+  }
+
+  std::string Path() const override { return path_; }
+  std::optional<FileIdentity> Identity() const override {
+    return FileIdentity{static_cast<uint64_t>(status_.st_dev),
+                        static_cast<uint64_t>(status_.st_ino),
+                        static_cast<uint32_t>(status_.st_mode & 07777)};
+  }
+
+  // The name's file now against the opened file as it was opened: the same file, so its size and
+  // time are the opened file's too.
+  void CheckUnchanged() override {
+    ThrowIfBreakRequested();
+    struct stat now {};
+    if (stat(path_.c_str(), &now) != 0 || now.st_dev != status_.st_dev ||
+        now.st_ino != status_.st_ino || now.st_size != status_.st_size ||
+        !SameTime(now.st_mtim, status_.st_mtim)) {
+      throw FileError(path_, "the file changed while it was converted");
+    }
+  }
+
+ private:
+  uint64_t Size() const { return static_cast<uint64_t>(status_.st_size); }
+
+  // The file as it was opened, in one read; a file that shrank meanwhile gives what it has.
+  void Load() {
+    bytes_.resize(Size());
+    size_t done = 0;
+    while (done < bytes_.size()) {
+      const ssize_t got = Read(std::span(bytes_).subspan(done), -1);
+      if (got == 0) break;
+      done += static_cast<size_t>(got);
+    }
+    bytes_.resize(done);
+    loaded_ = true;
+  }
+
+  // offset -1: from where the last read ended.
+  ssize_t Read(std::span<uint8_t> buffer, int64_t offset) {
+    for (;;) {
+      const ssize_t got = offset < 0 ? read(fd_, buffer.data(), buffer.size())
+                                     : pread(fd_, buffer.data(), buffer.size(), offset);
+      if (got >= 0) return got;
+      if (errno != EINTR) ThrowSystemError(path_, errno);
+      ThrowIfBreakRequested();
+    }
+  }
+
+  int fd_;
+  std::string path_;
+  struct stat status_;
+  std::vector<uint8_t>& pool_;
+  std::vector<uint8_t> bytes_;
+  bool loaded_ = false;
+};
+
+std::string Join(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  if (directory.back() == '/') return directory + std::string(name);
+  return directory + "/" + std::string(name);
+}
+
+// The entry's type as the directory tells it; a link, or a file system that does not tell, needs a
+// look at the file itself. A hidden name (beginning with ".") is found only when named exactly.
+bool Admitted(const std::string& directory, const dirent& entry, SearchMask mask, bool wildcards) {
+  std::string_view name = entry.d_name;
+  if (name == "." || name == "..") return false;
+  if (mask == SearchMask::kEverything) return true;
+  if (name.front() == '.' && wildcards) return false;
+  if (entry.d_type == DT_REG) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat status {};
+  return stat(Join(directory, name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The directory a path's last component is in, as the directory's listing is held under.
+std::string DirectoryKey(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+}  // namespace
+
+std::string PosixFileSystem::Resolve(std::string_view path) {
+  const bool absolute = !path.empty() && path.front() == '/';
+  const std::vector<std::string_view> components = NativeComponents(path);
+  const bool endsWithSeparator = !components.empty() && path.back() == '/';
+  std::string parent = absolute ? "/" : "";
+  for (size_t i = 0; i + 1 < components.size(); ++i) parent = Join(parent, components[i]);
+  const std::string spelled = components.empty() ? parent : Join(parent, components.back());
+
+  // A path that exists as spelled is its own answer, whatever other spellings its directories
+  // hold: one look-up for nearly every path.
+  struct stat status {};
+  if (components.empty() || lstat(spelled.c_str(), &status) == 0) {
+    return endsWithSeparator ? spelled + '/' : spelled;
+  }
+  // Next most often only the last component is missing: a new file in an existing directory.
+  std::string resolved = absolute ? "/" : "";
+  size_t next = 0;
+  const struct stat* known = nullptr;  // what the look-up in resolved needs to know of it
+  if (components.size() > 1 && lstat(parent.c_str(), &status) == 0) {
+    resolved = parent;
+    next = components.size() - 1;
+    if (!S_ISLNK(status.st_mode)) known = &status;
+  }
+  bool asSpelled = true;  // resolved is the path as given so far
+  bool onDisk = true;     // every component so far exists; once one does not, the rest is kept
+  for (size_t i = next; i < components.size(); ++i) {
+    std::string candidate = Join(resolved, components[i]);
+    const bool knownMissing = asSpelled && i + 1 == components.size();
+    if (onDisk && (knownMissing || lstat(candidate.c_str(), &status) != 0)) {
+      auto variant = caseVariants_.Find(resolved.empty() ? "." : resolved, components[i], known);
+      if (variant) {
+        candidate = Join(resolved, *variant);
+        asSpelled = false;
+      } else {
+        onDisk = false;
+      }
+    }
+    resolved = std::move(candidate);
+    known = nullptr;
+  }
+  if (endsWithSeparator) resolved += '/';
+  return resolved;
+}
+
+std::string PosixFileSystem::ResolvePath(std::string_view path) {
+  ThrowIfBreakRequested();
+  return Resolve(path);
+}
+
+std::string PosixFileSystem::CurrentDirectory() {
+  ThrowIfBreakRequested();
+  if (currentDirectory_) return *currentDirectory_;
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) ThrowSystemError(".", errno);
+    buffer.resize(buffer.size() * 2);
+  }
+  currentDirectory_ = buffer.data();
+  return *currentDirectory_;
+}
+
+std::vector<std::string> PosixFileSystem::FindFiles(std::string_view pattern, SearchMask mask) {
+  ThrowIfBreakRequested();
+  const size_t slash = pattern.rfind('/');
+  const std::string_view dir = slash == std::string_view::npos ? "" : pattern.substr(0, slash + 1);
+  const std::string_view last = pattern.substr(dir.size());
+  const std::string directory = dir.empty() ? "" : Resolve(dir);
+  const bool wildcards = HasWildcards(last);
+
+  std::vector<std::string> found;
+  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+  if (listing == nullptr) return found;
+  while (const dirent* entry = readdir(listing)) {
+    if (MatchesPattern(entry->d_name, last, nameEncoding_) &&
+        Admitted(directory, *entry, mask, wildcards)) {
+      found.emplace_back(entry->d_name);
+    }
+  }
+  closedir(listing);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool PosixFileSystem::IsDirectory(std::string_view path) {
+  ThrowIfBreakRequested();
+  struct stat status {};
+  return stat(Resolve(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The name as given first: a name found by a directory search opens as it is.
+std::unique_ptr<InputFile> PosixFileSystem::OpenForReading(std::string_view path) {
+  ThrowIfBreakRequested();
+  std::string name(path);
+  // Not blocking: a FIFO would wait for a writer before it could be told from a file.
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int fd = open(name.c_str(), kFlags);
+  if (fd < 0 && errno == ENOENT) {
+    std::string resolved = Resolve(path);
+    if (resolved != name) {
+      name = std::move(resolved);
+      fd = open(name.c_str(), kFlags);
+    } else {
+      errno = ENOENT;
+    }
+  }
+  if (fd < 0) ThrowSystemError(name, errno);
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const int error = errno;
+    close(fd);
+    if (S_ISDIR(status.st_mode)) ThrowSystemError(name, EISDIR);
+    if (status.st_mode != 0) throw FileError(name, kNotRegularFile);
+    ThrowSystemError(name, error);
+  }
+  return std::make_unique<PosixInputFile>(fd, std::move(name), status, inputBuffer_);
+}
+
+OutputContext& PosixFileSystem::Output() {
+  if (!output_) output_.emplace();
+  return *output_;
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(std::string_view path,
+                                                              const InputFile* source) {
+  ThrowIfBreakRequested();
+  OutputContext& context = Output();
+  const std::string_view name = path.substr(path.rfind('/') + 1);
+  const bool ordinaryName = !name.empty() && name != "." && name != "..";
+  struct stat status {};
+  // After an output that was there already, the next one most likely is too, as spelled: one
+  // look settles it. A name spelled otherwise on disk is then found in the listing.
+  if (outputsExisted_ && ordinaryName && lstat(std::string(path).c_str(), &status) == 0) {
+    return CreateAtomicOutput(context, std::string(path), &status, source);
+  }
+  std::string target;
+  // The held listing of the directory tells whether the name is there, in which spelling.
+  if (ordinaryName) {
+    const CaseVariants::Entry entry = caseVariants_.Lookup(DirectoryKey(path), name);
+    if (entry.known) {
+      target = path.substr(0, path.size() - name.size());
+      target += entry.name.value_or(std::string(name));
+      if (!entry.name) {
+        outputsExisted_ = false;
+        return CreateAtomicOutput(context, std::move(target), nullptr, source);
+      }
+    }
+  }
+  if (target.empty()) target = Resolve(path);
+  const bool there = lstat(target.c_str(), &status) == 0;
+  outputsExisted_ = there;
+  return CreateAtomicOutput(context, std::move(target), there ? &status : nullptr, source);
+}
+
+void PosixFileSystem::KeepBackup(std::string_view path, std::string_view backup) {
+  ThrowIfBreakRequested();
+  ReplaceWithLink(Output(), Resolve(path), Resolve(backup));
+}
+
+}  // namespace fmwiden

@@ -1,0 +1,95 @@
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <optional>
+
+#include "platform/posix/breaks.h"
+#include "platform/posix/console.h"
+#include "platform/posix/file_system.h"
+
+extern char** environ;
+
+namespace fmwiden {
+namespace {
+
+// A standard descriptor that the caller closed would be the next file the program opens: the
+// directory watch would become the keyboard, a song file the screen. Each closed one gets the
+// null device, so that a closed input reads as empty and closed outputs take what is written.
+void FillClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
+std::vector<std::string> EnvironmentEntries() {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  return environment;
+}
+
+class PosixPlatform final : public Platform {
+ public:
+  PosixPlatform(int argc, char** argv, Charset charset)
+      : arguments_(argv + 1, argv + argc),
+        environment_(EnvironmentEntries()),
+        charset_(charset),
+        files_(charset) {}
+
+  const std::vector<std::string>& Arguments() const override { return arguments_; }
+  const std::vector<std::string>& Environment() const override { return environment_; }
+  Charset NameEncoding() const override { return charset_; }
+  Console& TakeConsole() override {
+    if (!terminal_) {
+      TerminalSettings settings = TerminalSettingsFor(environment_, charset_, STDOUT_FILENO);
+      // Questions and the editor go to the terminal the keys come from, even when the output does
+      // not.
+      settings.screenFd = OpenScreenTerminal(STDIN_FILENO, STDOUT_FILENO);
+      terminal_.emplace(STDIN_FILENO, STDOUT_FILENO, settings);
+    }
+    return *terminal_;
+  }
+  Keyboard& keyboard() override {
+    TakeConsole();
+    return *terminal_;
+  }
+  FileSystem& files() override { return files_; }
+  void Restore() override {
+    if (terminal_) terminal_->Restore();
+  }
+
+ private:
+  std::vector<std::string> arguments_;
+  std::vector<std::string> environment_;
+  Charset charset_;
+  PosixFileSystem files_;
+  std::optional<TerminalConsole> terminal_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> StartPlatform(int argc, char** argv, int interruptExitCode) {
+  FillClosedStandardDescriptors();
+  // The encoding of names and texts, and the language of the system's error texts: nothing else
+  // of the locale is used, and loading all of it costs more than converting a small song.
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
+  Charset charset = CharsetForCodeset(nl_langinfo(CODESET));
+  InstallBreakHandlers(interruptExitCode);
+  return std::make_unique<PosixPlatform>(argc, argv, charset);
+}
+
+std::unique_ptr<FileSystem> MakeFileSystem(Charset nameEncoding) {
+  return std::make_unique<PosixFileSystem>(nameEncoding);
+}
+
+}  // namespace fmwiden

@@ -1,0 +1,197 @@
+#include "platform/windows/atomic_output_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/windows/breaks.h"
+#include "platform/windows/file_system.h"
+
+namespace fmwiden {
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kMaxTemporaryStem = 200;
+constexpr unsigned kMaxTemporaryAttempts = 100;
+
+// Beside the target, beginning with "." so that no song search finds it while it grows, and with
+// this process's number so that other runs choose other names.
+std::wstring TemporaryName(const std::wstring& target, unsigned number) {
+  const size_t slash = target.rfind(L'\\');
+  const std::wstring directory = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
+  const std::wstring name = slash == std::wstring::npos ? target : target.substr(slash + 1);
+  return directory + L"." + name.substr(0, kMaxTemporaryStem) + L"." +
+         std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(number) + L".tmp";
+}
+
+// A new file under a temporary name beside target.
+HANDLE CreateTemporary(const std::string& shown, const std::wstring& target, unsigned& sequence,
+                       std::wstring& temporary) {
+  for (unsigned attempt = 0;; ++attempt) {
+    temporary = TemporaryName(target, sequence++);
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    DWORD error = GetLastError();
+    if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ||
+        attempt >= kMaxTemporaryAttempts) {
+      ThrowSystemError(shown, error);
+    }
+  }
+}
+
+// What stands at target must be replaceable by the move: nothing, or a file that is neither
+// read-only nor the source. The reason it is not, or none.
+std::optional<std::string> Unreplaceable(const std::wstring& target,
+                                         const std::optional<FileIdentity>& source) {
+  DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    return SystemErrorText(error);
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::string(kIsDirectory);
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return std::string(kNotRegularFile);
+  if (source) {
+    std::optional<FileState> state = StateAt(target);
+    if (state && state->identity == *source) return std::string(kLeadsToSource);
+  }
+  if (attributes & FILE_ATTRIBUTE_READONLY) return SystemErrorText(ERROR_ACCESS_DENIED);
+  return std::nullopt;
+}
+
+class AtomicOutputFile final : public OutputFile {
+ public:
+  AtomicOutputFile(std::string shown, std::wstring target, unsigned& sequence,
+                   std::optional<FileIdentity> source)
+      : shown_(std::move(shown)), target_(std::move(target)), sequence_(sequence), source_(source) {
+    refusal_ = Unreplaceable(target_, source_);
+    replacesSource_ = refusal_ == kLeadsToSource;
+  }
+
+  ~AtomicOutputFile() override {
+    if (file_ != INVALID_HANDLE_VALUE) Discard();
+  }
+
+  const std::string& Path() const override { return shown_; }
+  bool ReplacesSource() const override { return replacesSource_; }
+
+  void Write(std::span<const uint8_t> bytes) override {
+    ThrowIfBreakRequested();
+    if (refusal_) throw FileError(shown_, *refusal_);
+    if (failed_) ThrowSystemError(shown_, ERROR_INVALID_HANDLE);
+    if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+    if (bytes.size() >= kBufferSize) {
+      WriteThrough(bytes);
+    } else {
+      buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    }
+  }
+
+  void Commit() override {
+    if (committed_) return;
+    ThrowIfBreakRequested();
+    if (refusal_) throw FileError(shown_, *refusal_);
+    if (failed_) ThrowSystemError(shown_, ERROR_INVALID_HANDLE);
+    Flush();
+    if (file_ == INVALID_HANDLE_VALUE) Open();
+    HANDLE file = file_;
+    file_ = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(file)) Fail(GetLastError());
+    // Whatever took the name meanwhile must still be replaceable.
+    if (auto reason = Unreplaceable(target_, source_)) Fail(*reason);
+    if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      Fail(GetLastError());
+    }
+    committed_ = true;
+  }
+
+ private:
+  void Open() { file_ = CreateTemporary(shown_, target_, sequence_, temporary_); }
+
+  void Flush() {
+    if (buffer_.empty()) return;
+    WriteThrough(buffer_);
+    buffer_.clear();
+  }
+
+  void WriteThrough(std::span<const uint8_t> bytes) {
+    if (file_ == INVALID_HANDLE_VALUE) Open();
+    size_t done = 0;
+    while (done < bytes.size()) {
+      DWORD wanted = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+      DWORD written = 0;
+      if (!WriteFile(file_, bytes.data() + done, wanted, &written, nullptr)) Fail(GetLastError());
+      if (written == 0) Fail(ERROR_DISK_FULL);
+      done += written;
+    }
+  }
+
+  // The temporary file goes at once, so that a caller who keeps this object after the error
+  // leaves nothing behind either.
+  void Discard() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
+    temporary_.clear();
+  }
+
+  [[noreturn]] void Fail(DWORD error) { Fail(SystemErrorText(error)); }
+  [[noreturn]] void Fail(const std::string& reason) {
+    Discard();
+    failed_ = true;
+    throw FileError(shown_, reason);
+  }
+
+  std::string shown_;
+  std::wstring target_;
+  unsigned& sequence_;
+  std::optional<FileIdentity> source_;
+  std::optional<std::string> refusal_;
+  bool replacesSource_ = false;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  std::wstring temporary_;
+  std::vector<uint8_t> buffer_;
+  bool failed_ = false;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFile> CreateAtomicOutput(std::string shown, const std::wstring& target,
+                                               unsigned& sequence, const InputFile* source) {
+  return std::make_unique<AtomicOutputFile>(std::move(shown), target, sequence,
+                                            source ? source->Identity() : std::nullopt);
+}
+
+void ReplaceWithLink(const std::string& shownFrom, const std::wstring& from,
+                     const std::string& shownTo, const std::wstring& to, unsigned& sequence) {
+  DWORD attributes = GetFileAttributesW(from.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) ThrowSystemError(shownFrom, GetLastError());
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
+    throw FileError(shownFrom, kNotRegularFile);
+  }
+  if (auto reason = Unreplaceable(to, std::nullopt)) throw FileError(shownTo, *reason);
+  std::wstring temporary;
+  for (unsigned attempt = 0;; ++attempt) {
+    temporary = TemporaryName(to, sequence++);
+    if (CreateHardLinkW(temporary.c_str(), from.c_str(), nullptr)) break;
+    DWORD error = GetLastError();
+    if ((error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) &&
+        attempt < kMaxTemporaryAttempts) {
+      continue;
+    }
+    // No second name to be had (FAT, a share): a copy under the temporary name.
+    if (!CopyFileW(from.c_str(), temporary.c_str(), TRUE))
+      ThrowSystemError(shownTo, GetLastError());
+    break;
+  }
+  if (!MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    DWORD error = GetLastError();
+    DeleteFileW(temporary.c_str());
+    ThrowSystemError(shownTo, error);
+  }
+}
+
+}  // namespace fmwiden

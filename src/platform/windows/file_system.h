@@ -1,0 +1,56 @@
+// The file services on Windows, through the wide-character calls with paths in their long form
+// (paths.h). Names are looked up without regard to case, as Windows does; ResolvePath
+// spells every existing component as on disk. Output is written atomically: into a temporary file
+// in the output folder, moved onto the target only when complete.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace fmwiden {
+
+class WindowsFileSystem final : public FileSystem {
+ public:
+  std::string CurrentDirectory() override;
+  std::vector<std::string> FindFiles(std::string_view pattern, SearchMask mask) override;
+  bool IsDirectory(std::string_view path) override;
+  std::string ResolvePath(std::string_view path) override;
+  std::unique_ptr<InputFile> OpenForReading(std::string_view path) override;
+  std::unique_ptr<OutputFile> CreateAtomically(std::string_view path,
+                                               const InputFile* source = nullptr) override;
+  void KeepBackup(std::string_view path, std::string_view backup) override;
+  bool IsOptionToken(std::string_view token) override;
+  std::string MakeAbsolute(std::string_view path, std::string_view cwd) override;
+
+ private:
+  unsigned temporaryCount_ = 0;  // makes the temporary names of one process differ
+};
+
+// The reason given for a directory where a file is wanted; Windows has no words of its own for it.
+inline constexpr const char* kIsDirectory = "Is a directory";
+
+// The system's words for a Win32 error code.
+std::string SystemErrorText(unsigned long error);
+
+// A FileError for path with the system's words for a Win32 error code.
+[[noreturn]] void ThrowSystemError(std::string_view path, unsigned long error);
+
+// The file's size and last write time, and what tells it from every other.
+struct FileState {
+  FileIdentity identity;
+  uint64_t size = 0;
+  uint64_t written = 0;  // the last write time, in the system's 100-nanosecond units
+  bool operator==(const FileState& other) const = default;
+};
+
+// The state of whatever stands at a long path (paths.h), a folder too, opened for no
+// access; nothing when there is none or the system tells nothing of it.
+std::optional<FileState> StateAt(const std::wstring& longPath);
+
+}  // namespace fmwiden

@@ -1,0 +1,183 @@
+#include "text/path_characters.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "text/paths.h"
+
+namespace fmwiden {
+namespace {
+
+bool IsUtf8Continuation(uint8_t byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
+bool IsShiftJisTrailByte(uint8_t byte) {
+  return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+}
+
+char FoldAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsShiftJis(std::string_view text) {
+  for (size_t pos = 0; pos < text.size(); ++pos) {
+    const auto byte = static_cast<uint8_t>(text[pos]);
+    if (byte < 0x80 || (byte >= 0xA1 && byte <= 0xDF)) continue;
+    if (!IsLeadByte(byte) || pos + 1 == text.size() ||
+        !IsShiftJisTrailByte(static_cast<uint8_t>(text[pos + 1]))) {
+      return false;
+    }
+    ++pos;
+  }
+  return true;
+}
+
+// The byte count of the character at text[pos] in the encoding decided for its name.
+size_t LengthIn(std::string_view text, size_t pos, Charset encoding) {
+  const auto first = static_cast<uint8_t>(text[pos]);
+  const size_t rest = text.size() - pos - 1;
+  if (encoding == Charset::kShiftJis) return IsLeadByte(first) && rest > 0 ? 2 : 1;
+  if (first < 0xC0) return 1;
+  size_t length = 1;
+  while (length <= 3 && length <= rest &&
+         IsUtf8Continuation(static_cast<uint8_t>(text[pos + length]))) {
+    ++length;
+  }
+  return length;
+}
+
+}  // namespace
+
+bool IsShiftJisOnlyName(std::string_view name) {
+  return !IsUtf8(name) && IsShiftJis(name);
+}
+
+Charset EncodingOfNameAt(std::string_view text, size_t pos, Charset nameEncoding) {
+  return PathCharacters(text, nameEncoding).EncodingAt(pos);
+}
+
+size_t CharacterLength(std::string_view text, size_t pos, Charset nameEncoding) {
+  return PathCharacters(text, nameEncoding).LengthAt(pos);
+}
+
+Charset PathCharacters::EncodingAt(size_t pos) {
+  if (nameEncoding_ == Charset::kShiftJis) return nameEncoding_;
+  if (pos < nameStart_ || pos >= nameEnd_) {
+    // "/" is never part of a character in either encoding; "\" may be a Shift-JIS trail byte.
+    const size_t before = text_.rfind('/', pos);
+    nameStart_ = before == std::string_view::npos ? 0 : before + 1;
+    nameEnd_ = std::min(text_.find('/', pos), text_.size());
+    encoding_ = IsShiftJisOnlyName(text_.substr(nameStart_, nameEnd_ - nameStart_))
+                    ? Charset::kShiftJis
+                    : nameEncoding_;
+  }
+  return encoding_;
+}
+
+size_t PathCharacters::LengthAt(size_t pos) {
+  // An ASCII byte is a character of its own in either encoding, whatever its name is read in.
+  const bool ascii = static_cast<uint8_t>(text_[pos]) < 0x80;
+  return LengthIn(text_, pos, ascii ? nameEncoding_ : EncodingAt(pos));
+}
+
+bool SameCharacterIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.size() == 1) return FoldAscii(a[0]) == FoldAscii(b[0]);
+  return a == b;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b, Charset nameEncoding) {
+  if (a.size() != b.size()) return false;
+  PathCharacters characters(a, nameEncoding);
+  size_t pos = 0;
+  while (pos < a.size()) {
+    size_t length = characters.LengthAt(pos);
+    if (!SameCharacterIgnoringCase(a.substr(pos, length), b.substr(pos, length))) {
+      return false;
+    }
+    pos += length;
+  }
+  return true;
+}
+
+std::string UpperCasedName(std::string_view name, Charset nameEncoding) {
+  std::string upper(name);
+  PathCharacters characters(name, nameEncoding);
+  for (size_t pos = 0; pos < upper.size();) {
+    const size_t length = characters.LengthAt(pos);
+    if (length == 1) upper[pos] = FoldAscii(upper[pos]);
+    pos += length;
+  }
+  return upper;
+}
+
+std::vector<std::string_view> PathComponents(std::string_view path, Charset nameEncoding) {
+  std::vector<std::string_view> components;
+  PathCharacters characters(path, nameEncoding);
+  size_t start = 0;
+  size_t pos = 0;
+  while (pos < path.size()) {
+    size_t length = characters.LengthAt(pos);
+    if (length == 1 && IsSeparator(path[pos])) {
+      if (pos > start) components.push_back(path.substr(start, pos - start));
+      start = pos + 1;
+    }
+    pos += length;
+  }
+  if (pos > start) components.push_back(path.substr(start, pos - start));
+  return components;
+}
+
+std::vector<std::string_view> NativeComponents(std::string_view path) {
+  std::vector<std::string_view> components;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    if (slash > start) components.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return components;
+}
+
+std::string EscapedControls(std::string_view bytes, Charset nameEncoding) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(bytes.size());
+  PathCharacters characters(bytes, nameEncoding);
+  for (size_t pos = 0; pos < bytes.size();) {
+    const size_t length = characters.LengthAt(pos);
+    const auto first = static_cast<uint8_t>(bytes[pos]);
+    const auto second = length > 1 ? static_cast<uint8_t>(bytes[pos + 1]) : 0;
+    if (first == 0x1B) {
+      shown += "\\e";
+    } else if (first < 0x20 || first == 0x7F || (length == 1 && first >= 0x80 && first < 0xA0)) {
+      // A byte that stands alone: in UTF-8 no character, in Shift-JIS a lead byte left over.
+      shown += "\\x";
+      shown += kHex[first >> 4];
+      shown += kHex[first & 0xF];
+    } else if (nameEncoding == Charset::kUtf8 && length == 2 && first == 0xC2 && second < 0xA0) {
+      shown += "\\u00";
+      shown += kHex[second >> 4];
+      shown += kHex[second & 0xF];
+    } else {
+      shown.append(bytes.substr(pos, length));
+    }
+    pos += length;
+  }
+  return shown;
+}
+
+bool EndsWithSeparator(std::string_view path, Charset nameEncoding) {
+  PathCharacters characters(path, nameEncoding);
+  bool last = false;
+  for (size_t pos = 0; pos < path.size();) {
+    size_t length = characters.LengthAt(pos);
+    last = length == 1 && IsSeparator(path[pos]);
+    pos += length;
+  }
+  return last;
+}
+
+}  // namespace fmwiden

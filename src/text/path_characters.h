@@ -1,0 +1,71 @@
+// Walking names and paths character by character in the encoding of this system's names. In a
+// Shift-JIS charset a lead byte takes the byte after it along untested, so a second byte that
+// looks like "\" or an ASCII letter is neither a separator nor a letter; in UTF-8 a character is
+// its first byte and the continuation bytes after it (UTF-8 never puts ASCII bytes inside one).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/charset.h"
+
+namespace fmwiden {
+
+// True for a name (no "/" in it) that is not UTF-8 but is Shift-JIS throughout: a file named on
+// a PC-98 and copied from its disk.
+bool IsShiftJisOnlyName(std::string_view name);
+
+// The encoding in which the characters of the name that holds text[pos] (the bytes between the
+// "/" before and after it) are read: Shift-JIS for a Shift-JIS-only name on a UTF-8 system, else
+// the system's.
+Charset EncodingOfNameAt(std::string_view text, size_t pos, Charset nameEncoding);
+
+// The byte count of the character that begins at text[pos] (pos < text.size()), in the encoding
+// of its name (EncodingOfNameAt); a lead byte at the very end stands alone. For one character: a
+// loop over the characters of a text measures them with PathCharacters.
+size_t CharacterLength(std::string_view text, size_t pos, Charset nameEncoding);
+
+// The characters of one text measured one after another: the encoding of each name in it is
+// decided once, when a character of it first needs it, rather than again for every character.
+class PathCharacters {
+ public:
+  PathCharacters(std::string_view text, Charset nameEncoding)
+      : text_(text), nameEncoding_(nameEncoding) {}
+  // As EncodingOfNameAt and CharacterLength.
+  Charset EncodingAt(size_t pos);
+  size_t LengthAt(size_t pos);
+
+ private:
+  std::string_view text_;
+  Charset nameEncoding_;
+  size_t nameStart_ = 0;  // the name decided last, and its encoding
+  size_t nameEnd_ = 0;
+  Charset encoding_ = Charset::kUtf8;
+};
+
+// True when a and b are one character each and the same, ASCII letters without regard to case.
+bool SameCharacterIgnoringCase(std::string_view a, std::string_view b);
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b, Charset nameEncoding);
+
+// The name with its ASCII letters upper-cased where they stand as characters of their own: the
+// second byte of a double-byte character may look like a letter, but it is none. Two names are one
+// without regard to case exactly when these are equal.
+std::string UpperCasedName(std::string_view name, Charset nameEncoding);
+
+// The non-empty components between the separators of path.
+std::vector<std::string_view> PathComponents(std::string_view path, Charset nameEncoding);
+
+// The non-empty components between the "/" of a native path (paths.h).
+std::vector<std::string_view> NativeComponents(std::string_view path);
+
+// The bytes with every control character (C0, DEL and C1) written as an escape ("\e", "\x07",
+// "\u009b"), so that a name on a terminal can only ever show as text.
+std::string EscapedControls(std::string_view bytes, Charset nameEncoding);
+
+// True when the last character of path is a separator.
+bool EndsWithSeparator(std::string_view path, Charset nameEncoding);
+
+}  // namespace fmwiden
