@@ -110,9 +110,16 @@ int LookIntoAll(const std::vector<SongFile>& songs, const ConversionSettings& se
   int exitCode = kExitOk;
   for (size_t i = 0; i < songs.size(); ++i) {
     ResetConverterState(converter);
-    const SongReport report =
-        LookIntoSongFile(songs[i].path, settings, converter, written, services);
+    SongReport report = LookIntoSongFile(songs[i].path, settings, converter, written, services);
     if (!report.readable()) exitCode = kExitFileError;
+    if (format == ReportFormat::kText) {
+      // The text goes to the terminal as it is: no byte of a name in it may drive the terminal.
+      // JSON escapes its own.
+      for (std::string* text :
+           {&report.file, &report.outputFile, &report.refusal, &report.readError}) {
+        *text = EscapedControls(*text, services.nameEncoding);
+      }
+    }
     if (format == ReportFormat::kText && i > 0) output << "\n";
     output << FormatReport(report, format) << std::flush;
     if (!output) {

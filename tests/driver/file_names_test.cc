@@ -208,6 +208,13 @@ TEST(FileNamesTest, ABatchEndsWithItsSummary) {
        "",
        "fmwiden: 3 files: 0 converted, 0 not converted, 3 refused "
        "(not a song), 0 failed\n"},
+      // A tie names the reason met first.
+      {{"cut", "text"},
+       "",
+       "fmwiden: 2 files: 0 converted, 0 not converted, 2 refused (damaged), 0 failed\n"},
+      {{"text", "cut"},
+       "",
+       "fmwiden: 2 files: 0 converted, 0 not converted, 2 refused (not a song), 0 failed\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.summary);

@@ -293,17 +293,55 @@ TEST(FileSafety, TheBackupOfAResponseFileIsItsFormerFileUnread) {
   fs::remove(former);
 }
 
-TEST(FileSafety, NamesOnStandardErrorCannotDriveTheTerminal) {
-  TempDir dir;
-  const std::string tail = "\x1b]0;PWNED\a\x1b[2J\x1b[31mX.KIV";
-  dir.Write("S" + tail, DemoSong());
-  fs::create_directory(dir / ("_" + tail));  // the output cannot be written
-  const ProgramResult result = RunIn(dir.path(), {"S" + tail, "/NM"});
-  EXPECT_EQ(result.exitCode, 8);
-  EXPECT_NE(result.err.find("_\\e]0;PWNED\\x07\\e[2J\\e[31mX.KIV: Is a directory"),
-            std::string::npos)
-      << result.err;
-  EXPECT_EQ(result.err.find_first_of("\x1b\a"), std::string::npos);
+// Every path that prints a name, with a name that holds ESC (a title and a screen clear), BEL, DEL,
+// a lone C1 byte and C1 as UTF-8: what reaches standard error or the report holds none of them.
+TEST(FileSafety, NamesCannotDriveTheTerminalOnAnyPath) {
+  const std::string hostile = "\x1b]0;T\a\x1b[2J\x7f\x9b\xc2\x9b";
+  const std::string shown = "\\e]0;T\\x07\\e[2J\\x7f\\x9b\\u009b";
+  const auto song = [&](const char* head) { return head + hostile + ".KIV"; };
+  const auto told = [&](const char* head) { return head + shown + ".KIV"; };
+  struct Case {
+    const char* what;
+    std::vector<std::string> songs;  // each the demo song
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string told;     // where the name shows, escaped
+    bool report = false;  // told in the report on standard output, not on standard error
+  } cases[] = {
+      {"a file error", {song("S")}, {song("S"), "/NM"}, 8, told("_") + ": Is a directory"},
+      {"no file matches", {}, {song("N"), "/NM"}, 6, "no file matches " + told("N")},
+      {"no response file",
+       {song("S")},
+       {"/@R" + hostile, song("S"), "/NM"},
+       8,
+       "response file R" + shown + ".RES not found"},
+      {"the note and summary of several files",
+       {song("X1"), song("Y1")},
+       {song("X1"), song("Y1"), "/NM", "/P"},
+       8,
+       told("Y1") + " not converted: its output"},
+      {"the text report",
+       {song("X1"), song("Y1")},
+       {"--info", song("X1"), song("Y1")},
+       0,
+       "  result: not converted, exit code 8: its output",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const std::string& name : c.songs) dir.Write(name, DemoSong());
+    fs::create_directory(dir / ("_" + hostile + ".KIV"));  // S's output cannot be written
+    const ProgramResult result = RunIn(dir.path(), c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    const std::string& shownText = c.report ? result.out : result.err;
+    EXPECT_NE(shownText.find(c.told), std::string::npos) << shownText;
+    EXPECT_NE(shownText.find(shown), std::string::npos) << shownText;
+    for (const std::string* text : {&result.err, &result.out}) {
+      if (text == &result.out && !c.report) continue;  // the screen, no name with /NM
+      EXPECT_EQ(text->find_first_of("\x1b\a\x7f\x9b"), std::string::npos) << *text;
+    }
+  }
 }
 
 // The directory watch would otherwise take descriptor 0 and read as the keyboard.

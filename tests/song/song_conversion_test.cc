@@ -15,12 +15,11 @@ namespace {
 // The head of every built target from a plain FM source: byte 9 marks an added channel.
 constexpr ChannelHeadBytes kTargetHead = {0x64, 0x0D, 0, 0, 0, 0, 0, 0, 0, 1};
 
-SongBytes Bytes(std::span<const uint8_t> span) {
-  return SongBytes(span.begin(), span.end());
-}
-const SongBytes kFmEmpty = Bytes(EmptyChannelStream(EmptyForm::kFm));
-const SongBytes kSsgEmpty = Bytes(EmptyChannelStream(EmptyForm::kSsg));
-const SongBytes kTargetEmpty = Bytes(EmptyChannelStream(EmptyForm::kTarget));
+// The three empty forms as a player reads them, written out rather than taken from the table
+// under test: a head whose byte 9 says FM (0), SSG (255) or added channel (1), then command 255.
+const SongBytes kFmEmpty = {0x64, 0x0D, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xFF};
+const SongBytes kSsgEmpty = {0x0C, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+const SongBytes kTargetEmpty = {0x64, 0x0D, 0, 0, 0, 0, 0, 0, 0, 0x01, 0xFF};
 
 // Output and expectation differ most readably as hex dumps.
 std::string Hex(const SongBytes& bytes) {
@@ -428,6 +427,14 @@ TEST(SongConversion, RefusesWhatItCannotConvertBeforeWritingAnything) {
       {"33 labels", Fm1Song(WithLabels(FilledStream(10 + 16 * 33 + 1), 33)),
        SongRefusal::kTooManyLabels},
       {"entry count differs", wrongCount, SongRefusal::kLabelEntryCountDiffers},
+      {"n of 9",
+       SongBuilder()
+           .Word(0, 5)
+           .Word(1, 4)
+           .Stream(kFm1Channel,
+                   StreamBuilder().Label(0, {10, 10, 10, 10, 10, 10, 10, 10, 10}).Command({0xFF}))
+           .Build(),
+       SongRefusal::kNone},
       {"n above 9",
        SongBuilder().Word(0, 5).Word(1, 5).Stream(kFm1Channel, FilledStream(20)).Build(),
        SongRefusal::kTooManyLabelEntries},
