@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -91,5 +92,27 @@ void RewriteLabels(benchmark::State& run) {
 }
 BENCHMARK(RewriteLabels);
 
+void PrintUsage() {
+  std::printf(
+      "usage: conversion_bench [--benchmark_filter=REGEX] [--benchmark_format=console|json|csv]\n"
+      "                        [Google Benchmark's other --benchmark_... flags]\n"
+      "Times the conversion of the largest generated song in memory, and the rewriting of a\n"
+      "stream with the most label commands a song may hold. Google Benchmark's flags:\n\n");
+  benchmark::PrintDefaultHelp();
+}
+
 }  // namespace
 }  // namespace fmwiden
+
+// Google Benchmark's own main, but a wrong call ends with 2, as every tool of the project does.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv, fmwiden::PrintUsage);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    std::fputs("usage: conversion_bench [--benchmark_FLAG=VALUE ...]   (--help lists them)\n",
+               stderr);
+    return 2;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

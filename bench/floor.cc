@@ -57,16 +57,31 @@ bool Replace(const std::string& target, const std::string& temporary,
   return good || Fail(target);
 }
 
+constexpr char kUsage[] =
+    "usage: floor [--replace] OUTPUT-DIRECTORY FILE...\n"
+    "Reads every FILE whole and writes it under its name into OUTPUT-DIRECTORY atomically:\n"
+    "a new file linked in when complete, or with --replace a temporary file renamed over it.\n";
+
+int BadCall(const char* what, const char* detail = "") {
+  std::fprintf(stderr, "floor: %s%s\n%s", what, detail, kUsage);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int first = 1;
   const bool replace = argc > 1 && std::string_view(argv[1]) == "--replace";
   if (replace) ++first;
-  if (argc - first < 2) {
-    std::fprintf(stderr, "usage: floor [--replace] OUTPUT-DIRECTORY FILE...\n");
-    return 2;
+  if (argc > first && std::string_view(argv[first]) == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
+  if (argc > first && std::string_view(argv[first]).starts_with("--")) {
+    return BadCall("unknown option: ", argv[first]);
+  }
+  if (argc - first < 1) return BadCall("no OUTPUT-DIRECTORY given");
+  if (argc - first < 2) return BadCall("no FILE given");
   const std::string directory = argv[first];
   const std::string hidden = directory + "/.floor." + std::to_string(getpid()) + ".tmp";
   std::vector<char> bytes;

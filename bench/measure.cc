@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 namespace {
 
@@ -19,11 +20,21 @@ long long NowNanoseconds() {
   return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
+constexpr char kUsage[] =
+    "usage: measure COMMAND [ARGUMENT...]\n"
+    "Runs COMMAND and prints, on one line: its wall time in nanoseconds, its peak resident\n"
+    "memory in KiB, its exit code, and its user and system processor time in nanoseconds.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Only the first argument is measure's own: the rest belongs to the command.
+  if (argc > 1 && std::string_view(argv[1]) == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: measure COMMAND [ARGUMENT...]\n");
+    std::fprintf(stderr, "measure: no command given\n%s", kUsage);
     return 2;
   }
   const long long start = NowNanoseconds();

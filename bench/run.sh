@@ -10,6 +10,28 @@
 #   bench/run.sh            (FMWIDEN_BENCH_ROUNDS=N for another number of rounds)
 set -euo pipefail
 
+usage() {
+  cat <<'EOF'
+usage: bench/run.sh
+Builds a Release binary in build-bench/, generates 513 songs and measures the batch conversion
+against the floor and cp; prints medians, ratios, peak memory and system calls per file.
+FMWIDEN_BENCH_ROUNDS=N sets the number of rounds (default 11).
+EOF
+}
+if [[ $# -eq 1 && $1 == --help ]]; then
+  usage
+  exit 0
+fi
+if [[ $# -gt 0 ]]; then
+  echo "bench/run.sh: takes no arguments, got: $*" >&2
+  usage >&2
+  exit 2
+fi
+if [[ -n ${FMWIDEN_BENCH_ROUNDS+set} && ! $FMWIDEN_BENCH_ROUNDS =~ ^[1-9][0-9]*$ ]]; then
+  echo "bench/run.sh: FMWIDEN_BENCH_ROUNDS is not a number of rounds: $FMWIDEN_BENCH_ROUNDS" >&2
+  exit 2
+fi
+
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
 rounds=${FMWIDEN_BENCH_ROUNDS:-11}

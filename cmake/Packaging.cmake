@@ -1,6 +1,9 @@
 # The Debian package, made in the build directory with `cpack -G DEB`: what cmake/Install.cmake
-# installs, under /usr, with the dependencies taken from the binary's shared libraries.
+# installs, under /usr, stripped, with the dependencies taken from the binary's shared libraries.
+# It is a native package (version 1.03, no Debian revision): the project makes it from its own
+# tree, and doc/changelog is its changelog.
 set(CPACK_GENERATOR DEB)
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME fmwiden)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "FMWIDEN developers")
@@ -8,11 +11,9 @@ set(FMWIDEN_MAINTAINER "FMWIDEN maintainers <maintainers@fmwiden.invalid>"
   CACHE STRING "The Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${FMWIDEN_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converter of PC-9801 OPN song files for the OPNA chip")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -27,8 +28,32 @@ also be copied onto an added FM channel, its voices mapped to FM voices.
 Settings come from the command line, from response files, or from a
 full-screen editor on the terminal.")
 
-# Debian keeps manual pages compressed; `cmake --install` leaves them as they are.
+# Debian keeps manual pages and changelogs compressed and the licence in a copyright file of its
+# own format; `cmake --install` leaves them as they are. DebianPackage.cmake sets, for the package
+# alone, the prefix /usr and DebianDocumentation.cmake, which lays out these files in its staging
+# directory.
 set(CPACK_FMWIDEN_MAN_PAGE ${CMAKE_INSTALL_MANDIR}/man1/fmwiden.1)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CompressManPage.cmake)
+set(CPACK_FMWIDEN_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_FMWIDEN_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/DebianPackage.cmake)
+
+# The source archive, made with `cpack --config build/CPackSourceConfig.cmake`: fmwiden-1.03.tar.gz,
+# the source tree without version control, build trees (any build* folder, and the build tree in
+# use wherever it is), what the fuzzers found, the converted examples and editor backups.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME fmwiden-${PROJECT_VERSION})
+string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" fmwiden_source_pattern
+  "${PROJECT_SOURCE_DIR}")
+string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" fmwiden_binary_pattern
+  "${PROJECT_BINARY_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES
+  "^${fmwiden_binary_pattern}(/|$)"
+  "^${fmwiden_source_pattern}/build[^/]*(/|$)"
+  "^${fmwiden_source_pattern}/examples/out(/|$)"
+  "^${fmwiden_source_pattern}/fmwiden-[^/]*\\.tar\\.gz$" "/_CPack_Packages(/|$)"
+  "/\\.git(/|$)"
+  "/(crash|leak|timeout|oom|slow-unit)-[^/]*$"
+  "~$" "/#[^/]*#$" "/\\.#[^/]*$" "\\.sw[a-p]$" "\\.(orig|rej|bak)$"
+  "/\\.(vscode|idea)(/|$)" "/\\.cache(/|$)")
 
 include(CPack)

@@ -1,13 +1,15 @@
-# `cmake --install` into a fresh prefix puts the program, its manual page and its documentation in
-# the usual places, and the installed program converts the installed demo song as the built one
-# does.
-#   cmake -DBUILD_DIR=<build tree> -DSOURCE_DIR=<source tree> -DWORK_DIR=<scratch> -P install_test.cmake
+# `cmake --install --strip` (README's command) into a fresh prefix puts the program, without debug
+# information, its manual page and its documentation in the usual places, and the installed
+# program converts the installed demo song as the built one does. The built one keeps its debug
+# information when its build type has it.
+#   cmake -DBUILD_DIR=<build tree> -DSOURCE_DIR=<source tree> -DWORK_DIR=<scratch> \
+#     -DREADELF=<readelf> -DBUILD_TYPE=<build type> -P install_test.cmake
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --strip --prefix "${prefix}"
   RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cmake --install ended with ${status}:\n${log}")
+  message(FATAL_ERROR "cmake --install --strip ended with ${status}:\n${log}")
 endif()
 
 function(require_same installed original)
@@ -23,10 +25,33 @@ endfunction()
 require_same(share/man/man1/fmwiden.1 "${SOURCE_DIR}/doc/fmwiden.1")
 require_same(share/doc/fmwiden/README.md "${SOURCE_DIR}/README.md")
 require_same(share/doc/fmwiden/DEMO.KIV "${SOURCE_DIR}/examples/DEMO.KIV")
+require_same(share/doc/fmwiden/LICENSE "${SOURCE_DIR}/LICENSE")
+require_same(share/doc/fmwiden/changelog "${SOURCE_DIR}/doc/changelog")
 
 set(program "${prefix}/bin/fmwiden")
 if(NOT EXISTS "${program}")
   message(FATAL_ERROR "not installed: bin/fmwiden")
+endif()
+
+# The section headers of a binary: the debug information lives in .debug_* sections.
+function(debug_sections binary result)
+  execute_process(COMMAND "${READELF}" -S -W "${binary}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE sections ERROR_VARIABLE log)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${READELF} -S ${binary} ended with ${status}:\n${log}")
+  endif()
+  string(REGEX MATCHALL "\\.debug_[a-z_]+" found "${sections}")
+  set(${result} "${found}" PARENT_SCOPE)
+endfunction()
+debug_sections("${program}" installed_debug)
+if(installed_debug)
+  message(FATAL_ERROR "the installed program has debug sections: ${installed_debug}")
+endif()
+if(BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$")
+  debug_sections("${BUILD_DIR}/fmwiden" built_debug)
+  if(NOT built_debug)
+    message(FATAL_ERROR "the built program (${BUILD_TYPE}) has lost its debug sections")
+  endif()
 endif()
 
 # The installed program and the built one, each on the installed demo song.

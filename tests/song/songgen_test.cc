@@ -70,18 +70,41 @@ TEST(Songgen, SizedSongsConvertWithTheirLabelsOnCommandsOfEveryChannel) {
   }
 }
 
-TEST(Songgen, RefusesBadArgumentsWithUsage) {
+TEST(Songgen, HelpGoesToStandardOutput) {
   TempDir dir;
-  for (const auto& arguments : std::vector<std::vector<std::string>>{{},
-                                                                     {"demo"},
-                                                                     {"tune", "x"},
-                                                                     {"sized", "1023", "1", "x"},
-                                                                     {"sized", "57345", "1", "x"},
-                                                                     {"sized", "2048", "seed", "x"},
-                                                                     {"sized", "2048", "1"}}) {
+  for (const auto& arguments :
+       std::vector<std::vector<std::string>>{{"--help"}, {"sized", "2048", "--help"}}) {
     const auto result = Songgen(dir, arguments);
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.err.find("usage: songgen"), std::string::npos);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("songgen demo FILE"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("songgen sized BYTES SEED FILE   (BYTES 1024 to 57344)"),
+              std::string::npos)
+        << result.out;
+  }
+  EXPECT_TRUE(dir.List().empty());
+}
+
+TEST(Songgen, RefusesBadArgumentsSayingWhatIsWrong) {
+  TempDir dir;
+  const struct {
+    std::vector<std::string> arguments;
+    std::string reason;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"demo"}, "demo takes one argument"},
+      {{"tune", "x"}, "unknown command: tune"},
+      {{"sized", "1023", "1", "x"}, "BYTES is not a size from the range below: 1023"},
+      {{"sized", "57345", "1", "x"}, "BYTES is not a size from the range below: 57345"},
+      {{"sized", "2048", "seed", "x"}, "SEED is not a whole number: seed"},
+      {{"sized", "2048", "1"}, "sized takes three arguments"},
+  };
+  for (const auto& [arguments, reason] : cases) {
+    const auto result = Songgen(dir, arguments);
+    EXPECT_EQ(result.exitCode, 2) << reason;
+    EXPECT_EQ(result.out, "") << reason;
+    EXPECT_NE(result.err.find("songgen: " + reason), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("usage: songgen"), std::string::npos) << result.err;
   }
   EXPECT_TRUE(dir.List().empty());
 }

@@ -12,11 +12,18 @@ namespace {
 
 constexpr int kExitBadArguments = 2;
 
-int Usage() {
-  std::fprintf(stderr,
+void PrintUsage(std::FILE* stream) {
+  std::fprintf(stream,
                "usage: songgen demo FILE\n"
-               "       songgen sized BYTES SEED FILE   (BYTES %zu to %zu)\n",
+               "       songgen sized BYTES SEED FILE   (BYTES %zu to %zu)\n"
+               "       songgen --help\n",
                fmwiden::songgen::kSmallestSizedSong, fmwiden::songgen::kLargestSizedSong);
+}
+
+// A wrong call: what is wrong, then the usage, on standard error.
+int BadCall(const char* what, std::string_view detail = {}) {
+  std::fprintf(stderr, "songgen: %s%.*s\n", what, static_cast<int>(detail.size()), detail.data());
+  PrintUsage(stderr);
   return kExitBadArguments;
 }
 
@@ -40,17 +47,29 @@ int WriteSong(const char* path, const fmwiden::SongBytes& song) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string_view command = argc > 1 ? argv[1] : "";
-  if (command == "demo" && argc == 3) return WriteSong(argv[2], fmwiden::songgen::MakeDemoSong());
-  if (command == "sized" && argc == 5) {
+  // --help wins wherever it stands, as it does for fmwiden.
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--help") {
+      PrintUsage(stdout);
+      return 0;
+    }
+  }
+  if (argc < 2) return BadCall("no command given");
+  const std::string_view command = argv[1];
+  if (command == "demo") {
+    if (argc != 3) return BadCall("demo takes one argument, the FILE to write");
+    return WriteSong(argv[2], fmwiden::songgen::MakeDemoSong());
+  }
+  if (command == "sized") {
+    if (argc != 5) return BadCall("sized takes three arguments: BYTES SEED FILE");
     size_t bytes = 0;
     uint64_t seed = 0;
-    if (!ParseNumber(argv[2], bytes) || !ParseNumber(argv[3], seed) ||
-        bytes < fmwiden::songgen::kSmallestSizedSong ||
+    if (!ParseNumber(argv[2], bytes) || bytes < fmwiden::songgen::kSmallestSizedSong ||
         bytes > fmwiden::songgen::kLargestSizedSong) {
-      return Usage();
+      return BadCall("BYTES is not a size from the range below: ", argv[2]);
     }
+    if (!ParseNumber(argv[3], seed)) return BadCall("SEED is not a whole number: ", argv[3]);
     return WriteSong(argv[4], fmwiden::songgen::MakeSizedSong(bytes, seed));
   }
-  return Usage();
+  return BadCall("unknown command: ", command);
 }
