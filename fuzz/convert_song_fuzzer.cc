@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "driver/conversion_run.h"
+#include "driver/exit_status.h"
 #include "fuzz_support.h"
-#include "messages/exit_status.h"
 #include "song/converter_state.h"
 #include "song_properties.h"
 #include "support/memory_services.h"

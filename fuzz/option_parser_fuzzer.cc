@@ -1,14 +1,12 @@
 // Option tokens from arbitrary bytes, one token per line, applied in order as the command line
 // would apply them. Each token may change only the fields its letter names, the settings stay
-// within what the options guarantee, and the program ends only through ProgramExit with a code of
-// its table.
+// within what the options guarantee, and only the letters that may end the run end it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "messages/exit_status.h"
 #include "settings/conversion_settings.h"
 #include "settings/option_parser.h"
 #include "support/memory_services.h"
@@ -92,13 +90,14 @@ void FuzzOneInput(FuzzInput& in) {
 
     const char letter = Letter(token);
     const ConversionSettings before = settings;
-    try {
-      ParseOption(token, settings, edges.services);
-    } catch (const ProgramExit& exit) {
+    const SettingsServices services{files, edges.diagnostics, edges.services.nameEncoding};
+    if (const OptionOutcome outcome = ParseOption(token, settings, services);
+        outcome != OptionOutcome::kApplied) {
       // /@ may reach any of them through its file.
-      FUZZ_CHECK((exit.code == kExitBadOutputDir && (letter == 'O' || letter == '@')) ||
-                 (exit.code == kExitVersion && (letter == '!' || letter == '@')) ||
-                 (exit.code == kExitUsage && (letter == '?' || letter == '@')));
+      FUZZ_CHECK(
+          (outcome == OptionOutcome::kBadOutputDirectory && (letter == 'O' || letter == '@')) ||
+          (outcome == OptionOutcome::kVersion && (letter == '!' || letter == '@')) ||
+          (outcome == OptionOutcome::kUsage && (letter == '?' || letter == '@')));
       return;
     }
     FUZZ_CHECK(letter != '!' && letter != '?');

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "messages/exit_status.h"
 #include "settings/conversion_settings.h"
 #include "settings/option_parser.h"
 #include "settings/response_file_tokens.h"
@@ -60,12 +59,11 @@ void FuzzOneInput(FuzzInput& in) {
   ConversionSettings settings;
   settings.responseDirectory = choices & 2 ? "/res;/elsewhere" : "";
 
-  try {
-    ParseOption(choices & 4 ? "/@R" : "-@r.res", settings, edges.services);
-  } catch (const ProgramExit& exit) {
-    FUZZ_CHECK(exit.code == kExitBadOutputDir || exit.code == kExitVersion ||
-               exit.code == kExitUsage);
-  }
+  // Whatever the files hold, the outcome is one of the table's.
+  const SettingsServices services{edges.files, edges.diagnostics, names};
+  const OptionOutcome outcome = ParseOption(choices & 4 ? "/@R" : "-@r.res", settings, services);
+  FUZZ_CHECK(outcome == OptionOutcome::kApplied || outcome == OptionOutcome::kBadOutputDirectory ||
+             outcome == OptionOutcome::kVersion || outcome == OptionOutcome::kUsage);
   FUZZ_CHECK(edges.files.opened() <= kMostFilesRead);
   for (const TargetSettings& target : settings.targets) {
     FUZZ_CHECK(target.source <= 6);

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "driver/exit_status.h"
 #include "driver/refusal_messages.h"
-#include "messages/exit_status.h"
 #include "messages/messages.h"
 #include "messages/warnings.h"
 #include "song/song_conversion.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "messages/exit_status.h"
+#include "driver/exit_status.h"
 #include "messages/messages.h"
 #include "messages/version.h"
 

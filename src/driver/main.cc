@@ -2,9 +2,9 @@
 #include <exception>
 #include <iostream>
 
+#include "driver/exit_status.h"
 #include "driver/long_options.h"
 #include "driver/program.h"
-#include "messages/exit_status.h"
 #include "messages/warnings.h"
 #include "platform/platform.h"
 

@@ -7,17 +7,17 @@
 #include <string>
 
 #include "driver/conversion_run.h"
+#include "driver/exit_status.h"
 #include "driver/long_options.h"
+#include "driver/run_ends.h"
 #include "driver/song_files.h"
 #include "driver/written_outputs.h"
 #include "editor/editor.h"
-#include "messages/exit_status.h"
 #include "messages/messages.h"
 #include "messages/warnings.h"
 #include "platform/environment.h"
 #include "settings/option_parser.h"
 #include "settings/response_file.h"
-#include "text/charset.h"
 #include "text/path_characters.h"
 #include "text/paths.h"
 
@@ -26,14 +26,21 @@ namespace {
 
 constexpr size_t kMaxArguments = 32;
 
-void CollectCommandLine(const std::vector<std::string>& arguments, ConversionSettings& settings,
-                        Services& services) {
+SettingsServices SettingsServicesOf(Services& services) {
+  return {services.files, services.diagnostics, services.nameEncoding};
+}
+
+// The settings of the command line; an option that ends the run ends the reading there.
+OptionOutcome CollectCommandLine(const std::vector<std::string>& arguments,
+                                 ConversionSettings& settings, Services& services) {
+  const SettingsServices settingsServices = SettingsServicesOf(services);
   const size_t taken = std::min(arguments.size(), kMaxArguments);
   for (size_t i = 0; i < taken; ++i) {
-    if (IsOptionToken(arguments[i], services.files)) {
-      ParseOption(arguments[i], settings, services);
-    } else {
+    if (!IsOptionToken(arguments[i], services.files)) {
       AddFileSpec(arguments[i], settings);
+    } else if (OptionOutcome outcome = ParseOption(arguments[i], settings, settingsServices);
+               outcome != OptionOutcome::kApplied) {
+      return outcome;
     }
   }
   if (arguments.size() > taken) {
@@ -43,7 +50,7 @@ void CollectCommandLine(const std::vector<std::string>& arguments, ConversionSet
                        arguments[taken] +
                        " on; to convert many files, quote the pattern: fmwiden '*.KIV'");
   }
-  if (settings.fileSpecs.empty()) ShowUsage(services.console);
+  return settings.fileSpecs.empty() ? OptionOutcome::kUsage : OptionOutcome::kApplied;
 }
 
 // How the files of a batch went, for the line that ends it.
@@ -88,11 +95,6 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
   int exitCode = kExitOk;
   for (const SongFile& song : songs) {
     ResetConverterState(converter);
-    if (!settings.multipleFiles && settings.editorMode) {
-      // The editor shows the name or pattern, as typed, that found the file.
-      settings.fileSpec = song.fileSpec;
-      EditSettings(settings, services);
-    }
     const FileOutcome outcome = ConvertSongFile(song.path, settings, converter, written, services);
     summary.Count(outcome);
     if (outcome == FileOutcome::kFailed) exitCode = kExitFileError;
@@ -130,43 +132,55 @@ int LookIntoAll(const std::vector<SongFile>& songs, const ConversionSettings& se
   return exitCode;
 }
 
+// The run that shows its screens: the songs found, the editor for a single one, the conversions
+// and the response file.
+int ConvertFound(ConversionSettings& settings, ConverterState& converter, Services& services) {
+  if (settings.showMessages) {
+    services.console.ClearScreen();
+    ShowBanner(services.console);
+  }
+  const std::vector<SongFile> songs = CollectSongFiles(settings.fileSpecs, services);
+  settings.multipleFiles = songs.size() >= 2;
+  if (songs.empty()) return EndForNoMatch(settings.showMessages, services.console);
+  if (!settings.multipleFiles && settings.editorMode) {
+    // The editor shows the name or pattern, as typed, that found the file.
+    settings.fileSpec = songs.front().fileSpec;
+    if (EditResult edited = EditSettings(settings, services); edited != EditResult::kEdited) {
+      return EndForEditor(edited, settings, services.console);
+    }
+  }
+
+  const int exitCode = ConvertAll(songs, settings, converter, services);
+  if (!settings.writeResponseFile) return exitCode;
+  const SplitParts last = SplitNativePath(songs.back().path, services.nameEncoding);
+  if (std::optional<FileError> error = WriteResponseFile(
+          settings.outputDirectory, last.name, last.ext, settings, SettingsServicesOf(services))) {
+    ShowFileError(*error, FileAccess::kWrite, settings.showMessages, services);
+    return kExitFileError;
+  }
+  return exitCode;
+}
+
+// The run's exit code. Only the refusal of a single file (ConvertSongFile) and a break end the
+// run from below, through ProgramExit and Interruption.
 int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
              ConversionSettings& settings, std::ostream& standardOutput, Services& services) {
   services.console.HideCursor();
   ConverterState converter;
   ResetConverterState(converter);
   settings.responseDirectory = GetEnvValue(environment, "RES");
-  if (arguments.empty()) ShowUsage(services.console);
+  if (arguments.empty()) return EndForOption(OptionOutcome::kUsage, services.console);
   const std::optional<ReportFormat> report = ReportFormatOf(arguments);
-  CollectCommandLine(WithoutReportOptions(arguments), settings, services);
-  if (report) {
-    // Nothing but the reports: no screen, no questions, no editor, no response file.
-    const std::vector<SongFile> songs = CollectSongFiles(settings.fileSpecs, services);
-    if (songs.empty()) return kExitNoMatch;
-    return LookIntoAll(songs, settings, converter, *report, standardOutput, services);
+  if (OptionOutcome outcome =
+          CollectCommandLine(WithoutReportOptions(arguments), settings, services);
+      outcome != OptionOutcome::kApplied) {
+    return EndForOption(outcome, services.console);
   }
-  if (settings.showMessages) {
-    services.console.ClearScreen();
-    ShowBanner(services.console);
-  }
-
+  if (!report) return ConvertFound(settings, converter, services);
+  // Nothing but the reports: no screen, no questions, no editor, no response file.
   const std::vector<SongFile> songs = CollectSongFiles(settings.fileSpecs, services);
-  settings.multipleFiles = songs.size() >= 2;
-  if (songs.empty()) {
-    if (settings.showMessages) {
-      ShowFreshMessageScreen(services.console);
-      services.console.PutString(
-          Sjis("\x1b[5m   ファイルがみつかりません・・・\x1b[m\r\n\r\n\r\n"));
-    }
-    EndProgram(kExitNoMatch);
-  }
-
-  int exitCode = ConvertAll(songs, settings, converter, services);
-  if (settings.writeResponseFile) {
-    SplitParts last = SplitNativePath(songs.back().path, services.nameEncoding);
-    WriteResponseFile(settings.outputDirectory, last.name, last.ext, settings, services);
-  }
-  return exitCode;
+  if (songs.empty()) return kExitNoMatch;
+  return LookIntoAll(songs, settings, converter, *report, standardOutput, services);
 }
 
 // Runs at every end: whatever ended the run, the cursor is visible again.

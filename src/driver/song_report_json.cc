@@ -6,6 +6,7 @@
 
 #include "driver/song_report.h"
 #include "song/channel_duplication.h"
+#include "text/charset.h"
 
 namespace fmwiden {
 namespace {
@@ -16,31 +17,6 @@ constexpr char kHex[] = "0123456789abcdef";
 void AppendEscape(std::string& out, unsigned codePoint) {
   out += "\\u";
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(codePoint >> shift) & 15];
-}
-
-// The length of the UTF-8 sequence at i, or 0 when the bytes there are not one.
-size_t Utf8SequenceLength(std::string_view text, size_t i) {
-  const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
-  const uint8_t lead = byte(i);
-  size_t length = 0;
-  unsigned minimum = 0;
-  unsigned codePoint = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, minimum = 0x80, codePoint = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, minimum = 0x800, codePoint = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, minimum = 0x10000, codePoint = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    codePoint = codePoint << 6 | (byte(i + k) & 0x3F);
-  }
-  const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-  return codePoint < minimum || codePoint > 0x10FFFF || surrogate ? 0 : length;
 }
 
 // A JSON string of UTF-8 text; a byte that is no part of a UTF-8 character (a name in another
@@ -55,7 +31,7 @@ std::string String(std::string_view text) {
     } else if (c < 0x20 || c == 0x7F) {
       AppendEscape(out, c);
     } else if (c >= 0x80) {
-      const size_t length = Utf8SequenceLength(text, i);
+      const size_t length = Utf8CharacterLength(text, i);
       if (length == 0) {
         AppendEscape(out, 0xFFFD);
         ++i;

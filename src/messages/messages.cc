@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "messages/exit_status.h"
 #include "messages/version.h"
 #include "text/charset.h"
 #include "text/path_characters.h"
@@ -86,7 +85,6 @@ void ShowUsage(Console& console) {
   console.ClearScreen();
   ShowBanner(console);
   for (std::string_view line : kUsageLines) console.PutString(Sjis(line));
-  EndProgram(kExitUsage);
 }
 
 std::string PlainUsageText() {

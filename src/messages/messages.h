@@ -18,8 +18,8 @@ Text BannerTitleAndVersion();
 // Row 0: title, version and by-line, then an empty line. On a console of plain lines the banner
 // is written once only.
 void ShowBanner(Console& console);
-// The usage text; ends the program with exit code 255.
-[[noreturn]] void ShowUsage(Console& console);
+// The usage text on a cleared screen, under the banner.
+void ShowUsage(Console& console);
 // The banner and the usage text as plain lines: LF line ends, no escape sequence (Shift-JIS).
 std::string PlainUsageText();
 // Rows 4 to 12 become white blanks.

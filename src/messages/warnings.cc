@@ -25,8 +25,12 @@ std::string WarningLog::HeldLines() const {
 
 // The names in a warning are this system's and may hold anything: no byte of them may drive the
 // terminal.
+void Warn(std::ostream& diagnostics, Charset nameEncoding, std::string_view what) {
+  diagnostics << "fmwiden: " << EscapedControls(what, nameEncoding) << "\n";
+}
+
 void Warn(Services& services, std::string_view what) {
-  services.diagnostics << "fmwiden: " << EscapedControls(what, services.nameEncoding) << "\n";
+  Warn(services.diagnostics, services.nameEncoding, what);
 }
 
 }  // namespace fmwiden

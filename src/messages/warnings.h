@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/services.h"
+#include "text/charset.h"
 
 namespace fmwiden {
 
@@ -26,6 +27,7 @@ class WarningLog final : public std::ostream {
 };
 
 // "fmwiden: " + what, as one line of the diagnostic stream, its control characters escaped.
+void Warn(std::ostream& diagnostics, Charset nameEncoding, std::string_view what);
 void Warn(Services& services, std::string_view what);
 
 }  // namespace fmwiden

@@ -11,13 +11,10 @@ FileError::FileError(std::string path_, std::string reason_)
       path(std::move(path_)),
       reason(std::move(reason_)) {}
 
-bool FileSystem::IsOptionToken(std::string_view token) {
-  if (token.empty()) return false;
-  if (token[0] == '-') return true;
-  if (token[0] != '/') return false;
-  size_t lastSlash = token.rfind('/');
-  if (lastSlash == 0) return true;
-  return !IsDirectory(token.substr(0, lastSlash));
+bool FileSystem::IsSlashPath(std::string_view token) {
+  const size_t lastSlash = token.rfind('/');
+  return lastSlash != 0 && lastSlash != std::string_view::npos &&
+         IsDirectory(token.substr(0, lastSlash));
 }
 
 std::string FileSystem::MakeAbsolute(std::string_view path, std::string_view cwd) {

@@ -94,10 +94,10 @@ class FileSystem {
   // named (a regular file or nothing): a copy where the file system cannot link.
   virtual void KeepBackup(std::string_view path, std::string_view backup) = 0;
 
-  // True when a token of the command line or of a response file is an option, not a path: one
-  // that begins with "-", or with "/" unless what lies before its last "/" is an existing
-  // directory (an absolute path).
-  virtual bool IsOptionToken(std::string_view token);
+  // Whether a token of the command line or of a response file that begins with "/" is a path
+  // here rather than an option: when what lies before its last "/" is an existing directory (an
+  // absolute path). A system whose paths begin otherwise (drives and shares) has its own rule.
+  virtual bool IsSlashPath(std::string_view token);
   // The absolute form of a native path against the current directory cwd (AbsolutePath); a
   // system with drives and shares has its own.
   virtual std::string MakeAbsolute(std::string_view path, std::string_view cwd);

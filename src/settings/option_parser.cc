@@ -2,13 +2,10 @@
 
 #include <string>
 
-#include "messages/exit_status.h"
-#include "messages/messages.h"
 #include "messages/warnings.h"
 #include "settings/option_check.h"
 #include "settings/option_lists.h"
 #include "settings/response_file.h"
-#include "text/charset.h"
 #include "text/paths.h"
 
 namespace fmwiden {
@@ -16,38 +13,43 @@ namespace {
 
 // The output directory must exist as a directory; a plain file or nothing at all is refused,
 // whether messages are on or not, since a run that cannot place its output must not start.
-void SetOutputDirectory(std::string_view argument, ConversionSettings& settings,
-                        Services& services) {
+OptionOutcome SetOutputDirectory(std::string_view argument, ConversionSettings& settings,
+                                 const SettingsServices& services) {
   std::string path(argument);
   StripBackslash(path);
   if (path.empty() || !services.files.IsDirectory(NativePath(path, services.nameEncoding))) {
-    ShowFreshMessageScreen(services.console);
-    services.console.PutString(
-        Sjis("\x1b[5m   出力ディレクトリ指定が変です・・・\x1b[m\r\n\r\n\r\n"));
-    EndProgram(kExitBadOutputDir);
+    return OptionOutcome::kBadOutputDirectory;
   }
   // Shown in the report as the directory is spelled on disk.
   settings.outputDirectory = services.files.ResolvePath(NativePath(path, services.nameEncoding));
   AddBackslash(settings.outputDirectory);
+  return OptionOutcome::kApplied;
 }
 
 }  // namespace
 
+void Warn(const SettingsServices& services, std::string_view what) {
+  Warn(services.diagnostics, services.nameEncoding, what);
+}
+
 bool IsOptionToken(std::string_view token, FileSystem& files) {
-  return files.IsOptionToken(token);
+  if (token.empty()) return false;
+  if (token[0] == '-') return true;
+  return token[0] == '/' && !files.IsSlashPath(token);
 }
 
-void ParseOption(std::string_view token, ConversionSettings& settings, Services& services) {
+OptionOutcome ParseOption(std::string_view token, ConversionSettings& settings,
+                          const SettingsServices& services) {
   ResponseFileReading reading;
-  ParseOption(token, settings, services, reading);
+  return ParseOption(token, settings, services, reading);
 }
 
-void ParseOption(std::string_view token, ConversionSettings& settings, Services& services,
-                 ResponseFileReading& reading) {
+OptionOutcome ParseOption(std::string_view token, ConversionSettings& settings,
+                          const SettingsServices& services, ResponseFileReading& reading) {
   if (OptionFault fault = FaultOf(token); fault != OptionFault::kNone) {
     Warn(services, OptionFaultWarning(token, fault));
   }
-  if (token.size() < 2) return;
+  if (token.size() < 2) return OptionOutcome::kApplied;
   std::string_view argument = token.substr(2);
   switch (UpperCaseLetter(token[1])) {
     case 'D':
@@ -66,11 +68,9 @@ void ParseOption(std::string_view token, ConversionSettings& settings, Services&
       ApplyVoicePairs(argument, settings);
       break;
     case 'O':
-      SetOutputDirectory(argument, settings, services);
-      break;
+      return SetOutputDirectory(argument, settings, services);
     case '@':
-      ReadResponseFile(argument, settings, services, reading);
-      break;
+      return ReadResponseFile(argument, settings, services, reading);
     case 'R':
       settings.writeResponseFile = true;
       break;
@@ -94,13 +94,14 @@ void ParseOption(std::string_view token, ConversionSettings& settings, Services&
       break;
     case '!':
       settings.showMessages = false;
-      EndProgram(kExitVersion);
+      return OptionOutcome::kVersion;
     case '?':
-      ShowUsage(services.console);
+      return OptionOutcome::kUsage;
     default:
       // Letters that name no option are passed over; the user has been told.
       break;
   }
+  return OptionOutcome::kApplied;
 }
 
 }  // namespace fmwiden

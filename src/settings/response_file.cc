@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "messages/exit_status.h"
-#include "messages/messages.h"
 #include "messages/warnings.h"
 #include "settings/option_parser.h"
 #include "settings/response_file_tokens.h"
@@ -56,7 +54,7 @@ void PrepareResponseDirectory(std::string& directory) {
 // The entry that the name finds, directories and hidden names included: its path as spelled on
 // disk, or the name itself when it holds wildcards (found, but no one file to open).
 std::optional<std::string> LookUp(const std::string& name, ConversionSettings& settings,
-                                  Services& services) {
+                                  const SettingsServices& services) {
   const std::string native = NativePath(name, services.nameEncoding);
   settings.responseFileName = services.files.ResolvePath(native);
   std::vector<std::string> found = services.files.FindFiles(native, SearchMask::kEverything);
@@ -71,7 +69,7 @@ std::optional<std::string> LookUp(const std::string& name, ConversionSettings& s
 
 // The tokens of the file, or none when it cannot be read as a file (a directory, a wildcard
 // name): nothing of a file read halfway is applied.
-std::vector<std::string> ReadTokens(const std::string& name, Services& services) {
+std::vector<std::string> ReadTokens(const std::string& name, const SettingsServices& services) {
   const SplitParts parts = SplitPath(name, services.nameEncoding);
   if (HasWildcards(parts.name + parts.ext)) return {};
   ResponseFileTokenizer tokenizer(services.nameEncoding);
@@ -113,7 +111,7 @@ void WriteWhole(FileSystem& files, const std::string& path, std::string_view con
   output->Commit();
 }
 
-bool Exists(std::string_view directory, const std::string& name, Services& services) {
+bool Exists(std::string_view directory, const std::string& name, const SettingsServices& services) {
   std::string path = std::string(directory) + name;
   for (const std::string& found : services.files.FindFiles(path, SearchMask::kEverything)) {
     // The name may hold wildcard characters of its own: only the name itself counts.
@@ -124,8 +122,8 @@ bool Exists(std::string_view directory, const std::string& name, Services& servi
 
 }  // namespace
 
-void ReadResponseFile(std::string_view argument, ConversionSettings& settings, Services& services,
-                      ResponseFileReading& reading) {
+OptionOutcome ReadResponseFile(std::string_view argument, ConversionSettings& settings,
+                               const SettingsServices& services, ResponseFileReading& reading) {
   SplitParts parts = ResponseFileParts(argument, settings, services.nameEncoding);
   std::string name = parts.dir + parts.name + parts.ext;
   if (reading.nesting >= kMaxNesting) {
@@ -133,14 +131,14 @@ void ReadResponseFile(std::string_view argument, ConversionSettings& settings, S
       Warn(services,
            name + " not read: response files nest deeper than " + std::to_string(kMaxNesting));
     }
-    return;
+    return OptionOutcome::kApplied;
   }
   if (reading.filesRead >= kMaxFilesRead) {
     if (!std::exchange(reading.filesReadTold, true)) {
       Warn(services, name + " not read: more than " + std::to_string(kMaxFilesRead) +
                          " response files for one /@");
     }
-    return;
+    return OptionOutcome::kApplied;
   }
 
   std::optional<std::string> found = LookUp(name, settings, services);
@@ -154,26 +152,30 @@ void ReadResponseFile(std::string_view argument, ConversionSettings& settings, S
     if (!found) {
       Warn(services, "response file " + parts.name + parts.ext + " not found (looked for " +
                          lookedIn + "); /@ ignored");
-      return;
+      return OptionOutcome::kApplied;
     }
   }
   settings.responseFileRead = true;
 
   ++reading.filesRead;
   ++reading.nesting;
+  OptionOutcome outcome = OptionOutcome::kApplied;
   for (const std::string& token : ReadTokens(*found, services)) {
-    if (IsOptionToken(token, services.files)) {
-      ParseOption(token, settings, services, reading);
-    } else {
+    if (!IsOptionToken(token, services.files)) {
       AddFileSpec(token, settings);
+    } else if (outcome = ParseOption(token, settings, services, reading);
+               outcome != OptionOutcome::kApplied) {
+      break;
     }
   }
   --reading.nesting;
+  return outcome;
 }
 
-void WriteResponseFile(std::string_view directory, std::string_view songName,
-                       std::string_view songExt, const ConversionSettings& settings,
-                       Services& services) {
+std::optional<FileError> WriteResponseFile(std::string_view directory, std::string_view songName,
+                                           std::string_view songExt,
+                                           const ConversionSettings& settings,
+                                           const SettingsServices& services) {
   std::string base = std::string(directory) + std::string(songName);
   std::string name = base + std::string(kResponseExtension);
   try {
@@ -184,9 +186,9 @@ void WriteResponseFile(std::string_view directory, std::string_view songName,
     WriteWhole(services.files, name, ResponseFileText(songName, songExt, settings),
                former ? &backup : nullptr);
   } catch (const FileError& error) {
-    ShowFileError(error, FileAccess::kWrite, settings.showMessages, services);
-    EndProgram(kExitFileError);
+    return error;
   }
+  return std::nullopt;
 }
 
 }  // namespace fmwiden

@@ -1,11 +1,13 @@
 // Response files: text files of option tokens, read with /@ and written with /R.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/services.h"
+#include "platform/file_system.h"
 #include "settings/conversion_settings.h"
+#include "settings/option_parser.h"
 
 namespace fmwiden {
 
@@ -20,18 +22,21 @@ struct ResponseFileReading {
   bool filesReadTold = false;
 };
 
-// Finds the response file that the argument of /@ names and applies its tokens in order.
-void ReadResponseFile(std::string_view argument, ConversionSettings& settings, Services& services,
-                      ResponseFileReading& reading);
+// Finds the response file that the argument of /@ names and applies its tokens in order, up to
+// the first that ends the run.
+OptionOutcome ReadResponseFile(std::string_view argument, ConversionSettings& settings,
+                               const SettingsServices& services, ResponseFileReading& reading);
 
 // The bytes of the response file that records the settings, named after a song.
 std::string ResponseFileText(std::string_view songName, std::string_view songExt,
                              const ConversionSettings& settings);
 
-// Writes directory + songName + ".RES", keeping a former file of that name as ".R$$". A failure
-// is reported and ends the program with exit code 8.
-void WriteResponseFile(std::string_view directory, std::string_view songName,
-                       std::string_view songExt, const ConversionSettings& settings,
-                       Services& services);
+// Writes directory + songName + ".RES", keeping a former file of that name as ".R$$". Returns
+// what kept it from being written, for the driver to report; the former file is then untouched.
+[[nodiscard]] std::optional<FileError> WriteResponseFile(std::string_view directory,
+                                                         std::string_view songName,
+                                                         std::string_view songExt,
+                                                         const ConversionSettings& settings,
+                                                         const SettingsServices& services);
 
 }  // namespace fmwiden

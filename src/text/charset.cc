@@ -184,6 +184,11 @@ std::string SjisToUtf8(std::string_view sjis) {
   return utf8;
 }
 
+size_t Utf8CharacterLength(std::string_view text, size_t pos) {
+  const Utf8Character c = DecodeUtf8(text, pos);
+  return c.valid ? c.length : 0;
+}
+
 bool IsUtf8(std::string_view bytes) {
   for (size_t pos = 0; pos < bytes.size();) {
     const Utf8Character c = DecodeUtf8(bytes, pos);

@@ -3,6 +3,7 @@
 // converted by this platform's tables (sjis_characters.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ bool IsLeadByte(uint8_t byte);
 // True when the bytes are UTF-8 throughout: no overlong form, surrogate or code beyond U+10FFFF,
 // nothing cut off.
 bool IsUtf8(std::string_view bytes);
+
+// The length in bytes of the UTF-8 character at pos (1 for ASCII), or 0 where the bytes there
+// are no character by the rule of IsUtf8.
+size_t Utf8CharacterLength(std::string_view text, size_t pos);
 
 // UTF-8 to Shift-JIS; nothing when a character has no Shift-JIS code.
 bool Utf8ToSjis(std::string_view utf8, std::string& sjis);

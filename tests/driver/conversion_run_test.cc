@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "messages/exit_status.h"
+#include "driver/exit_status.h"
 #include "song/song_conversion.h"
 #include "support/expected_texts.h"
 #include "support/faulty_file_system.h"

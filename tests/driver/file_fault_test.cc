@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/exit_status.h"
 #include "driver/program.h"
-#include "messages/exit_status.h"
 #include "messages/messages.h"
 #include "platform/platform.h"
 #include "platform/services.h"
@@ -137,8 +137,9 @@ TEST_F(FileFaultTest, InABatchTheFailedFileIsToldAndTheOthersConverted) {
   EXPECT_TRUE(dir.Exists("out/_ONG2.KIV"));
 }
 
-// The song converts; then the response file of /R, or the backup of the former one, fails. The
-// former response file stays whole, and a backup exists only when it was written completely.
+// The song converts; then the response file of /R, or the backup of the former one, fails: said on
+// the screen, or on the diagnostic stream with messages off. The former response file stays
+// whole, and a backup exists only when it was written completely.
 TEST_F(FileFaultTest, AFailedResponseFileKeepsTheFormerOne) {
   const std::string former = dir.Read("out/SONG.RES");
   struct Case {
@@ -154,24 +155,33 @@ TEST_F(FileFaultTest, AFailedResponseFileKeepsTheFormerOne) {
        "out/SONG.RES", ENOSPC, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove(dir / "out/SONG.R$$");
-    FaultyFileSystem faulty(real);
-    c.plant(faulty);
-    console = ScriptedConsole();
-    Services services{console, keyboard, faulty, diagnostics, Charset::kUtf8};
-    EXPECT_EQ(RunProgram({At("SONG.KIV"), "-O" + At("out"), "/R"}, {}, standardOutput, services),
-              kExitFileError);
-    EXPECT_NE(
-        console.transcript().find(FileErrorMessage(At(c.failing), FileAccess::kWrite, c.error)),
-        std::string::npos)
-        << console.transcript();
+    for (bool quiet : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (quiet ? ", quiet" : ""));
+      fs::remove(dir / "out/SONG.R$$");
+      FaultyFileSystem faulty(real);
+      c.plant(faulty);
+      console = ScriptedConsole();
+      diagnostics.str("");
+      Services services{console, keyboard, faulty, diagnostics, Charset::kUtf8};
+      std::vector<std::string> arguments = {At("SONG.KIV"), "-O" + At("out"), "/R"};
+      if (quiet) arguments.push_back("/NM");
+      EXPECT_EQ(RunProgram(arguments, {}, standardOutput, services), kExitFileError);
+      if (quiet) {
+        EXPECT_EQ(diagnostics.str(),
+                  "fmwiden: cannot write " + At(c.failing) + ": " + std::strerror(c.error) + "\n");
+      } else {
+        EXPECT_NE(
+            console.transcript().find(FileErrorMessage(At(c.failing), FileAccess::kWrite, c.error)),
+            std::string::npos)
+            << console.transcript();
+      }
 
-    Snapshot expected = {{"SONG.KIV", song}, {"out/SONG.RES", former}};
-    expected["out/_ONG.KIV"] = dir.Read("out/_ONG.KIV");  // converted before the failure
-    if (c.backupMade) expected["out/SONG.R$$"] = former;
-    EXPECT_EQ(SnapshotOf(dir.path()), expected);
-    EXPECT_NE(dir.Read("out/_ONG.KIV"), "the older output");
+      Snapshot expected = {{"SONG.KIV", song}, {"out/SONG.RES", former}};
+      expected["out/_ONG.KIV"] = dir.Read("out/_ONG.KIV");  // converted before the failure
+      if (c.backupMade) expected["out/SONG.R$$"] = former;
+      EXPECT_EQ(SnapshotOf(dir.path()), expected);
+      EXPECT_NE(dir.Read("out/_ONG.KIV"), "the older output");
+    }
   }
 }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/exit_status.h"
 #include "driver/program.h"
-#include "messages/exit_status.h"
 #include "platform/platform.h"
 #include "platform/services.h"
 #include "song/song_format.h"

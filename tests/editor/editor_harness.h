@@ -1,5 +1,6 @@
 // The editor in-process: a scripted console and keyboard, a file system that knows only its
-// current directory, and the screen as it stood each time the editor waited for a key.
+// current directory, and the screen as it stood each time the editor waited for a key. A file
+// left unconverted gets the driver's message after the editor, as in the program.
 #pragma once
 
 #include <memory>
@@ -11,8 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/exit_status.h"
+#include "driver/run_ends.h"
 #include "editor/editor.h"
-#include "messages/exit_status.h"
 #include "platform/services.h"
 #include "screen/cell_glyph.h"
 #include "support/scripted_console.h"
@@ -69,14 +71,15 @@ struct EditorRun {
     s.fileSpec = "SONG.KIV";
     return s;
   }();
-  std::optional<int> exitCode;  // when the editor ended the program
+  std::optional<EditResult> result;  // how the editor ended
+  std::optional<int> exitCode;       // when the run ends there, as the driver ends it
 
-  // Runs the editor on these bytes as a terminal sends them; the input ends after them.
+  // Runs the editor on these bytes as a terminal sends them; the input ends after them. When the
+  // file is left unconverted, the driver's message follows, as in the program.
   void Edit(std::string_view typed = "") {
     if (!typed.empty()) keyboard.keys.AddBytes(typed);
-    if (auto ended = ExitCodeIfEnded([&] { EditSettings(settings, services); })) {
-      exitCode = *ended;
-    }
+    result = EditSettings(settings, services);
+    if (*result != EditResult::kEdited) exitCode = EndForEditor(*result, settings, console);
   }
   // The screen while the editor waited for its last key.
   const TextScreen& LastSeen() const { return keyboard.seen.back(); }

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "messages/exit_status.h"
+#include "driver/exit_status.h"
 #include "platform/posix/key_reader.h"
 #include "support/pty_terminal.h"
 

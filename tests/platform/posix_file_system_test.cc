@@ -15,7 +15,7 @@
 #include <functional>
 #include <iterator>
 
-#include "messages/exit_status.h"
+#include "driver/exit_status.h"
 #include "platform/posix/breaks.h"
 #include "support/temp_dir.h"
 

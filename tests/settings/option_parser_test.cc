@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "settings/settings_fixture.h"
-#include "text/charset.h"
 
 namespace fmwiden::testing {
 namespace {
@@ -53,17 +52,19 @@ class OptionParserTest : public SettingsTest {
   void ExpectCases(const std::vector<OptionCase>& cases) {
     for (const OptionCase& c : cases) {
       settings = ConversionSettings{};
-      try {
-        for (std::string_view token : c.tokens) ParseOption(token, settings, services);
-      } catch (const ProgramExit& exit) {
-        ADD_FAILURE() << Describe(c.tokens) << "ended the program with " << exit.code;
+      OptionOutcome outcome = OptionOutcome::kApplied;
+      for (std::string_view token : c.tokens) {
+        if (outcome == OptionOutcome::kApplied) outcome = ParseOption(token, settings, services);
+      }
+      if (outcome != OptionOutcome::kApplied) {
+        ADD_FAILURE() << Describe(c.tokens)
+                      << "ended the run: " << ::testing::PrintToString(outcome);
         continue;
       }
       ConversionSettings expected;
       c.expect(expected);
       EXPECT_EQ(settings, expected) << Describe(c.tokens);
     }
-    EXPECT_EQ(console.transcript(), "");
   }
 };
 
@@ -181,15 +182,14 @@ TEST_F(OptionParserTest, FlagsAndLettersThatNameNoOption) {
   });
 }
 
-TEST_F(OptionParserTest, VersionAndHelpEndTheProgram) {
-  EXPECT_EQ(Apply({"/V50", "/!", "/V70"}), kExitVersion);
+// What the run then shows and the exit codes: tests/driver/run_ends_test.cc.
+TEST_F(OptionParserTest, VersionAndHelpEndTheRun) {
+  EXPECT_EQ(Apply({"/V50", "/!", "/V70"}), OptionOutcome::kVersion);
   EXPECT_FALSE(settings.showMessages);
   EXPECT_EQ(settings.targets[kFm6].volume, 50);
-  EXPECT_EQ(console.transcript(), "");
 
   settings = ConversionSettings{};
-  EXPECT_EQ(Apply({"/NM", "/?"}), kExitUsage);
-  EXPECT_NE(console.transcript().find("usage:  FMWIDEN filename [option]"), std::string::npos);
+  EXPECT_EQ(Apply({"/NM", "/?"}), OptionOutcome::kUsage);
 }
 
 TEST_F(OptionParserTest, OutputDirectoryMustBeAnExistingDirectory) {
@@ -210,22 +210,17 @@ TEST_F(OptionParserTest, OutputDirectoryMustBeAnExistingDirectory) {
       {"/Oout\\deep\\", "Out/Deep/"},
       {"/O.", "./"},
   };
-  const std::string message =
-      Sjis("\x1b[5m   出力ディレクトリ指定が変です・・・\x1b[m\r\n\r\n\r\n").Bytes();
+  // Refused with messages off too; the message the run ends with: tests/driver/run_ends_test.cc.
   for (const Case& c : cases) {
     for (bool quiet : {false, true}) {
       settings = ConversionSettings{};
-      console = ScriptedConsole{};
-      std::optional<int> exit = quiet ? Apply({"/NM", c.token}) : Apply({c.token});
+      OptionOutcome outcome = quiet ? Apply({"/NM", c.token}) : Apply({c.token});
       if (c.expected.empty()) {
-        EXPECT_EQ(exit, kExitBadOutputDir) << c.token;
-        EXPECT_TRUE(console.transcript().ends_with(message)) << c.token;
-        EXPECT_EQ(console.RowText(4), "   出力ディレクトリ指定が変です・・・") << c.token;
+        EXPECT_EQ(outcome, OptionOutcome::kBadOutputDirectory) << c.token;
         EXPECT_EQ(settings.outputDirectory, "") << c.token;
       } else {
-        EXPECT_EQ(exit, std::nullopt) << c.token;
+        EXPECT_EQ(outcome, OptionOutcome::kApplied) << c.token;
         EXPECT_EQ(settings.outputDirectory, c.expected) << c.token;
-        EXPECT_EQ(console.transcript(), "") << c.token;
       }
     }
   }

@@ -61,7 +61,7 @@ TEST_F(ResponseFileReadTest, LinesAsWrittenOnAnySystem) {
                 "  /C\t\t/p\r\n"
                 " ;/Q song\n"
                 "\x1a/A\r\n");
-  ASSERT_EQ(Apply({"/@SUB\\FOO"}), std::nullopt);
+  ASSERT_EQ(Apply({"/@SUB\\FOO"}), OptionOutcome::kApplied);
 
   ConversionSettings expected;
   for (TargetSettings& target : expected.targets) {
@@ -82,7 +82,7 @@ TEST_F(ResponseFileReadTest, LinesAsWrittenOnAnySystem) {
 TEST_F(ResponseFileReadTest, TokensApplyAtThePositionOfTheOption) {
   files.AddFile("FOO.RES", "/V50 /E20 /@BAR /D1 OTHER");
   files.AddFile("BAR.RES", "/V60 /D2 INNER");
-  ASSERT_EQ(Apply({"/V10", "/E3", "SONG", "/@foo", "/E30"}), std::nullopt);
+  ASSERT_EQ(Apply({"/V10", "/E3", "SONG", "/@foo", "/E30"}), OptionOutcome::kApplied);
   EXPECT_EQ(volume(), 60);
   EXPECT_EQ(settings.targets[kFm4].delay, 30);
   EXPECT_EQ(settings.targets[kFm4].detune, 1);
@@ -112,7 +112,7 @@ TEST_F(ResponseFileReadTest, NamesDerivedFromTheArgumentOrTheSongFileName) {
   };
   for (const Case& c : cases) {
     settings = ConversionSettings{};
-    ASSERT_EQ(Apply(c.tokens), std::nullopt) << *c.tokens.begin();
+    ASSERT_EQ(Apply(c.tokens), OptionOutcome::kApplied) << *c.tokens.begin();
     EXPECT_EQ(volume(), c.volume) << *c.tokens.begin();
     EXPECT_EQ(settings.responseFileRead, c.volume != 100) << *c.tokens.begin();
     EXPECT_EQ(settings.responseFileName, c.responseFileName) << *c.tokens.begin();
@@ -125,7 +125,7 @@ TEST_F(ResponseFileReadTest, AbsolutePathsOfAFileSurviveUpperCasing) {
   files.AddDirectory("out");
   files.AddFile("song.kiv", "x");
   files.AddFile("FOO.RES", "/o" + At("out") + " " + At("song.kiv"));
-  ASSERT_EQ(Apply({"/@FOO"}), std::nullopt);
+  ASSERT_EQ(Apply({"/@FOO"}), OptionOutcome::kApplied);
   EXPECT_EQ(settings.outputDirectory, At("out") + "/");
   std::string upper = At("song.kiv");
   std::transform(upper.begin(), upper.end(), upper.begin(),
@@ -153,7 +153,7 @@ TEST_F(ResponseFileReadTest, ResponseDirectoryIsTriedForNamesWithoutADirectory) 
   for (const Case& c : cases) {
     settings = ConversionSettings{};
     settings.responseDirectory = res;
-    ASSERT_EQ(Apply({c.token}), std::nullopt) << c.token;
+    ASSERT_EQ(Apply({c.token}), OptionOutcome::kApplied) << c.token;
     EXPECT_EQ(volume(), c.volume) << c.token;
     EXPECT_EQ(settings.responseFileName, c.responseFileName) << c.token;
     EXPECT_EQ(settings.responseDirectory, c.responseDirectory) << c.token;
@@ -166,7 +166,7 @@ TEST_F(ResponseFileReadTest, FoundButUnreadableNamesGiveNoTokens) {
   for (auto tokens : {std::initializer_list<std::string_view>{"/@folder"},
                       std::initializer_list<std::string_view>{"*.KIV", "/@"}}) {
     settings = ConversionSettings{};
-    ASSERT_EQ(Apply(tokens), std::nullopt) << *tokens.begin();
+    ASSERT_EQ(Apply(tokens), OptionOutcome::kApplied) << *tokens.begin();
     EXPECT_TRUE(settings.responseFileRead) << *tokens.begin();
     EXPECT_EQ(volume(), 100) << *tokens.begin();
   }
@@ -177,14 +177,14 @@ TEST_F(ResponseFileReadTest, NestingIsBoundedWithAWarning) {
     files.AddFile("L" + std::to_string(level) + ".RES",
                   "/V" + std::to_string(level) + " /@L" + std::to_string(level + 1));
   }
-  ASSERT_EQ(Apply({"/@L1"}), std::nullopt);
+  ASSERT_EQ(Apply({"/@L1"}), OptionOutcome::kApplied);
   EXPECT_EQ(volume(), 8);
   EXPECT_EQ(diagnostics.str(), "fmwiden: L9.RES not read: response files nest deeper than 8\n");
 
   // A file that names itself ends too.
   diagnostics.str("");
   files.AddFile("SELF.RES", "/@SELF /E1");
-  ASSERT_EQ(Apply({"/@SELF"}), std::nullopt);
+  ASSERT_EQ(Apply({"/@SELF"}), OptionOutcome::kApplied);
   EXPECT_EQ(diagnostics.str(), "fmwiden: SELF.RES not read: response files nest deeper than 8\n");
 }
 
@@ -193,7 +193,7 @@ TEST_F(ResponseFileReadTest, NestingIsBoundedWithAWarning) {
 // of the command line starts afresh.
 TEST_F(ResponseFileReadTest, FilesReadForOneResponseFileAreBoundedWithOneWarningEach) {
   files.AddFile("TWICE.RES", "/@TWICE /@TWICE /V7");
-  ASSERT_EQ(Apply({"/@TWICE", "/V1", "/@TWICE"}), std::nullopt);
+  ASSERT_EQ(Apply({"/@TWICE", "/V1", "/@TWICE"}), OptionOutcome::kApplied);
   EXPECT_EQ(volume(), 7);
   const std::string twice =
       "fmwiden: TWICE.RES not read: response files nest deeper than 8\n"
@@ -205,14 +205,14 @@ TEST_F(ResponseFileReadTest, TokensPastTheThirtySecondAreIgnoredWithAWarning) {
   std::string tokens;
   for (int n = 1; n <= 40; ++n) tokens += "/V" + std::to_string(n) + (n % 5 == 0 ? "\r\n" : " ");
   files.AddFile("MANY.RES", tokens);
-  ASSERT_EQ(Apply({"/@MANY"}), std::nullopt);
+  ASSERT_EQ(Apply({"/@MANY"}), OptionOutcome::kApplied);
   EXPECT_EQ(volume(), 32);
   EXPECT_EQ(diagnostics.str(),
             "fmwiden: MANY.RES: only the first 32 tokens are used; the rest is ignored\n");
 
   diagnostics.str("");
   files.AddFile("FULL.RES", std::string(tokens, 0, tokens.find("/V33")) + "\x1a/V40");
-  ASSERT_EQ(Apply({"/@FULL"}), std::nullopt);
+  ASSERT_EQ(Apply({"/@FULL"}), OptionOutcome::kApplied);
   EXPECT_EQ(volume(), 32);
   EXPECT_EQ(diagnostics.str(), "");
 }

@@ -77,11 +77,12 @@ TEST(ResponseFileTextTest, ChannelListSkipsTargetsWithoutSource) {
 
 class ResponseFileWriteTest : public SettingsTest {
  protected:
-  std::optional<int> Write(std::string_view directory, std::string_view name) {
+  std::optional<FileError> Write(std::string_view directory, std::string_view name) {
     return Write(directory, name, services);
   }
-  std::optional<int> Write(std::string_view directory, std::string_view name, Services& through) {
-    return ExitCodeIfEnded([&] { WriteResponseFile(directory, name, ".KIV", settings, through); });
+  std::optional<FileError> Write(std::string_view directory, std::string_view name,
+                                 const SettingsServices& through) {
+    return WriteResponseFile(directory, name, ".KIV", settings, through);
   }
 };
 
@@ -123,30 +124,23 @@ TEST_F(ResponseFileWriteTest, WhatIsWrittenReadsBackTheSame) {
   ASSERT_EQ(Write("", "SONG"), std::nullopt);
 
   settings = ConversionSettings{};
-  ASSERT_EQ(Apply({"/@SONG"}), std::nullopt);
+  ASSERT_EQ(Apply({"/@SONG"}), OptionOutcome::kApplied);
   EXPECT_EQ(settings.targets, written.targets);
   EXPECT_EQ(settings.ssgKilled, written.ssgKilled);
   EXPECT_EQ(settings.voiceMap, written.voiceMap);
 }
 
-TEST_F(ResponseFileWriteTest, FailedWriteEndsWith8AndKeepsTheFormerFile) {
+// The error goes back to the driver, which reports it and ends with 8 (file_fault_test.cc).
+TEST_F(ResponseFileWriteTest, FailedWriteGivesTheErrorAndKeepsTheFormerFile) {
   files.AddFile("Locked/SONG.RES", "former");
   FaultyFileSystem faulty(files);
   faulty.MakeReadOnly("Locked");
-  Services throughFaults{console, keyboard, faulty, diagnostics, Charset::kUtf8};
-  const std::string reason = Sjis("ファイルに書き込めません（").Bytes();
-  for (bool quiet : {false, true}) {
-    SCOPED_TRACE(quiet ? "quiet" : "with messages");
-    settings.showMessages = !quiet;
-    console = ScriptedConsole();
-    diagnostics.str("");
-    EXPECT_EQ(Write("LOCKED/", "SONG", throughFaults), kExitFileError);
-    if (quiet) {
-      EXPECT_EQ(diagnostics.str(), "fmwiden: cannot write Locked/SONG.RES: Permission denied\n");
-    } else {
-      EXPECT_NE(console.transcript().find(reason), std::string::npos) << console.transcript();
-    }
-  }
+  const SettingsServices throughFaults{faulty, diagnostics, Charset::kUtf8};
+  const std::optional<FileError> error = Write("LOCKED/", "SONG", throughFaults);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->path, "Locked/SONG.RES");
+  EXPECT_EQ(error->reason, "Permission denied");
+  EXPECT_EQ(diagnostics.str(), "");
   EXPECT_EQ(files.Read("Locked/SONG.RES"), "former");
   EXPECT_EQ(files.List("Locked"), std::vector<std::string>{"SONG.RES"});
 }

@@ -1,18 +1,18 @@
-// In-process tests of the settings room on every edge held in memory: files with /work as the
-// current directory, a scripted console and keyboard, the diagnostic stream.
+// In-process tests of the settings room on what it reaches, held in memory: files with /work as
+// the current directory and the diagnostic stream. Settings show nothing on a console.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
-#include "messages/exit_status.h"
 #include "settings/conversion_settings.h"
 #include "settings/option_parser.h"
-#include "support/memory_services.h"
+#include "support/memory_file_system.h"
+#include "text/charset.h"
 
 namespace fmwiden {
 
@@ -33,29 +33,36 @@ inline void PrintTo(const ConversionSettings& s, std::ostream* out) {
   *out << " res \"" << s.responseFileName << "\" resdir \"" << s.responseDirectory << "\"}";
 }
 
+inline void PrintTo(OptionOutcome outcome, std::ostream* out) {
+  constexpr const char* kNames[] = {"applied", "usage", "version", "bad output directory"};
+  *out << kNames[static_cast<int>(outcome)];
+}
+
 }  // namespace fmwiden
 
 namespace fmwiden::testing {
 
-class SettingsTest : public ::testing::Test, protected InMemoryServices {
+class SettingsTest : public ::testing::Test {
  protected:
   // The absolute name of an entry of the current directory.
   std::string At(std::string_view name) const { return "/work/" + std::string(name); }
 
-  // Applies the tokens as the command line would; the exit code when one of them ended the
-  // program.
-  std::optional<int> Apply(std::initializer_list<std::string_view> tokens) {
-    return ExitCodeIfEnded([&] {
-      for (std::string_view token : tokens) {
-        if (IsOptionToken(token, files)) {
-          ParseOption(token, settings, services);
-        } else {
-          AddFileSpec(token, settings);
-        }
+  // Applies the tokens as the command line would, up to the first whose outcome ends the run.
+  OptionOutcome Apply(std::initializer_list<std::string_view> tokens) {
+    for (std::string_view token : tokens) {
+      if (!IsOptionToken(token, files)) {
+        AddFileSpec(token, settings);
+      } else if (OptionOutcome outcome = ParseOption(token, settings, services);
+                 outcome != OptionOutcome::kApplied) {
+        return outcome;
       }
-    });
+    }
+    return OptionOutcome::kApplied;
   }
 
+  MemoryFileSystem files{"/work", Charset::kUtf8};
+  std::ostringstream diagnostics;
+  SettingsServices services{files, diagnostics, Charset::kUtf8};
   ConversionSettings settings;
 };
 

@@ -49,7 +49,7 @@ class FaultyFileSystem final : public FileSystem {
                                                const InputFile* source = nullptr) override;
   // A backup named in FailCreating cannot be made either.
   void KeepBackup(std::string_view path, std::string_view backup) override;
-  bool IsOptionToken(std::string_view token) override { return inner_.IsOptionToken(token); }
+  bool IsSlashPath(std::string_view token) override { return inner_.IsSlashPath(token); }
   std::string MakeAbsolute(std::string_view path, std::string_view cwd) override {
     return inner_.MakeAbsolute(path, cwd);
   }

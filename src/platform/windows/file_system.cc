@@ -171,8 +171,9 @@ std::string WindowsFileSystem::MakeAbsolute(std::string_view path, std::string_v
   return WindowsAbsolutePath(path, cwd).value_or(std::string(path));
 }
 
-bool WindowsFileSystem::IsOptionToken(std::string_view token) {
-  return IsWindowsOptionToken(token);
+// "/" begins an option here, even before a folder of that name; only a share ("//") is a path.
+bool WindowsFileSystem::IsSlashPath(std::string_view token) {
+  return !IsWindowsOptionToken(token);
 }
 
 std::string WindowsFileSystem::ResolvePath(std::string_view path) {

@@ -25,7 +25,7 @@ class WindowsFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> CreateAtomically(std::string_view path,
                                                const InputFile* source = nullptr) override;
   void KeepBackup(std::string_view path, std::string_view backup) override;
-  bool IsOptionToken(std::string_view token) override;
+  bool IsSlashPath(std::string_view token) override;
   std::string MakeAbsolute(std::string_view path, std::string_view cwd) override;
 
  private:

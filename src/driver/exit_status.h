@@ -1,6 +1,8 @@
-// How the program ends: every room that must stop the run throws ProgramExit (and a service that
-// sees a break throws Interruption); both unwind to the driver, where the exit handler runs, and
-// main restores the terminal. The codes are the program's answer to a calling script.
+// The exit codes, the program's answer to a calling script, and how a run ends. Only the driver
+// ends a run and only it sees this header: the rooms below return outcomes. RunToEnd returns the
+// code; below it, the refusal of a single file throws ProgramExit (EndProgram) and a service that
+// sees a break throws Interruption; both unwind to RunProgram, where the exit handler runs, and
+// main restores the terminal.
 #pragma once
 
 #include <csignal>
@@ -14,7 +16,7 @@ namespace fmwiden {
 enum ExitCode : int {
   kExitOk = 0,
   kExitNotSong = 1,                 // not a KIV song, or a damaged one
-  kExitNotConverted = 2,            // size question answered N, or the editor was left with ESC
+  kExitNotConverted = 2,            // size question answered N, or the editor was left
   kExitAlready86 = 3,               // already OPNA data and the question answered N
   kExitLarge86 = 4,                 // magic K86: converting it makes no sense
   kExitNoFm1 = 5,                   // the song does not use FM1
