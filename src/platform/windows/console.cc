@@ -1,7 +1,7 @@
 #include "platform/windows/console.h"
 
 #include "platform/environment.h"
-#include "platform/windows/breaks.h"
+#include "platform/shared/breaks.h"
 #include "platform/windows/wide_text.h"
 #include "screen/line_writer.h"
 #include "screen/screen_renderer.h"
@@ -10,7 +10,7 @@ namespace fmwiden {
 namespace {
 
 bool NoColour(const std::vector<std::string>& environment) {
-  auto noColour = EnvironmentValue(environment, "NO_COLOR");
+  auto noColour = ExactEnvValue(environment, "NO_COLOR");
   return noColour && !noColour->empty();
 }
 
