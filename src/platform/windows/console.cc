@@ -2,6 +2,7 @@
 
 #include "platform/environment.h"
 #include "platform/shared/breaks.h"
+#include "platform/windows/breaks.h"
 #include "platform/windows/wide_text.h"
 #include "screen/line_writer.h"
 #include "screen/screen_renderer.h"
