@@ -168,7 +168,7 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
   services.console.HideCursor();
   ConverterState converter;
   ResetConverterState(converter);
-  settings.responseDirectory = GetEnvValue(environment, "RES");
+  settings.responseDirectory = UpperCasedEnvValue(environment, "RES");
   if (arguments.empty()) return EndForOption(OptionOutcome::kUsage, services.console);
   const std::optional<ReportFormat> report = ReportFormatOf(arguments);
   if (OptionOutcome outcome =

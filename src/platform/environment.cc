@@ -4,7 +4,7 @@
 
 namespace fmwiden {
 
-std::string GetEnvValue(const std::vector<std::string>& environment, std::string_view name) {
+std::string UpperCasedEnvValue(const std::vector<std::string>& environment, std::string_view name) {
   for (const std::string& entry : environment) {
     size_t equals = entry.find('=');
     // An entry without "=" names no variable.
@@ -21,8 +21,8 @@ std::string GetEnvValue(const std::vector<std::string>& environment, std::string
   return {};
 }
 
-std::optional<std::string_view> EnvironmentValue(const std::vector<std::string>& environment,
-                                                 std::string_view name) {
+std::optional<std::string_view> ExactEnvValue(const std::vector<std::string>& environment,
+                                              std::string_view name) {
   for (const std::string& entry : environment) {
     if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
         entry[name.size()] == '=') {

@@ -8,13 +8,16 @@
 
 namespace fmwiden {
 
+// Two look-ups for two kinds of variable: the program's own (RES), whose name may be in any case
+// and whose value counts upper-cased, and the terminal's (TERM, NO_COLOR), taken as they stand.
+
 // The value of the first entry whose name is `name` (ASCII letters compared without regard to
 // case), upper-cased in a-z; empty when no entry has that name.
-std::string GetEnvValue(const std::vector<std::string>& environment, std::string_view name);
+std::string UpperCasedEnvValue(const std::vector<std::string>& environment, std::string_view name);
 
 // The value of the first entry whose name is exactly `name`, case and all, as it stands; nothing
 // when no entry has that name.
-std::optional<std::string_view> EnvironmentValue(const std::vector<std::string>& environment,
-                                                 std::string_view name);
+std::optional<std::string_view> ExactEnvValue(const std::vector<std::string>& environment,
+                                              std::string_view name);
 
 }  // namespace fmwiden

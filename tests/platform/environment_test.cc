@@ -5,7 +5,7 @@
 namespace fmwiden {
 namespace {
 
-TEST(GetEnvValueTest, FirstEntryWithTheWholeNameGivesItsValueUpperCased) {
+TEST(UpperCasedEnvValueTest, FirstEntryWithTheWholeNameGivesItsValueUpperCased) {
   struct Case {
     std::vector<std::string> environment;
     std::string value;
@@ -20,12 +20,12 @@ TEST(GetEnvValueTest, FirstEntryWithTheWholeNameGivesItsValueUpperCased) {
       {{"XRES=/x"}, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(GetEnvValue(c.environment, "res"), c.value)
+    EXPECT_EQ(UpperCasedEnvValue(c.environment, "res"), c.value)
         << ::testing::PrintToString(c.environment);
   }
 }
 
-TEST(EnvironmentValueTest, FirstEntryWithExactlyTheNameGivesItsValueAsItStands) {
+TEST(ExactEnvValueTest, FirstEntryWithExactlyTheNameGivesItsValueAsItStands) {
   struct Case {
     std::vector<std::string> environment;
     std::optional<std::string> value;
@@ -38,7 +38,7 @@ TEST(EnvironmentValueTest, FirstEntryWithExactlyTheNameGivesItsValueAsItStands) 
       {{"XTERM=x", "TERMX=x"}, std::nullopt},
   };
   for (const auto& c : cases) {
-    auto value = EnvironmentValue(c.environment, "TERM");
+    auto value = ExactEnvValue(c.environment, "TERM");
     EXPECT_EQ(value ? std::optional<std::string>(*value) : std::nullopt, c.value)
         << ::testing::PrintToString(c.environment);
   }

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/file_system_contract.h"
 #include "platform/posix/file_system.h"
 #include "support/temp_dir.h"
 
@@ -76,6 +79,31 @@ TEST(MemoryFileSystemTest, AnswersAsTheRealFileSystemOnTheSameTree) {
               AnswersOf(real, dir.str() + "/" + path, dir.str() + "/"));
   }
 }
+
+// The rules every file system keeps, on the tree in memory.
+struct MemorySubject {
+  MemoryFileSystem files{"/work"};
+
+  static constexpr bool kTemporaryIsNamed = false;
+  static std::string NotFound() { return std::strerror(ENOENT); }
+  static std::string IsADirectory() { return std::strerror(EISDIR); }
+
+  std::string Root() const { return "/work"; }
+  void Write(std::string_view name, std::string_view bytes) { files.AddFile(name, bytes); }
+  std::string Read(std::string_view name) const { return files.Read(name); }
+  std::vector<std::string> List() const { return files.List(); }
+  void MakeDirectory(std::string_view name) { files.AddDirectory(name); }
+};
+
+}  // namespace
+}  // namespace fmwiden::testing
+
+namespace fmwiden {
+INSTANTIATE_TYPED_TEST_SUITE_P(Memory, FileSystemContract, testing::MemorySubject);
+}  // namespace fmwiden
+
+namespace fmwiden::testing {
+namespace {
 
 TEST(MemoryFileSystemTest, AnOutputAppearsOnlyWhenCommitted) {
   MemoryFileSystem memory("/work");

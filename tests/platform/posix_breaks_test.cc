@@ -12,6 +12,7 @@
 
 #include "driver/exit_status.h"
 #include "platform/posix/key_reader.h"
+#include "platform/posix/terminal_events.h"
 #include "support/pty_terminal.h"
 
 namespace fmwiden {
@@ -43,11 +44,12 @@ TEST(BreakSignalTest, ATerminalEventJustBeforeTheWaitIsTakenUpAtOnce) {
         testing::PtyPair pty;
         KeyReader keys(pty.slave());
         InstallBreakHandlers(kExitBreak);
+        InstallTerminalEventHandlers();
         std::raise(SIGWINCH);
         std::raise(SIGCONT);
-        TerminalEvents seen;
+        TerminalSignals seen;
         std::optional<Key> key = keys.ReadKey([&] {
-          seen = TakeTerminalEvents();
+          seen = TakeTerminalSignals();
           pty.Send("y");
         });
         keys.Restore();

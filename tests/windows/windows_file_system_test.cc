@@ -1,6 +1,6 @@
-// The Windows file services on real files in a temporary folder: names without regard to case,
-// both separators, drive forms, the folder search, atomic output, the same-file test and paths
-// longer than the old limit of 260 characters.
+// The Windows file services on real files in a temporary folder, through the rules every file
+// system keeps (platform/file_system_contract.h), and what only Windows has: both separators,
+// drive forms, the current directory and paths longer than the old limit of 260 characters.
 #include "platform/windows/file_system.h"
 
 #include <gtest/gtest.h>
@@ -10,27 +10,49 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system_contract.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::PathText;
+using contract::Names;
 using testing::TempDir;
 
-using Names = std::vector<std::string>;
-
 std::string ReadAll(FileSystem& files, const std::string& path) {
-  auto input = files.OpenForReading(path);
-  std::vector<uint8_t> buffer(4096);
-  size_t got = input->ReadAt(0, buffer);
-  return std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
+  return contract::ReadAll(*files.OpenForReading(path));
 }
 
 void Write(OutputFile& output, std::string_view bytes) {
-  output.Write({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  output.Write(contract::Bytes(bytes));
 }
+
+struct WindowsSubject {
+  TempDir dir;
+  WindowsFileSystem files;
+
+  static constexpr bool kTemporaryIsNamed = true;  // a hidden name beside the target
+  static std::string NotFound() { return SystemErrorText(ERROR_FILE_NOT_FOUND); }
+  static std::string NoSuchFolder() { return SystemErrorText(ERROR_PATH_NOT_FOUND); }
+  static std::string IsADirectory() { return kIsDirectory; }
+  static std::string Denied() { return SystemErrorText(ERROR_ACCESS_DENIED); }
+
+  std::string Root() const { return dir.str(); }
+  void Write(std::string_view name, std::string_view bytes) const { dir.Write(name, bytes); }
+  std::string Read(std::string_view name) const { return dir.Read(name); }
+  Names List() const { return dir.List(); }
+  void MakeDirectory(std::string_view name) const { fs::create_directory(dir / name); }
+  void MakeReadOnly(std::string_view name) const {
+    fs::permissions(dir / name, fs::perms::owner_read | fs::perms::group_read);
+  }
+  void MakeWritable(std::string_view name) const {
+    fs::permissions(dir / name, fs::perms::owner_all);
+  }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Windows, FileSystemContract, WindowsSubject);
+INSTANTIATE_TYPED_TEST_SUITE_P(Windows, RealFileSystemContract, WindowsSubject);
 
 class WindowsFileSystemTest : public ::testing::Test {
  protected:
@@ -40,16 +62,16 @@ class WindowsFileSystemTest : public ::testing::Test {
   WindowsFileSystem files;
 };
 
-TEST_F(WindowsFileSystemTest, NamesAreFoundWithoutRegardToCaseAndSpelledAsOnDisk) {
+TEST_F(WindowsFileSystemTest, BothSeparatorsSeparate) {
   dir.Write("Music/Song.kiv", "song");
   const std::string root = dir.str();
-  EXPECT_EQ(files.ResolvePath(root + "/MUSIC/SONG.KIV"), root + "/Music/Song.kiv");
   EXPECT_EQ(files.ResolvePath(root + "\\music\\song.KIV"), root + "/Music/Song.kiv");
-  EXPECT_EQ(files.ResolvePath(root + "/MUSIC/NEW.KIV"), root + "/Music/NEW.KIV");
-  EXPECT_EQ(files.ResolvePath(root + "/MUSIC/"), root + "/Music/");
   EXPECT_EQ(ReadAll(files, root + "\\MUSIC/SONG.KIV"), "song");
   EXPECT_TRUE(files.IsDirectory(root + "\\music"));
   EXPECT_FALSE(files.IsDirectory(root + "/music/song.kiv"));
+  auto input = files.OpenForReading(root + "\\music\\song.kiv");
+  EXPECT_EQ(input->Path(), At("Music/Song.kiv"));
+  EXPECT_TRUE(files.CreateAtomically(At("MUSIC/SONG.KIV"), input.get())->ReplacesSource());
 }
 
 TEST_F(WindowsFileSystemTest, RelativePathsStayRelative) {
@@ -74,102 +96,11 @@ TEST_F(WindowsFileSystemTest, ADriveWithoutSeparatorIsRefused) {
   EXPECT_FALSE(files.IsDirectory(drive));
 }
 
-TEST_F(WindowsFileSystemTest, TheSearchMatchesAsOnEverySystemAndSorts) {
-  for (const char* name : {"b.kiv", "A.KIV", "song", "song.k86", ".hidden.kiv", "曲.KIV"}) {
-    dir.Write(name, "x");
-  }
-  fs::create_directory(dir / "dir.kiv");
-  EXPECT_EQ(files.FindFiles(At("*.KIV"), SearchMask::kFiles), (Names{"A.KIV", "b.kiv", "曲.KIV"}));
-  EXPECT_EQ(files.FindFiles(At("SONG."), SearchMask::kFiles), (Names{"song"}));
-  EXPECT_EQ(files.FindFiles(At("*.kiv"), SearchMask::kEverything),
-            (Names{".hidden.kiv", "A.KIV", "b.kiv", "dir.kiv", "曲.KIV"}));
-  EXPECT_EQ(files.FindFiles(At("missing/*.KIV"), SearchMask::kFiles), Names{});
-}
-
-TEST_F(WindowsFileSystemTest, OutputAppearsOnlyWhenCommittedAndReplacesTheOlderFile) {
-  dir.Write("OUT.KIV", "older");
-  {
-    auto output = files.CreateAtomically(At("out.kiv"));
-    EXPECT_EQ(output->Path(), At("OUT.KIV"));
-    Write(*output, "newer");
-    EXPECT_EQ(dir.Read("OUT.KIV"), "older");
-    output->Commit();
-  }
-  EXPECT_EQ(dir.List(), (Names{"OUT.KIV"}));
-  EXPECT_EQ(dir.Read("OUT.KIV"), "newer");
-
-  {
-    auto abandoned = files.CreateAtomically(At("NEW.KIV"));
-    Write(*abandoned, std::string(100000, 'x'));  // more than is held back before writing
-    EXPECT_EQ(dir.List().size(), 2u) << "the temporary file beside it";
-  }
-  EXPECT_EQ(dir.List(), (Names{"OUT.KIV"})) << "nothing left behind";
-}
-
-TEST_F(WindowsFileSystemTest, WhatCannotBeReplacedIsRefusedAtTheFirstWrite) {
-  dir.Write("LOCKED.KIV", "kept");
-  fs::permissions(dir / "LOCKED.KIV", fs::perms::owner_read | fs::perms::group_read);
-  fs::create_directory(dir / "FOLDER.KIV");
-  for (const char* name : {"LOCKED.KIV", "FOLDER.KIV", "missing/NEW.KIV"}) {
-    auto output = files.CreateAtomically(At(name));
-    EXPECT_THROW(Write(*output, "new"), FileError) << name;
-  }
-  EXPECT_EQ(dir.Read("LOCKED.KIV"), "kept");
-  fs::permissions(dir / "LOCKED.KIV", fs::perms::owner_all);
-  EXPECT_EQ(dir.List(), (Names{"FOLDER.KIV", "LOCKED.KIV"}));
-}
-
-TEST_F(WindowsFileSystemTest, AnOutputUnderAnotherSpellingOfItsInputReplacesTheSource) {
-  dir.Write("SONG.KIV", "a");
-  dir.Write("OTHER.KIV", "b");
-  auto input = files.OpenForReading(dir.str() + "\\song.kiv");
-  EXPECT_EQ(input->Path(), At("SONG.KIV"));
-  EXPECT_TRUE(files.CreateAtomically(At("Song.Kiv"), input.get())->ReplacesSource());
-  auto other = files.CreateAtomically(At("OTHER.KIV"), input.get());
-  EXPECT_FALSE(other->ReplacesSource());
-  auto itself = files.CreateAtomically(At("SONG.KIV"), input.get());
-  EXPECT_THROW(Write(*itself, "x"), FileError);
-  EXPECT_EQ(dir.Read("SONG.KIV"), "a");
-}
-
-TEST_F(WindowsFileSystemTest, AnInputChangedWhileOpenIsTold) {
-  dir.Write("SONG.KIV", "song");
-  auto input = files.OpenForReading(At("SONG.KIV"));
-  EXPECT_NO_THROW(input->CheckUnchanged());
-  dir.Write("SONG.KIV", "a longer song");
-  EXPECT_THROW(input->CheckUnchanged(), FileError);
-  EXPECT_THROW(files.OpenForReading(dir.str()), FileError) << "a folder is no file";
-}
-
-TEST_F(WindowsFileSystemTest, OpeningWhatIsNoFileSaysWhy) {
-  fs::create_directory(dir / "FOLDER.KIV");
-  struct Case {
-    std::string path;
-    std::string reason;
-  } cases[] = {
-      {At("folder.kiv"), kIsDirectory},
-      {At("MISSING.KIV"), SystemErrorText(ERROR_FILE_NOT_FOUND)},
-  };
-  for (const Case& c : cases) {
-    try {
-      files.OpenForReading(c.path);
-      ADD_FAILURE() << c.path << " was opened";
-    } catch (const FileError& error) {
-      EXPECT_EQ(error.reason, c.reason) << c.path;
-    }
-  }
-}
-
-TEST_F(WindowsFileSystemTest, ABackupIsTheFormerFileUnderASecondName) {
-  dir.Write("SONG.RES", "former");
-  dir.Write("SONG.R$$", "older backup");
-  auto output = files.CreateAtomically(At("SONG.RES"));
-  Write(*output, "new");
-  files.KeepBackup(output->Path(), At("SONG.R$$"));
-  output->Commit();
-  EXPECT_EQ(dir.Read("SONG.RES"), "new");
-  EXPECT_EQ(dir.Read("SONG.R$$"), "former");
-  EXPECT_EQ(dir.List(), (Names{"SONG.R$$", "SONG.RES"}));
+// The system tells at once that the folder is missing; elsewhere that may wait for the commit.
+TEST_F(WindowsFileSystemTest, AMissingFolderIsRefusedAtTheFirstWrite) {
+  auto output = files.CreateAtomically(At("missing/NEW.KIV"));
+  EXPECT_THROW(Write(*output, "new"), FileError);
+  EXPECT_EQ(dir.List(), Names{});
 }
 
 TEST_F(WindowsFileSystemTest, PathsLongerThanTheOldLimitWork) {

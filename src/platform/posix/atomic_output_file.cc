@@ -12,13 +12,12 @@
 #include <optional>
 #include <utility>
 
-#include "platform/posix/breaks.h"
+#include "platform/shared/atomic_output.h"
+#include "platform/shared/breaks.h"
 
 namespace fmwiden {
 namespace {
 
-// Big enough for a converted song in one write; lent from one output to the next.
-constexpr size_t kBufferSize = 256 * 1024;
 // Leaves room for the temporary name's prefix and suffix within the system's name limit.
 constexpr size_t kMaxTemporaryStem = 200;
 constexpr unsigned kMaxTemporaryAttempts = 100;
@@ -86,66 +85,58 @@ std::optional<std::string> Unreplaceable(const std::string& path,
   return RefusalOf(status, source);
 }
 
-class AtomicOutputFile final : public OutputFile {
+// The temporary file of an output on this system: without a name (O_TMPFILE) where the system
+// offers it, else under a hidden name beside the target.
+class PosixTemporaryOutput final : public TemporaryOutput {
  public:
-  AtomicOutputFile(OutputContext& context, std::string shown, std::string destination, bool exists,
-                   std::optional<FileIdentity> source)
+  PosixTemporaryOutput(OutputContext& context, std::string shown, std::string destination,
+                       bool exists, std::optional<FileIdentity> source)
       : context_(context),
         shown_(std::move(shown)),
         destination_(std::move(destination)),
         exists_(exists),
-        source_(source) {
-    buffer_.swap(context_.buffer);
-    buffer_.clear();
-    if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
-  }
+        source_(source) {}
+  ~PosixTemporaryOutput() override { Discard(); }
+  PosixTemporaryOutput(const PosixTemporaryOutput&) = delete;
+  PosixTemporaryOutput& operator=(const PosixTemporaryOutput&) = delete;
 
-  ~AtomicOutputFile() override {
-    if (fd_ >= 0) Discard();
-    buffer_.swap(context_.buffer);
-  }
-  AtomicOutputFile(const AtomicOutputFile&) = delete;
-  AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
-
-  // Found when the name was looked at; thrown when the file is first written.
-  std::optional<std::string> refusal;
-  bool replacesSource = false;
   mode_t mode = 0666;  // given at creation; the umask applies, except to a replaced file's
   bool keepMode = false;
   uid_t owner = 0;
   gid_t ownerGroup = 0;
 
-  const std::string& Path() const override { return shown_; }
-  bool ReplacesSource() const override { return replacesSource; }
-
-  void Write(std::span<const uint8_t> bytes) override {
-    ThrowIfBreakRequested();
-    if (refusal) throw FileError(shown_, *refusal);
-    if (failed_) ThrowSystemError(shown_, EBADF);
-    if (buffer_.size() + bytes.size() > buffer_.capacity()) Flush();
-    if (bytes.size() >= buffer_.capacity()) {
-      WriteThrough(bytes);
-    } else {
-      buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  void WriteOut(std::span<const uint8_t> bytes) override {
+    if (fd_ < 0) Open();
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t written = write(fd_, bytes.data() + done, bytes.size() - done);
+      if (written < 0) {
+        if (errno == EINTR) {
+          ThrowIfBreakRequested();
+          continue;
+        }
+        Fail(errno);
+      }
+      if (written == 0) Fail(ENOSPC);
+      done += static_cast<size_t>(written);
     }
   }
 
-  void Commit() override {
-    if (committed_) return;
-    ThrowIfBreakRequested();
-    if (refusal) throw FileError(shown_, *refusal);
-    if (failed_) ThrowSystemError(shown_, EBADF);
-    // No fsync: the rename is what keeps readers from a torn file and an older file whole, and
-    // a flush to the disk per song made a batch cost twenty times what copying the files costs.
-    // Errors of writing show at write and close; surviving a power cut was never promised.
-    Flush();
+  void PutInPlace() override {
     if (fd_ < 0) Open();
     if (temporary_.empty()) {
-      CommitUnnamed();
+      PutUnnamedInPlace();
     } else {
-      CommitNamed();
+      PutNamedInPlace();
     }
-    committed_ = true;
+  }
+
+  // An unnamed file goes with its descriptor; a named one is removed.
+  void Discard() noexcept override {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    temporary_.clear();
   }
 
  private:
@@ -177,7 +168,7 @@ class AtomicOutputFile final : public OutputFile {
     if (keepMode && (mode & context_.umask) != 0 && fchmod(fd_, mode) != 0) Fail(errno);
   }
 
-  void CommitNamed() {
+  void PutNamedInPlace() {
     int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0 && errno != EINTR) Fail(errno);
@@ -189,7 +180,7 @@ class AtomicOutputFile final : public OutputFile {
   // A new file gets its name in one step; it stays open until then, since closing it would let it
   // go. A replacement, or a new file whose name something took meanwhile, gets a hidden name
   // first, and then the name at once.
-  void CommitUnnamed() {
+  void PutUnnamedInPlace() {
     const std::string self = OpenFileName(fd_);
     bool placed = false;
     if (!exists_) {
@@ -205,7 +196,7 @@ class AtomicOutputFile final : public OutputFile {
     }
     int fd = fd_;
     fd_ = -1;
-    if (close(fd) != 0 && errno != EINTR) ThrowSystemError(shown_, errno);
+    if (close(fd) != 0 && errno != EINTR) Fail(errno);
   }
 
   void LinkUnderTemporaryName(const std::string& self) {
@@ -219,45 +210,8 @@ class AtomicOutputFile final : public OutputFile {
     }
   }
 
-  void Flush() {
-    if (buffer_.empty()) return;
-    WriteThrough(buffer_);
-    buffer_.clear();
-  }
-
-  void WriteThrough(std::span<const uint8_t> bytes) {
-    if (fd_ < 0) Open();
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t written = write(fd_, bytes.data() + done, bytes.size() - done);
-      if (written < 0) {
-        if (errno == EINTR) {
-          ThrowIfBreakRequested();
-          continue;
-        }
-        Fail(errno);
-      }
-      if (written == 0) Fail(ENOSPC);
-      done += static_cast<size_t>(written);
-    }
-  }
-
-  // An unnamed file goes with its descriptor; a named one is removed.
-  void Discard() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    if (!temporary_.empty()) unlink(temporary_.c_str());
-    temporary_.clear();
-  }
-
-  // The temporary file goes at once, so that a caller who keeps this object after the error
-  // leaves nothing behind either.
-  [[noreturn]] void Fail(int error) { Fail(std::string(std::strerror(error))); }
-  [[noreturn]] void Fail(const std::string& reason) {
-    Discard();
-    failed_ = true;
-    throw FileError(shown_, reason);
-  }
+  [[noreturn]] void Fail(int error) { ThrowSystemError(shown_, error); }
+  [[noreturn]] void Fail(const std::string& reason) { throw FileError(shown_, reason); }
 
   OutputContext& context_;
   std::string shown_;
@@ -266,9 +220,6 @@ class AtomicOutputFile final : public OutputFile {
   std::optional<FileIdentity> source_;
   int fd_ = -1;
   std::string temporary_;  // empty while the file has no name
-  std::vector<uint8_t> buffer_;
-  bool committed_ = false;
-  bool failed_ = false;
 };
 
 }  // namespace
@@ -300,21 +251,22 @@ std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::stri
     if (exists && realpath(target.c_str(), real) != nullptr) destination = real;
   }
   const std::optional<FileIdentity> from = source ? source->Identity() : std::nullopt;
-  auto output =
-      std::make_unique<AtomicOutputFile>(context, std::move(target), destination, exists, from);
-  if (from) output->mode = from->permissions & 0777;
+  AtomicOutputStart start{target, std::nullopt, false, std::strerror(EBADF)};
+  auto temporary =
+      std::make_unique<PosixTemporaryOutput>(context, std::move(target), destination, exists, from);
+  if (from) temporary->mode = from->permissions & 0777;
   if (destination.empty() || destination.back() == '/') {
-    output->refusal = std::strerror(EISDIR);
+    start.refusal = std::strerror(EISDIR);
   } else if (exists) {
-    output->refusal = RefusalOf(status, from);
-    output->replacesSource = output->refusal == kLeadsToSource;
-    if (!output->refusal && !Writable(status, context)) output->refusal = std::strerror(EACCES);
-    output->mode = status.st_mode & 0777;
-    output->keepMode = true;
-    output->owner = status.st_uid;
-    output->ownerGroup = status.st_gid;
+    start.refusal = RefusalOf(status, from);
+    start.replacesSource = start.refusal == kLeadsToSource;
+    if (!start.refusal && !Writable(status, context)) start.refusal = std::strerror(EACCES);
+    temporary->mode = status.st_mode & 0777;
+    temporary->keepMode = true;
+    temporary->owner = status.st_uid;
+    temporary->ownerGroup = status.st_gid;
   }
-  return output;
+  return MakeAtomicOutput(std::move(start), std::move(temporary), context.buffer);
 }
 
 void ReplaceWithLink(OutputContext& context, const std::string& from, const std::string& to) {

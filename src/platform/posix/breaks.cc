@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/posix/terminal_events.h"
+#include "platform/shared/breaks.h"
 #include "screen/interruption.h"
 #include "screen/screen_renderer.h"
 
@@ -16,12 +18,7 @@ namespace {
 volatile sig_atomic_t requestedSignal = 0;
 int interruptExitCode = 255;  // set before the handlers are installed
 
-volatile sig_atomic_t stopRequested = 0;
-volatile sig_atomic_t resumed = 0;
-volatile sig_atomic_t resized = 0;
-
 constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kTerminalSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 // Written before emergencyFd is set, read by the handler only while it is.
 termios emergencyModes{};
@@ -58,12 +55,6 @@ void OnBreakSignal(int signalNumber) {
   requestedSignal = signalNumber;
 }
 
-void OnTerminalSignal(int signalNumber) {
-  if (signalNumber == SIGTSTP) stopRequested = 1;
-  if (signalNumber == SIGCONT) resumed = 1;
-  if (signalNumber == SIGWINCH) resized = 1;
-}
-
 }  // namespace
 
 void InstallBreakHandlers(int interruptExitCodeOfSecond) {
@@ -73,11 +64,6 @@ void InstallBreakHandlers(int interruptExitCodeOfSecond) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocking read returns EINTR and looks at the flag
   for (int signalNumber : kBreakSignals) sigaction(signalNumber, &action, nullptr);
-  // These interrupt only the key wait, which ppoll ends whatever the flags say; every other call
-  // goes on as if nothing had come.
-  action.sa_handler = OnTerminalSignal;
-  action.sa_flags = SA_RESTART;
-  for (int signalNumber : kTerminalSignals) sigaction(signalNumber, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
 }
 
@@ -110,41 +96,14 @@ void ThrowIfBreakRequested() {
   throw Interruption{signalNumber};
 }
 
-TerminalEvents TakeTerminalEvents() {
-  TerminalEvents events;
-  if (stopRequested) {
-    stopRequested = 0;
-    events.stop = true;
-  }
-  if (resumed) {
-    resumed = 0;
-    events.resumed = true;
-  }
-  if (resized) {
-    resized = 0;
-    events.resized = true;
-  }
-  return events;
-}
-
-bool TerminalEventsPending() {
-  return stopRequested || resumed || resized;
-}
-
-void StopProcess() {
-  // SIGSTOP rather than SIGTSTP again: it cannot be caught, and it stops the process even where
-  // the system would let a second SIGTSTP go by.
-  raise(SIGSTOP);
-}
-
 int PollUnlessBreak(pollfd& request, int timeoutMs) {
   sigset_t heldBack;
   sigemptyset(&heldBack);
   for (int signalNumber : kBreakSignals) sigaddset(&heldBack, signalNumber);
-  for (int signalNumber : kTerminalSignals) sigaddset(&heldBack, signalNumber);
+  AddTerminalSignals(heldBack);
   sigset_t formerMask;
   pthread_sigmask(SIG_BLOCK, &heldBack, &formerMask);
-  if (BreakRequested() || TerminalEventsPending()) {
+  if (BreakRequested() || TerminalSignalsPending()) {
     pthread_sigmask(SIG_SETMASK, &formerMask, nullptr);
     ThrowIfBreakRequested();
     errno = EINTR;

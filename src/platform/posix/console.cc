@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,8 @@
 
 #include "platform/environment.h"
 #include "platform/posix/breaks.h"
+#include "platform/posix/terminal_events.h"
+#include "platform/shared/breaks.h"
 #include "screen/line_writer.h"
 #include "screen/screen_renderer.h"
 #include "text/charset.h"
@@ -17,25 +18,9 @@
 namespace fmwiden {
 namespace {
 
-// Shown instead of the screen while the terminal is too small for it.
-constexpr std::string_view kNeedsLargerTerminal = "８０×２４文字以上が必要です";
-
 bool TermShowsScreen(const std::vector<std::string>& environment) {
-  auto term = EnvironmentValue(environment, "TERM");
+  auto term = ExactEnvValue(environment, "TERM");
   return term && !term->empty() && *term != "dumb";
-}
-
-struct TerminalSize {
-  int columns = kScreenColumns;
-  int rows = kScreenRows;
-  bool Fits() const { return columns >= kScreenColumns && rows >= kLeastRows; }
-};
-
-// A terminal that reports no size is taken to have the screen's.
-TerminalSize SizeOf(int fd) {
-  winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
-  return {size.ws_col, size.ws_row};
 }
 
 }  // namespace
@@ -69,7 +54,7 @@ TerminalSettings TerminalSettingsFor(const std::vector<std::string>& environment
   settings.charset = charset;
   settings.plainScreen = !TermShowsScreen(environment);
   settings.plainOutput = isatty(outputFd) != 1 || settings.plainScreen;
-  auto noColour = EnvironmentValue(environment, "NO_COLOR");
+  auto noColour = ExactEnvValue(environment, "NO_COLOR");
   settings.noColour = noColour && !noColour->empty();
   return settings;
 }
@@ -98,7 +83,7 @@ TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalSettings set
   }
   ConsoleObserver* terminalObserver = nullptr;
   if (screenFd_ >= 0) {
-    TerminalSize size = SizeOf(screenFd_);
+    TerminalSize size = TerminalSizeOf(screenFd_);
     fitsFullScreen_ = size.Fits();
     if (showsScreen && size.columns >= kScreenColumns) {
       renderer_ = std::make_unique<ScreenRenderer>(model_.cells(), settings.charset,
@@ -171,7 +156,7 @@ void TerminalConsole::EndOpenLines() {
 
 void TerminalConsole::PutString(const Text& text) {
   ThrowIfBreakRequested();
-  if (TerminalEventsPending()) TakeUpTerminalEvents(false);
+  if (TerminalSignalsPending()) AnswerTerminalEvents(false);
   if (renderer_) renderer_->Claim();
   model_.Write(text);
   if (renderer_) renderer_->Present();
@@ -180,7 +165,7 @@ void TerminalConsole::PutString(const Text& text) {
 
 void TerminalConsole::Present() {
   ThrowIfBreakRequested();
-  if (TerminalEventsPending()) TakeUpTerminalEvents(false);
+  if (TerminalSignalsPending()) AnswerTerminalEvents(false);
   if (renderer_) renderer_->Present();
 }
 
@@ -197,68 +182,13 @@ void TerminalConsole::SetSpareRow(int row) {
 
 std::optional<Key> TerminalConsole::ReadKey() {
   ThrowIfBreakRequested();
-  TakeUpTerminalEvents(true);
+  AnswerTerminalEvents(true);
   while (true) {
     if (renderer_) renderer_->Present();
     Flush(true);
-    std::optional<Key> key = keys_.ReadKey([&] { TakeUpTerminalEvents(true); });
+    std::optional<Key> key = keys_.ReadKey([&] { AnswerTerminalEvents(true); });
     if (!key || key->scan != scan::kRedraw) return key;
     Redraw();
-  }
-}
-
-void TerminalConsole::TakeUpTerminalEvents(bool atKeyWait) {
-  while (true) {
-    TerminalEvents events = TakeTerminalEvents();
-    bool noticeShown = state_ == ScreenState::kNotice;
-    if (events.stop) {
-      Stop();
-    } else if (events.resumed) {
-      // Stopped from outside: the terminal may have been someone else's meanwhile.
-      keys_.TakeTerminalAgain();
-      TakeScreenAgain();
-    } else if (events.resized) {
-      TakeScreenAgain();
-    }
-    // What was typed while the notice stood there answers nothing either.
-    if (noticeShown && state_ == ScreenState::kShown) keys_.TakeTerminalAgain();
-    Flush(false);
-    if (TerminalEventsPending()) continue;
-    // A person at a terminal too small for the screen cannot answer what they do not see.
-    if (!atKeyWait || state_ != ScreenState::kNotice || keys_.FromScript()) return;
-    if (!keys_.WaitForTerminalEvent()) return;
-  }
-}
-
-void TerminalConsole::Stop() {
-  keys_.Restore();
-  if (terminalLineWriter_) terminalLineWriter_->BreakOpenLine();
-  GiveTerminalBack();
-  Flush(false);
-  StopProcess();
-  TakeTerminalEvents();  // the return itself, and any change of size meanwhile, are seen to here
-  keys_.TakeTerminalAgain();
-  TakeScreenAgain();
-  if (terminalLineWriter_) terminalLineWriter_->RepeatOpenLine();
-}
-
-void TerminalConsole::TakeScreenAgain() {
-  if (!renderer_) {
-    state_ = ScreenState::kShown;
-    return;
-  }
-  TerminalSize size = SizeOf(screenFd_);
-  renderer_->SetRows(size.rows);
-  fitsFullScreen_ = size.Fits();
-  if (size.Fits()) {
-    if (cursorHidden_) renderer_->output() += kHideCursor;
-    renderer_->Redraw();
-    state_ = ScreenState::kShown;
-  } else {
-    std::string notice(kNeedsLargerTerminal);
-    renderer_->ShowNotice(model_.charset() == Charset::kUtf8 ? SjisToUtf8(Sjis(notice).Bytes())
-                                                             : Sjis(notice).Bytes());
-    state_ = ScreenState::kNotice;
   }
 }
 

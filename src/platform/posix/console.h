@@ -77,11 +77,12 @@ class TerminalConsole final : public Console, public Keyboard {
   enum class ScreenState : unsigned char { kShown, kNotice, kGivenBack };
 
   // Carries out Ctrl+Z, the return from a stop and a change of size. At a key wait from a
-  // terminal that is too small it waits until the terminal is big enough.
-  void TakeUpTerminalEvents(bool atKeyWait);
-  void GiveTerminalBack();
+  // terminal that is too small it waits until the terminal is big enough. These three are in
+  // terminal_events.cc.
+  void AnswerTerminalEvents(bool atKeyWait);
   void Stop();
   void TakeScreenAgain();
+  void GiveTerminalBack();
   // Ends the open line of each line writer: what comes next stands at a place of its own.
   void EndOpenLines();
   // Writes the buffered output; a break request is looked at only when mayThrow.

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/posix/breaks.h"
+#include "platform/shared/breaks.h"
 #include "text/path_characters.h"
 #include "text/paths.h"
 

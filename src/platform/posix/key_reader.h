@@ -7,8 +7,8 @@
 
 #include <functional>
 #include <optional>
-#include <string>
 
+#include "platform/shared/piped_keys.h"
 #include "screen/key_decoder.h"
 #include "screen/keyboard.h"
 
@@ -18,8 +18,8 @@ class KeyReader {
  public:
   explicit KeyReader(int fd);
   // Waits for the next key; nothing once the input has ended. A break request throws Interruption.
-  // A terminal event (breaks.h) during the wait is handed to onTerminalEvents, and the wait
-  // goes on afterwards; without it the event is dropped.
+  // A terminal event (terminal_events.h) during the wait is handed to onTerminalEvents, and the
+  // wait goes on afterwards; without it the event is dropped.
   std::optional<Key> ReadKey(const std::function<void()>& onTerminalEvents = {});
   // Switches the terminal to single keys without echo now rather than at the first read, when
   // the program runs in its foreground: a key typed while a question is being shown, or while
@@ -29,30 +29,26 @@ class KeyReader {
   // Gives the terminal back its modes as they were before the first read.
   void Restore();
   // After a stop: single keys again, and every key typed meanwhile, or not yet taken, is gone.
+  // (terminal_events.cc)
   void TakeTerminalAgain();
   // Waits for the next terminal event, dropping every key typed meanwhile; false when the input
-  // ended first.
+  // ended first. (terminal_events.cc)
   bool WaitForTerminalEvent();
   // True for a pipe or a file: no one types at it.
   bool FromScript() const { return !terminal_; }
   // The keys of the bytes up to the end of the current line are passed over.
-  void SkipRestOfLine();
+  void SkipRestOfLine() { keys_.SkipRestOfLine(); }
 
  private:
   enum class Wait : unsigned char { kInput, kNothingInTime, kTerminalEvent };
   void EnterKeyMode();
   Wait WaitForInput(int timeoutMs);
   void ReadAvailable();
-  void DropSkippedKeys();
 
   int fd_;
   bool terminal_;
-  KeyDecoder decoder_;
+  PipedKeys keys_;
   std::optional<termios> savedModes_;
-  std::string unread_;
-  size_t next_ = 0;
-  bool ended_ = false;
-  bool skippingLine_ = false;
 };
 
 }  // namespace fmwiden

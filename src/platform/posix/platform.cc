@@ -11,6 +11,7 @@
 #include "platform/posix/breaks.h"
 #include "platform/posix/console.h"
 #include "platform/posix/file_system.h"
+#include "platform/posix/terminal_events.h"
 
 extern char** environ;
 
@@ -85,6 +86,7 @@ std::unique_ptr<Platform> StartPlatform(int argc, char** argv, int interruptExit
   std::setlocale(LC_MESSAGES, "");
   Charset charset = CharsetForCodeset(nl_langinfo(CODESET));
   InstallBreakHandlers(interruptExitCode);
+  InstallTerminalEventHandlers();
   return std::make_unique<PosixPlatform>(argc, argv, charset);
 }
 

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/windows/breaks.h"
+#include "platform/shared/atomic_output.h"
 #include "platform/windows/file_system.h"
 
 namespace fmwiden {
 namespace {
 
-constexpr size_t kBufferSize = 64 * 1024;
 constexpr size_t kMaxTemporaryStem = 200;
 constexpr unsigned kMaxTemporaryAttempts = 100;
 
@@ -61,62 +60,20 @@ std::optional<std::string> Unreplaceable(const std::wstring& target,
   return std::nullopt;
 }
 
-class AtomicOutputFile final : public OutputFile {
+// The temporary file of an output: beside the target, moved onto it when complete.
+class WindowsTemporaryOutput final : public TemporaryOutput {
  public:
-  AtomicOutputFile(std::string shown, std::wstring target, unsigned& sequence,
-                   std::optional<FileIdentity> source)
-      : shown_(std::move(shown)), target_(std::move(target)), sequence_(sequence), source_(source) {
-    refusal_ = Unreplaceable(target_, source_);
-    replacesSource_ = refusal_ == kLeadsToSource;
-  }
+  WindowsTemporaryOutput(std::string shown, std::wstring target, unsigned& sequence,
+                         std::optional<FileIdentity> source)
+      : shown_(std::move(shown)),
+        target_(std::move(target)),
+        sequence_(sequence),
+        source_(source) {}
+  ~WindowsTemporaryOutput() override { Discard(); }
+  WindowsTemporaryOutput(const WindowsTemporaryOutput&) = delete;
+  WindowsTemporaryOutput& operator=(const WindowsTemporaryOutput&) = delete;
 
-  ~AtomicOutputFile() override {
-    if (file_ != INVALID_HANDLE_VALUE) Discard();
-  }
-
-  const std::string& Path() const override { return shown_; }
-  bool ReplacesSource() const override { return replacesSource_; }
-
-  void Write(std::span<const uint8_t> bytes) override {
-    ThrowIfBreakRequested();
-    if (refusal_) throw FileError(shown_, *refusal_);
-    if (failed_) ThrowSystemError(shown_, ERROR_INVALID_HANDLE);
-    if (buffer_.size() + bytes.size() > kBufferSize) Flush();
-    if (bytes.size() >= kBufferSize) {
-      WriteThrough(bytes);
-    } else {
-      buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
-    }
-  }
-
-  void Commit() override {
-    if (committed_) return;
-    ThrowIfBreakRequested();
-    if (refusal_) throw FileError(shown_, *refusal_);
-    if (failed_) ThrowSystemError(shown_, ERROR_INVALID_HANDLE);
-    Flush();
-    if (file_ == INVALID_HANDLE_VALUE) Open();
-    HANDLE file = file_;
-    file_ = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(file)) Fail(GetLastError());
-    // Whatever took the name meanwhile must still be replaceable.
-    if (auto reason = Unreplaceable(target_, source_)) Fail(*reason);
-    if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      Fail(GetLastError());
-    }
-    committed_ = true;
-  }
-
- private:
-  void Open() { file_ = CreateTemporary(shown_, target_, sequence_, temporary_); }
-
-  void Flush() {
-    if (buffer_.empty()) return;
-    WriteThrough(buffer_);
-    buffer_.clear();
-  }
-
-  void WriteThrough(std::span<const uint8_t> bytes) {
+  void WriteOut(std::span<const uint8_t> bytes) override {
     if (file_ == INVALID_HANDLE_VALUE) Open();
     size_t done = 0;
     while (done < bytes.size()) {
@@ -128,41 +85,51 @@ class AtomicOutputFile final : public OutputFile {
     }
   }
 
-  // The temporary file goes at once, so that a caller who keeps this object after the error
-  // leaves nothing behind either.
-  void Discard() {
+  void PutInPlace() override {
+    if (file_ == INVALID_HANDLE_VALUE) Open();
+    HANDLE file = file_;
+    file_ = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(file)) Fail(GetLastError());
+    // Whatever took the name meanwhile must still be replaceable.
+    if (auto reason = Unreplaceable(target_, source_)) throw FileError(shown_, *reason);
+    if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      Fail(GetLastError());
+    }
+    temporary_.clear();
+  }
+
+  void Discard() noexcept override {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
     if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
     temporary_.clear();
   }
 
-  [[noreturn]] void Fail(DWORD error) { Fail(SystemErrorText(error)); }
-  [[noreturn]] void Fail(const std::string& reason) {
-    Discard();
-    failed_ = true;
-    throw FileError(shown_, reason);
-  }
+ private:
+  void Open() { file_ = CreateTemporary(shown_, target_, sequence_, temporary_); }
+
+  [[noreturn]] void Fail(DWORD error) { ThrowSystemError(shown_, error); }
 
   std::string shown_;
   std::wstring target_;
   unsigned& sequence_;
   std::optional<FileIdentity> source_;
-  std::optional<std::string> refusal_;
-  bool replacesSource_ = false;
   HANDLE file_ = INVALID_HANDLE_VALUE;
   std::wstring temporary_;
-  std::vector<uint8_t> buffer_;
-  bool failed_ = false;
-  bool committed_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<OutputFile> CreateAtomicOutput(std::string shown, const std::wstring& target,
-                                               unsigned& sequence, const InputFile* source) {
-  return std::make_unique<AtomicOutputFile>(std::move(shown), target, sequence,
-                                            source ? source->Identity() : std::nullopt);
+                                               unsigned& sequence, std::vector<uint8_t>& buffer,
+                                               const InputFile* source) {
+  const std::optional<FileIdentity> from = source ? source->Identity() : std::nullopt;
+  AtomicOutputStart start{shown, Unreplaceable(target, from), false,
+                          SystemErrorText(ERROR_INVALID_HANDLE)};
+  start.replacesSource = start.refusal == kLeadsToSource;
+  return MakeAtomicOutput(
+      std::move(start),
+      std::make_unique<WindowsTemporaryOutput>(std::move(shown), target, sequence, from), buffer);
 }
 
 void ReplaceWithLink(const std::string& shownFrom, const std::wstring& from,

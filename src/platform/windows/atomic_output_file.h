@@ -6,17 +6,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
 namespace fmwiden {
 
 // shown: the path in program form, for errors and Path(); target: its long form for the system
-// calls. sequence makes temporary names differ within one process. source: never replaced.
+// calls. sequence makes temporary names differ within one process; buffer is lent to the output
+// until it goes. source: never replaced.
 // Nothing is created before the first Write; what keeps the target from being replaced (a folder
 // of that name, a read-only file, the source itself) is thrown by it.
 std::unique_ptr<OutputFile> CreateAtomicOutput(std::string shown, const std::wstring& target,
-                                               unsigned& sequence, const InputFile* source);
+                                               unsigned& sequence, std::vector<uint8_t>& buffer,
+                                               const InputFile* source);
 
 // Gives the file at from the second name to, in one step replacing a file there: a hard link, or
 // a copy where the file system has none. Throws FileError.

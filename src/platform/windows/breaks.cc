@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/shared/breaks.h"
 #include "screen/interruption.h"
 #include "screen/screen_renderer.h"
 

@@ -1,8 +1,7 @@
 // Ctrl+C and Ctrl+Break on the Windows console. The console's control handler runs on a thread of
-// its own and only raises a flag and signals an event; the next console, keyboard or file
-// service that looks at it throws Interruption, so that the stack unwinds, temporary files go and
-// the console is restored on the way out. A second break while the first is pending ends the
-// process at once with interruptExitCode, after restoring the console from the handler.
+// its own and only raises the break flag (shared/breaks.h) and signals an event. A second break
+// while the first is pending ends the process at once with interruptExitCode, after restoring the
+// console from the handler.
 #pragma once
 
 #include <windows.h>
@@ -10,9 +9,6 @@
 namespace fmwiden {
 
 void InstallBreakHandler(int interruptExitCode);
-bool BreakRequested();
-// Throws Interruption when a break was requested.
-void ThrowIfBreakRequested();
 // Waits for handle to be signalled (milliseconds INFINITE: no limit), or for a break, which
 // throws Interruption. True when the handle was signalled, false when the time ran out.
 bool WaitUnlessBreak(HANDLE handle, DWORD milliseconds);

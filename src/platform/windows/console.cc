@@ -1,6 +1,7 @@
 #include "platform/windows/console.h"
 
 #include "platform/environment.h"
+#include "platform/shared/breaks.h"
 #include "platform/windows/breaks.h"
 #include "platform/windows/wide_text.h"
 #include "screen/line_writer.h"
@@ -10,7 +11,7 @@ namespace fmwiden {
 namespace {
 
 bool NoColour(const std::vector<std::string>& environment) {
-  auto noColour = EnvironmentValue(environment, "NO_COLOR");
+  auto noColour = ExactEnvValue(environment, "NO_COLOR");
   return noColour && !noColour->empty();
 }
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/shared/breaks.h"
 #include "platform/windows/atomic_output_file.h"
-#include "platform/windows/breaks.h"
 #include "platform/windows/paths.h"
 #include "platform/windows/wide_text.h"
 #include "text/path_characters.h"
@@ -260,7 +260,7 @@ std::unique_ptr<OutputFile> WindowsFileSystem::CreateAtomically(std::string_view
                                                                 const InputFile* source) {
   ThrowIfBreakRequested();
   std::string resolved = ResolvePath(path);
-  return CreateAtomicOutput(resolved, SystemPath(resolved), temporaryCount_, source);
+  return CreateAtomicOutput(resolved, SystemPath(resolved), temporaryCount_, outputBuffer_, source);
 }
 
 void WindowsFileSystem::KeepBackup(std::string_view path, std::string_view backup) {

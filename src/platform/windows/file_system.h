@@ -29,7 +29,8 @@ class WindowsFileSystem final : public FileSystem {
   std::string MakeAbsolute(std::string_view path, std::string_view cwd) override;
 
  private:
-  unsigned temporaryCount_ = 0;  // makes the temporary names of one process differ
+  unsigned temporaryCount_ = 0;        // makes the temporary names of one process differ
+  std::vector<uint8_t> outputBuffer_;  // lent to the output being written
 };
 
 // The reason given for a directory where a file is wanted; Windows has no words of its own for it.

@@ -3,8 +3,10 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include "platform/shared/breaks.h"
 #include "platform/windows/breaks.h"
 #include "platform/windows/console_keys.h"
 
@@ -109,41 +111,27 @@ class KeyReader::PipeReader {
 
 KeyReader::~KeyReader() = default;
 
-// The rest of the line is dropped as it is read, by the next read: a script that sends its answer
-// without a line end and waits for the next question is not kept waiting here.
 void KeyReader::SkipRestOfLine() {
-  if (console_) return;
-  skippingLine_ = true;
-  DropSkippedKeys();
-}
-
-void KeyReader::DropSkippedKeys() {
-  // A break among them still ends the run.
-  while (auto key = decoder_.TakeKey()) EndRunOnBreak(key);
-  if (decoder_.AtLineStart()) skippingLine_ = false;
+  if (!console_) pipedKeys_.SkipRestOfLine();
 }
 
 std::optional<Key> KeyReader::ReadPipedKey() {
   if (!pipe_) pipe_ = std::make_unique<PipeReader>(input_);
   while (true) {
-    if (skippingLine_) DropSkippedKeys();
-    if (auto key = decoder_.TakeKey()) return key;
-    if (next_ < unread_.size()) {
-      decoder_.Feed(static_cast<uint8_t>(unread_[next_++]));
+    if (auto key = pipedKeys_.Take()) return key;
+    if (pipedKeys_.ended()) return std::nullopt;
+    if (!pipe_->Wait(pipedKeys_.WaitingForMore() ? static_cast<DWORD>(KeyDecoder::kEscTimeoutMs)
+                                                 : INFINITE)) {
+      pipedKeys_.NothingInTime();
       continue;
     }
-    if (ended_) {
-      decoder_.InputEnded();
-      if (skippingLine_) DropSkippedKeys();
-      return decoder_.TakeKey();
+    bool ended = false;
+    std::string bytes = pipe_->Take(ended);
+    if (ended) {
+      pipedKeys_.InputEnded();
+    } else {
+      pipedKeys_.Arrived(bytes);
     }
-    if (!pipe_->Wait(decoder_.WaitingForMore() ? static_cast<DWORD>(KeyDecoder::kEscTimeoutMs)
-                                               : INFINITE)) {
-      decoder_.NothingInTime();
-      continue;
-    }
-    unread_ = pipe_->Take(ended_);
-    next_ = 0;
   }
 }
 

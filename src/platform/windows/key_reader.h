@@ -8,8 +8,8 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <string>
 
+#include "platform/shared/piped_keys.h"
 #include "screen/key_decoder.h"
 #include "screen/keyboard.h"
 
@@ -35,20 +35,15 @@ class KeyReader {
  private:
   std::optional<Key> ReadConsoleKey();
   std::optional<Key> ReadPipedKey();
-  void DropSkippedKeys();
 
   HANDLE input_;
   bool console_ = false;
   DWORD savedMode_ = 0;
   bool restored_ = false;
   std::deque<Key> keys_;
-  KeyDecoder decoder_{KeySource::kPipe};
+  PipedKeys pipedKeys_{KeySource::kPipe};
   class PipeReader;
   std::unique_ptr<PipeReader> pipe_;  // started at the first read of a pipe or file
-  std::string unread_;
-  size_t next_ = 0;
-  bool ended_ = false;
-  bool skippingLine_ = false;
 };
 
 }  // namespace fmwiden

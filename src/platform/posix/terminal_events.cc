@@ -1,0 +1,165 @@
+#include "platform/posix/terminal_events.h"
+
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/posix/console.h"
+#include "platform/posix/key_reader.h"
+#include "screen/line_writer.h"
+#include "screen/screen_renderer.h"
+#include "text/charset.h"
+
+namespace fmwiden {
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+volatile sig_atomic_t resumed = 0;
+volatile sig_atomic_t resized = 0;
+
+constexpr int kTerminalSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+// Shown instead of the screen while the terminal is too small for it.
+constexpr std::string_view kNeedsLargerTerminal = "８０×２４文字以上が必要です";
+
+void OnTerminalSignal(int signalNumber) {
+  if (signalNumber == SIGTSTP) stopRequested = 1;
+  if (signalNumber == SIGCONT) resumed = 1;
+  if (signalNumber == SIGWINCH) resized = 1;
+}
+
+}  // namespace
+
+void InstallTerminalEventHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnTerminalSignal;
+  sigemptyset(&action.sa_mask);
+  // These interrupt only the key wait, which ppoll ends whatever the flags say; every other call
+  // goes on as if nothing had come.
+  action.sa_flags = SA_RESTART;
+  for (int signalNumber : kTerminalSignals) sigaction(signalNumber, &action, nullptr);
+}
+
+void AddTerminalSignals(sigset_t& set) {
+  for (int signalNumber : kTerminalSignals) sigaddset(&set, signalNumber);
+}
+
+TerminalSignals TakeTerminalSignals() {
+  TerminalSignals signals;
+  if (stopRequested) {
+    stopRequested = 0;
+    signals.stop = true;
+  }
+  if (resumed) {
+    resumed = 0;
+    signals.resumed = true;
+  }
+  if (resized) {
+    resized = 0;
+    signals.resized = true;
+  }
+  return signals;
+}
+
+bool TerminalSignalsPending() {
+  return stopRequested || resumed || resized;
+}
+
+void StopProcess() {
+  // SIGSTOP rather than SIGTSTP again: it cannot be caught, and it stops the process even where
+  // the system would let a second SIGTSTP go by.
+  raise(SIGSTOP);
+}
+
+bool TerminalSize::Fits() const {
+  return columns >= kScreenColumns && rows >= kLeastRows;
+}
+
+TerminalSize TerminalSizeOf(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return {kScreenColumns, kScreenRows};
+  }
+  return {size.ws_col, size.ws_row};
+}
+
+// The console's answer.
+
+void TerminalConsole::AnswerTerminalEvents(bool atKeyWait) {
+  while (true) {
+    TerminalSignals signals = TakeTerminalSignals();
+    bool noticeShown = state_ == ScreenState::kNotice;
+    if (signals.stop) {
+      Stop();
+    } else if (signals.resumed) {
+      // Stopped from outside: the terminal may have been someone else's meanwhile.
+      keys_.TakeTerminalAgain();
+      TakeScreenAgain();
+    } else if (signals.resized) {
+      TakeScreenAgain();
+    }
+    // What was typed while the notice stood there answers nothing either.
+    if (noticeShown && state_ == ScreenState::kShown) keys_.TakeTerminalAgain();
+    Flush(false);
+    if (TerminalSignalsPending()) continue;
+    // A person at a terminal too small for the screen cannot answer what they do not see.
+    if (!atKeyWait || state_ != ScreenState::kNotice || keys_.FromScript()) return;
+    if (!keys_.WaitForTerminalEvent()) return;
+  }
+}
+
+void TerminalConsole::Stop() {
+  keys_.Restore();
+  if (terminalLineWriter_) terminalLineWriter_->BreakOpenLine();
+  GiveTerminalBack();
+  Flush(false);
+  StopProcess();
+  TakeTerminalSignals();  // the return itself, and any change of size meanwhile, are seen to here
+  keys_.TakeTerminalAgain();
+  TakeScreenAgain();
+  if (terminalLineWriter_) terminalLineWriter_->RepeatOpenLine();
+}
+
+void TerminalConsole::TakeScreenAgain() {
+  if (!renderer_) {
+    state_ = ScreenState::kShown;
+    return;
+  }
+  TerminalSize size = TerminalSizeOf(screenFd_);
+  renderer_->SetRows(size.rows);
+  fitsFullScreen_ = size.Fits();
+  if (size.Fits()) {
+    if (cursorHidden_) renderer_->output() += kHideCursor;
+    renderer_->Redraw();
+    state_ = ScreenState::kShown;
+  } else {
+    std::string notice(kNeedsLargerTerminal);
+    renderer_->ShowNotice(model_.charset() == Charset::kUtf8 ? SjisToUtf8(Sjis(notice).Bytes())
+                                                             : Sjis(notice).Bytes());
+    state_ = ScreenState::kNotice;
+  }
+}
+
+// The key reader's share.
+
+void KeyReader::TakeTerminalAgain() {
+  if (!terminal_) return;
+  EnterKeyMode();
+  tcflush(fd_, TCIFLUSH);
+  keys_.DropUnread(KeySource::kTerminal);
+}
+
+bool KeyReader::WaitForTerminalEvent() {
+  keys_.DropUnread(terminal_ ? KeySource::kTerminal : KeySource::kPipe);
+  while (true) {
+    if (keys_.ended()) return false;
+    if (WaitForInput(-1) == Wait::kTerminalEvent) return true;
+    ReadAvailable();
+    keys_.DropUnread(terminal_ ? KeySource::kTerminal : KeySource::kPipe);  // typed meanwhile
+  }
+}
+
+}  // namespace fmwiden
