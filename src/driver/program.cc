@@ -8,8 +8,8 @@
 
 #include "driver/conversion_run.h"
 #include "driver/long_options.h"
+#include "driver/run_context.h"
 #include "driver/song_files.h"
-#include "driver/written_outputs.h"
 #include "editor/editor.h"
 #include "messages/exit_status.h"
 #include "messages/messages.h"
@@ -82,36 +82,33 @@ class BatchSummary {
 };
 
 int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
-               ConverterState& converter, Services& services) {
-  WrittenOutputs written(services.nameEncoding);
+               Services& services) {
+  RunContext run(services.nameEncoding, songs.size() >= 2);
   BatchSummary summary;
   int exitCode = kExitOk;
   for (const SongFile& song : songs) {
-    ResetConverterState(converter);
-    if (!settings.multipleFiles && settings.editorMode) {
+    if (!run.multipleFiles && settings.editorMode) {
       // The editor shows the name or pattern, as typed, that found the file.
       settings.fileSpec = song.fileSpec;
       EditSettings(settings, services);
     }
-    const FileOutcome outcome = ConvertSongFile(song.path, settings, converter, written, services);
+    const FileOutcome outcome = ConvertSongFile(song.path, settings, run, services);
     summary.Count(outcome);
     if (outcome == FileOutcome::kFailed) exitCode = kExitFileError;
   }
-  if (settings.multipleFiles) Warn(services, summary.Line());
+  if (run.multipleFiles) Warn(services, summary.Line());
   return exitCode;
 }
 
 // Writes a report for every file and converts none; a file that cannot be read makes the exit
 // code 8, a refusal does not.
 int LookIntoAll(const std::vector<SongFile>& songs, const ConversionSettings& settings,
-                ConverterState& converter, ReportFormat format, std::ostream& output,
-                Services& services) {
-  WrittenOutputs written(services.nameEncoding);
+                ReportFormat format, std::ostream& output, Services& services) {
+  // Each file is reported as a run of it alone would go.
+  RunContext run(services.nameEncoding);
   int exitCode = kExitOk;
   for (size_t i = 0; i < songs.size(); ++i) {
-    ResetConverterState(converter);
-    const SongReport report =
-        LookIntoSongFile(songs[i].path, settings, converter, written, services);
+    const SongReport report = LookIntoSongFile(songs[i].path, settings, run, services);
     if (!report.readable()) exitCode = kExitFileError;
     if (format == ReportFormat::kText && i > 0) output << "\n";
     output << FormatReport(report, format) << std::flush;
@@ -126,8 +123,6 @@ int LookIntoAll(const std::vector<SongFile>& songs, const ConversionSettings& se
 int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
              ConversionSettings& settings, std::ostream& standardOutput, Services& services) {
   services.console.HideCursor();
-  ConverterState converter;
-  ResetConverterState(converter);
   settings.responseDirectory = GetEnvValue(environment, "RES");
   if (arguments.empty()) ShowUsage(services.console);
   const std::optional<ReportFormat> report = ReportFormatOf(arguments);
@@ -136,7 +131,7 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
     // Nothing but the reports: no screen, no questions, no editor, no response file.
     const std::vector<SongFile> songs = CollectSongFiles(settings.fileSpecs, services);
     if (songs.empty()) return kExitNoMatch;
-    return LookIntoAll(songs, settings, converter, *report, standardOutput, services);
+    return LookIntoAll(songs, settings, *report, standardOutput, services);
   }
   if (settings.showMessages) {
     services.console.ClearScreen();
@@ -144,7 +139,6 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
   }
 
   const std::vector<SongFile> songs = CollectSongFiles(settings.fileSpecs, services);
-  settings.multipleFiles = songs.size() >= 2;
   if (songs.empty()) {
     if (settings.showMessages) {
       ShowFreshMessageScreen(services.console);
@@ -154,7 +148,7 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
     EndProgram(kExitNoMatch);
   }
 
-  int exitCode = ConvertAll(songs, settings, converter, services);
+  int exitCode = ConvertAll(songs, settings, services);
   if (settings.writeResponseFile) {
     SplitParts last = SplitNativePath(songs.back().path, services.nameEncoding);
     WriteResponseFile(settings.outputDirectory, last.name, last.ext, settings, services);

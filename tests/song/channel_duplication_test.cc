@@ -14,7 +14,7 @@ TEST(TargetPrefix, IsADetuneAndARestForADelayOfOneTo99) {
   settings.targets[kFm5].detune = 3;
   settings.targets[kFm5].delay = 40;
   settings.targets[kFm6].delay = 100;  // beyond what the rest may hold: no rest
-  const TargetPrefixes prefixes = BuildTargetPrefixes(settings);
+  const TargetPrefixes prefixes = BuildTargetPrefixes(PlanOf(settings));
   const auto bytes = [&](int t) {
     const auto span = prefixes[t].Bytes();
     return std::vector<uint8_t>(span.begin(), span.end());

@@ -25,7 +25,7 @@ constexpr unsigned kMaxTemporaryAttempts = 100;
 constexpr size_t kCopyBlock = 16 * 1024;
 
 [[noreturn]] void ThrowSystemError(const std::string& path, int error) {
-  throw FileError(path, std::strerror(error));
+  throw FileError(path, std::strerror(error), FileAccess::kWrite);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -120,7 +120,7 @@ class AtomicOutputFile final : public OutputFile {
 
   void Write(std::span<const uint8_t> bytes) override {
     ThrowIfBreakRequested();
-    if (refusal) throw FileError(shown_, *refusal);
+    if (refusal) throw FileError(shown_, *refusal, FileAccess::kWrite);
     if (failed_) ThrowSystemError(shown_, EBADF);
     if (buffer_.size() + bytes.size() > buffer_.capacity()) Flush();
     if (bytes.size() >= buffer_.capacity()) {
@@ -133,7 +133,7 @@ class AtomicOutputFile final : public OutputFile {
   void Commit() override {
     if (committed_) return;
     ThrowIfBreakRequested();
-    if (refusal) throw FileError(shown_, *refusal);
+    if (refusal) throw FileError(shown_, *refusal, FileAccess::kWrite);
     if (failed_) ThrowSystemError(shown_, EBADF);
     // No fsync: the rename is what keeps readers from a torn file and an older file whole, and
     // a flush to the disk per song made a batch cost twenty times what copying the files costs.
@@ -256,7 +256,7 @@ class AtomicOutputFile final : public OutputFile {
   [[noreturn]] void Fail(const std::string& reason) {
     Discard();
     failed_ = true;
-    throw FileError(shown_, reason);
+    throw FileError(shown_, reason, FileAccess::kWrite);
   }
 
   OutputContext& context_;
@@ -320,14 +320,15 @@ std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::stri
 void ReplaceWithLink(OutputContext& context, const std::string& from, const std::string& to) {
   struct stat status {};
   if (stat(from.c_str(), &status) != 0) ThrowSystemError(from, errno);
-  if (!S_ISREG(status.st_mode)) throw FileError(from, kNotRegularFile);
+  if (!S_ISREG(status.st_mode)) throw FileError(from, kNotRegularFile, FileAccess::kWrite);
   std::string destination = to;
   struct stat existing {};
   if (lstat(to.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
     char real[PATH_MAX];
     if (realpath(to.c_str(), real) != nullptr) destination = real;
   }
-  if (auto reason = Unreplaceable(destination, std::nullopt)) throw FileError(to, *reason);
+  if (auto reason = Unreplaceable(destination, std::nullopt))
+    throw FileError(to, *reason, FileAccess::kWrite);
   for (unsigned attempt = 0;; ++attempt) {
     const std::string temporary = TemporaryName(context, destination, context.sequence++);
     if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {

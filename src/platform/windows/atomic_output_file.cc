@@ -36,7 +36,7 @@ HANDLE CreateTemporary(const std::string& shown, const std::wstring& target, uns
     DWORD error = GetLastError();
     if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ||
         attempt >= kMaxTemporaryAttempts) {
-      ThrowSystemError(shown, error);
+      ThrowSystemError(shown, error, FileAccess::kWrite);
     }
   }
 }
@@ -79,8 +79,8 @@ class AtomicOutputFile final : public OutputFile {
 
   void Write(std::span<const uint8_t> bytes) override {
     ThrowIfBreakRequested();
-    if (refusal_) throw FileError(shown_, *refusal_);
-    if (failed_) ThrowSystemError(shown_, ERROR_INVALID_HANDLE);
+    if (refusal_) throw FileError(shown_, *refusal_, FileAccess::kWrite);
+    if (failed_) ThrowSystemError(shown_, ERROR_INVALID_HANDLE, FileAccess::kWrite);
     if (buffer_.size() + bytes.size() > kBufferSize) Flush();
     if (bytes.size() >= kBufferSize) {
       WriteThrough(bytes);
@@ -92,8 +92,8 @@ class AtomicOutputFile final : public OutputFile {
   void Commit() override {
     if (committed_) return;
     ThrowIfBreakRequested();
-    if (refusal_) throw FileError(shown_, *refusal_);
-    if (failed_) ThrowSystemError(shown_, ERROR_INVALID_HANDLE);
+    if (refusal_) throw FileError(shown_, *refusal_, FileAccess::kWrite);
+    if (failed_) ThrowSystemError(shown_, ERROR_INVALID_HANDLE, FileAccess::kWrite);
     Flush();
     if (file_ == INVALID_HANDLE_VALUE) Open();
     HANDLE file = file_;
@@ -141,7 +141,7 @@ class AtomicOutputFile final : public OutputFile {
   [[noreturn]] void Fail(const std::string& reason) {
     Discard();
     failed_ = true;
-    throw FileError(shown_, reason);
+    throw FileError(shown_, reason, FileAccess::kWrite);
   }
 
   std::string shown_;
@@ -168,11 +168,13 @@ std::unique_ptr<OutputFile> CreateAtomicOutput(std::string shown, const std::wst
 void ReplaceWithLink(const std::string& shownFrom, const std::wstring& from,
                      const std::string& shownTo, const std::wstring& to, unsigned& sequence) {
   DWORD attributes = GetFileAttributesW(from.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) ThrowSystemError(shownFrom, GetLastError());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    ThrowSystemError(shownFrom, GetLastError(), FileAccess::kWrite);
   if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
-    throw FileError(shownFrom, kNotRegularFile);
+    throw FileError(shownFrom, kNotRegularFile, FileAccess::kWrite);
   }
-  if (auto reason = Unreplaceable(to, std::nullopt)) throw FileError(shownTo, *reason);
+  if (auto reason = Unreplaceable(to, std::nullopt))
+    throw FileError(shownTo, *reason, FileAccess::kWrite);
   std::wstring temporary;
   for (unsigned attempt = 0;; ++attempt) {
     temporary = TemporaryName(to, sequence++);
@@ -184,13 +186,13 @@ void ReplaceWithLink(const std::string& shownFrom, const std::wstring& from,
     }
     // No second name to be had (FAT, a share): a copy under the temporary name.
     if (!CopyFileW(from.c_str(), temporary.c_str(), TRUE))
-      ThrowSystemError(shownTo, GetLastError());
+      ThrowSystemError(shownTo, GetLastError(), FileAccess::kWrite);
     break;
   }
   if (!MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     DWORD error = GetLastError();
     DeleteFileW(temporary.c_str());
-    ThrowSystemError(shownTo, error);
+    ThrowSystemError(shownTo, error, FileAccess::kWrite);
   }
 }
 
