@@ -44,7 +44,7 @@ bool LookActions::Ask(Question question) {
   return true;
 }
 
-// A look reports each file as a run of it alone would go: no batch question.
+// The batch's question is about the run, not the song: a look notes none and goes on as with Y.
 bool LookActions::AskAboutThisFile() {
   return true;
 }
