@@ -14,6 +14,7 @@
 #include "driver/conversion_run.h"
 #include "driver/exit_status.h"
 #include "fuzz_support.h"
+#include "driver/exit_status.h"
 #include "song/converter_state.h"
 #include "song_properties.h"
 #include "support/memory_services.h"
@@ -25,7 +26,8 @@ namespace {
 constexpr int kSourceChoices = 10;
 constexpr int kFirstKillChoice = 7;
 
-ConversionSettings SettingsFrom(FuzzInput& in) {
+// The settings, and whether the file is one of several in its run.
+ConversionSettings SettingsFrom(FuzzInput& in, bool& multipleFiles) {
   ConversionSettings settings;
   for (TargetSettings& target : settings.targets) {
     const int choice = in.Byte() % kSourceChoices;
@@ -40,7 +42,7 @@ ConversionSettings SettingsFrom(FuzzInput& in) {
   settings.changeExtension = flags & 0x01;
   settings.confirm86Data = flags & 0x02;
   settings.showMessages = flags & 0x04;
-  settings.multipleFiles = flags & 0x08;
+  multipleFiles = flags & 0x08;
   settings.keyWait = flags & 0x10;
   // Options never clear a kill mark: an SSG part may be silenced while no target copies it.
   for (int ssg = 0; ssg < 3; ++ssg) settings.ssgKilled[ssg] |= (flags >> (5 + ssg)) & 1;
@@ -62,7 +64,8 @@ std::string AnswersFrom(uint8_t byte) {
 }  // namespace
 
 void FuzzOneInput(FuzzInput& in) {
-  ConversionSettings settings = SettingsFrom(in);
+  bool multipleFiles = false;
+  ConversionSettings settings = SettingsFrom(in, multipleFiles);
   const uint8_t more = in.Byte();
   if (more & 0x01) {
     for (uint8_t& voice : settings.voiceMap) voice = in.Byte();
@@ -78,21 +81,19 @@ void FuzzOneInput(FuzzInput& in) {
   files.AddFile(name, std::vector<uint8_t>(song.begin(), song.end()));
   const auto before = files.files();
   edges.keyboard = testing::ScriptedKeyboard::FromBytes(answers);
-  ConverterState state;
-  ResetConverterState(state);
-  WrittenOutputs lookedAt(Charset::kUtf8);
-  const SongReport report = LookIntoSongFile(name, settings, state, lookedAt, edges.services);
+  RunContext lookedAt(Charset::kUtf8, multipleFiles);
+  const SongReport report = LookIntoSongFile(name, settings, lookedAt, edges.services);
   FUZZ_CHECK(files.files() == before);
   FUZZ_CHECK(edges.console.transcript().empty());
-  ResetConverterState(state);
 
+  RunContext run(Charset::kUtf8, multipleFiles);
   FileOutcome outcome = FileOutcome::kNotConverted;
   std::optional<int> exitCode =
-      ExitCodeIfEnded([&] { outcome = ConvertSongFile(name, settings, state, edges.services); });
+      ExitCodeIfEnded([&] { outcome = ConvertSongFile(name, settings, run, edges.services); });
 
   // A run of one file ends with a code of the table; a batch reports and goes on.
   if (exitCode) {
-    FUZZ_CHECK(!settings.multipleFiles);
+    FUZZ_CHECK(!multipleFiles);
     FUZZ_CHECK((*exitCode >= kExitNotSong && *exitCode <= kExitNoFm1) ||
                *exitCode == kExitFileError);
   }
@@ -113,7 +114,7 @@ void FuzzOneInput(FuzzInput& in) {
   if (converted) CheckConvertedSong(song, added.begin()->second, settings);
 
   // The look takes every question as answered Y; where none comes up, it says what happened.
-  if (!report.questions.empty() || (settings.multipleFiles && settings.keyWait)) return;
+  if (!report.questions.empty() || (multipleFiles && settings.keyWait)) return;
   FUZZ_CHECK(converted == (report.readable() && report.refusal.empty()));
   if (exitCode) FUZZ_CHECK(*exitCode == report.exitCode);
   if (!converted) return;

@@ -9,9 +9,9 @@
 #include "driver/conversion_run.h"
 #include "driver/exit_status.h"
 #include "driver/long_options.h"
+#include "driver/run_context.h"
 #include "driver/run_ends.h"
 #include "driver/song_files.h"
-#include "driver/written_outputs.h"
 #include "editor/editor.h"
 #include "messages/messages.h"
 #include "messages/warnings.h"
@@ -89,30 +89,28 @@ class BatchSummary {
 };
 
 int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
-               ConverterState& converter, Services& services) {
-  WrittenOutputs written(services.nameEncoding);
+               Services& services) {
+  RunContext run(services.nameEncoding, songs.size() >= 2);
   BatchSummary summary;
   int exitCode = kExitOk;
   for (const SongFile& song : songs) {
-    ResetConverterState(converter);
-    const FileOutcome outcome = ConvertSongFile(song.path, settings, converter, written, services);
+    const FileOutcome outcome = ConvertSongFile(song.path, settings, run, services);
     summary.Count(outcome);
     if (outcome == FileOutcome::kFailed) exitCode = kExitFileError;
   }
-  if (settings.multipleFiles) Warn(services, summary.Line());
+  if (run.multipleFiles) Warn(services, summary.Line());
   return exitCode;
 }
 
 // Writes a report for every file and converts none; a file that cannot be read makes the exit
 // code 8, a refusal does not.
 int LookIntoAll(const std::vector<SongFile>& songs, const ConversionSettings& settings,
-                ConverterState& converter, ReportFormat format, std::ostream& output,
-                Services& services) {
-  WrittenOutputs written(services.nameEncoding);
+                ReportFormat format, std::ostream& output, Services& services) {
+  // Each file is reported as a run of it alone would go.
+  RunContext run(services.nameEncoding);
   int exitCode = kExitOk;
   for (size_t i = 0; i < songs.size(); ++i) {
-    ResetConverterState(converter);
-    SongReport report = LookIntoSongFile(songs[i].path, settings, converter, written, services);
+    SongReport report = LookIntoSongFile(songs[i].path, settings, run, services);
     if (!report.readable()) exitCode = kExitFileError;
     if (format == ReportFormat::kText) {
       // The text goes to the terminal as it is: no byte of a name in it may drive the terminal.
@@ -134,15 +132,14 @@ int LookIntoAll(const std::vector<SongFile>& songs, const ConversionSettings& se
 
 // The run that shows its screens: the songs found, the editor for a single one, the conversions
 // and the response file.
-int ConvertFound(ConversionSettings& settings, ConverterState& converter, Services& services) {
+int ConvertFound(ConversionSettings& settings, Services& services) {
   if (settings.showMessages) {
     services.console.ClearScreen();
     ShowBanner(services.console);
   }
   const std::vector<SongFile> songs = CollectSongFiles(settings.fileSpecs, services);
-  settings.multipleFiles = songs.size() >= 2;
   if (songs.empty()) return EndForNoMatch(settings.showMessages, services.console);
-  if (!settings.multipleFiles && settings.editorMode) {
+  if (songs.size() == 1 && settings.editorMode) {
     // The editor shows the name or pattern, as typed, that found the file.
     settings.fileSpec = songs.front().fileSpec;
     if (EditResult edited = EditSettings(settings, services); edited != EditResult::kEdited) {
@@ -150,7 +147,7 @@ int ConvertFound(ConversionSettings& settings, ConverterState& converter, Servic
     }
   }
 
-  const int exitCode = ConvertAll(songs, settings, converter, services);
+  const int exitCode = ConvertAll(songs, settings, services);
   if (!settings.writeResponseFile) return exitCode;
   const SplitParts last = SplitNativePath(songs.back().path, services.nameEncoding);
   if (std::optional<FileError> error = WriteResponseFile(
@@ -166,8 +163,6 @@ int ConvertFound(ConversionSettings& settings, ConverterState& converter, Servic
 int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
              ConversionSettings& settings, std::ostream& standardOutput, Services& services) {
   services.console.HideCursor();
-  ConverterState converter;
-  ResetConverterState(converter);
   settings.responseDirectory = UpperCasedEnvValue(environment, "RES");
   if (arguments.empty()) return EndForOption(OptionOutcome::kUsage, services.console);
   const std::optional<ReportFormat> report = ReportFormatOf(arguments);
@@ -176,11 +171,11 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
       outcome != OptionOutcome::kApplied) {
     return EndForOption(outcome, services.console);
   }
-  if (!report) return ConvertFound(settings, converter, services);
+  if (!report) return ConvertFound(settings, services);
   // Nothing but the reports: no screen, no questions, no editor, no response file.
   const std::vector<SongFile> songs = CollectSongFiles(settings.fileSpecs, services);
   if (songs.empty()) return kExitNoMatch;
-  return LookIntoAll(songs, settings, converter, *report, standardOutput, services);
+  return LookIntoAll(songs, settings, *report, standardOutput, services);
 }
 
 // Runs at every end: whatever ended the run, the cursor is visible again.

@@ -1,7 +1,9 @@
 #include "driver/refusal_messages.h"
 
 #include <string>
+#include <utility>
 
+#include "messages/messages.h"
 #include "text/charset.h"
 
 namespace fmwiden {
@@ -34,7 +36,104 @@ const char* DefectReason(SongRefusal refusal) {
   return nullptr;
 }
 
+constexpr std::string_view kPointlessLarge86 =
+    "\r\n\r\n\x1b[5;37m   このファイルは、変換しても意味が無いです(^^;\x1b[m\r\n\r\n\r\n";
+constexpr std::string_view kNotSongAfterPath =
+    "\x1b[5;37m って KIV ファイルじゃないですよ〜\x1b[m\r\n\r\n\r\n";
+constexpr std::string_view kNoFm1 =
+    "\r\n\r\n\x1b[5;37m   ＦＭ １ｃｈ を使用していないので変換できません\x1b[m\r\n\r\n\r\n";
+constexpr std::string_view kOverwritesInput =
+    "\r\n\r\n\x1b[5;37m   出力ファイルが元のファイルと同じです\x1b[m\r\n\r\n\r\n";
+constexpr std::string_view kWrittenEarlier =
+    "\r\n\r\n\x1b[5;37m   出力ファイル名が、先に変換した次のファイルと同じです\x1b[m\r\n   "
+    "\x1b[33m";
+
+Refusal RefusedWith(Text message, int exitCode, FileOutcome outcome, std::string_view reason,
+                    bool filenameLine = true) {
+  Refusal refusal;
+  refusal.message = std::move(message);
+  refusal.exitCode = exitCode;
+  refusal.outcome = outcome;
+  refusal.reason = reason;
+  refusal.filenameLine = filenameLine;
+  return refusal;
+}
+
+Refusal RefusedWith(std::string_view message, int exitCode, FileOutcome outcome,
+                    std::string_view reason) {
+  return RefusedWith(Sjis(message), exitCode, outcome, reason);
+}
+
 }  // namespace
+
+bool IsRefusal(FileOutcome outcome) {
+  return outcome != FileOutcome::kConverted && outcome != FileOutcome::kNotConverted &&
+         outcome != FileOutcome::kFailed;
+}
+
+std::string_view RefusalReason(FileOutcome outcome) {
+  switch (outcome) {
+    case FileOutcome::kNotSong:
+      return "not a song";
+    case FileOutcome::kDamaged:
+      return "damaged";
+    case FileOutcome::kLarge86:
+      return "large 86 data";
+    case FileOutcome::kNoFm1:
+      return "no FM1";
+    case FileOutcome::kOutputIsInput:
+      return "output is the input";
+    case FileOutcome::kConverted:
+    case FileOutcome::kNotConverted:
+    case FileOutcome::kFailed:
+      break;
+  }
+  return {};
+}
+
+Refusal Large86Refusal() {
+  return RefusedWith(kPointlessLarge86, kExitLarge86, FileOutcome::kLarge86,
+                     "size-limit 86 data: converting it again makes no sense");
+}
+
+Refusal NotSongRefusal(std::string_view input) {
+  return RefusedWith(Sjis("   \x1b[33m") + SystemText(input) + Sjis(kNotSongAfterPath),
+                     kExitNotSong, FileOutcome::kNotSong, "not a KIV song file", false);
+}
+
+// A damaged song is refused before anyone is asked whether to convert it.
+Refusal DamagedRefusal(SongRefusal defect) {
+  return RefusedWith(SongDefectMessage(defect), kExitNotSong, FileOutcome::kDamaged,
+                     SongRefusalReason(defect));
+}
+
+Refusal NoFm1Refusal() {
+  return RefusedWith(kNoFm1, kExitNoFm1, FileOutcome::kNoFm1,
+                     SongRefusalReason(SongRefusal::kNoFm1));
+}
+
+Refusal OutputIsInputRefusal(std::string_view output) {
+  Refusal refusal = RefusedWith(kOverwritesInput, kExitFileError, FileOutcome::kOutputIsInput,
+                                "the output file would be the input file itself");
+  refusal.quietNote = "not converted: " + std::string(output) + " is the input file itself";
+  return refusal;
+}
+
+Refusal WrittenEarlierRefusal(std::string_view input, std::string_view output,
+                              std::string_view earlier) {
+  const std::string out(output), from(earlier);
+  Refusal refusal =
+      RefusedWith(Sjis(kWrittenEarlier) + SystemText(earlier) + Sjis("\x1b[m\r\n\r\n\r\n"),
+                  kExitFileError, FileOutcome::kFailed,
+                  "its output " + out + " is written from " + from + " earlier in this run");
+  refusal.quietNote = std::string(input) + " not converted: its output " + out +
+                      " was written from " + from + " earlier in this run";
+  return refusal;
+}
+
+Refusal NotConvertedRefusal(int exitCode, std::string_view reason) {
+  return RefusedWith(NotConvertedMessage(), exitCode, FileOutcome::kNotConverted, reason);
+}
 
 std::string_view SongRefusalReason(SongRefusal refusal) {
   switch (refusal) {

@@ -1,17 +1,56 @@
-// The words for a song that is refused: what the run of one file shows for each defect, and what
-// a report says of it.
+// How a song file can go unconverted, and the words for it: what the run of one file shows for
+// each refusal, the exit code it ends with, and what a report says of it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "driver/exit_status.h"
 #include "song/song_refusal.h"
 #include "text/text.h"
 
 namespace fmwiden {
 
+enum class FileOutcome {
+  kConverted,
+  kNotConverted,  // the user answered N, or nobody could be asked
+  // Refused for what the file is:
+  kNotSong,
+  kDamaged,
+  kLarge86,  // a large song converted before
+  kNoFm1,
+  kOutputIsInput,
+  kFailed,  // a file could not be read or written, or the output was written earlier in the run
+};
+
+bool IsRefusal(FileOutcome outcome);
+// The reason of a refusal in a word or two: "damaged", "no FM1".
+std::string_view RefusalReason(FileOutcome outcome);
+
 // The message the run shows for a damaged song; empty for kNone and kNoFm1.
 Text SongDefectMessage(SongRefusal refusal);
 // The same defect in plain English, for reports; FM1 unused is said too; empty for kNone.
 std::string_view SongRefusalReason(SongRefusal refusal);
+
+// Why a file goes unconverted, and how the user hears of it.
+struct Refusal {
+  Text message;                 // after the Filename line
+  int exitCode = kExitNotSong;  // in a run of one file
+  FileOutcome outcome = FileOutcome::kNotSong;
+  std::string reason;        // the same in plain English, for a report
+  bool filenameLine = true;  // false: message is the whole text
+  std::string quietNote;     // for the diagnostic stream when messages are off; mostly none
+};
+
+// The refusals, each of the file at input (absolute) where it names it.
+Refusal Large86Refusal();
+Refusal NotSongRefusal(std::string_view input);
+Refusal DamagedRefusal(SongRefusal defect);
+Refusal NoFm1Refusal();
+Refusal OutputIsInputRefusal(std::string_view output);
+Refusal WrittenEarlierRefusal(std::string_view input, std::string_view output,
+                              std::string_view earlier);
+// The user answered N, or nobody could (messages off).
+Refusal NotConvertedRefusal(int exitCode, std::string_view reason);
 
 }  // namespace fmwiden

@@ -172,15 +172,15 @@ std::string_view QuestionWords(Question question) {
   return question == Question::kAlready86Data ? "already 86 data" : "above the size limit";
 }
 
-SongReport StartReport(const ConversionSettings& settings) {
+SongReport StartReport(const ConversionPlan& plan) {
   SongReport report;
-  report.targets = settings.targets;
-  report.ssgKilled = settings.ssgKilled;
+  report.targets = plan.targets;
+  report.ssgKilled = plan.ssgKilled;
   return report;
 }
 
 void DescribePreparedSong(const SongConversion& conversion, SongRefusal prepared,
-                          const ConversionSettings& settings, SongReport& report) {
+                          const ConversionPlan& plan, SongReport& report) {
   if (prepared == SongRefusal::kHeaderCut) return;
   const SongHeader& header = conversion.header();
   report.header = header;
@@ -195,7 +195,7 @@ void DescribePreparedSong(const SongConversion& conversion, SongRefusal prepared
     if (!IsSsgChannel(channel)) continue;
     for (uint8_t voice : conversion.SsgVoices(channel)) {
       song.ssgVoices[channel].push_back({.ssgVoice = voice,
-                                         .fmVoice = MapVoice(settings.voiceMap, voice),
+                                         .fmVoice = MapVoice(plan.voiceMap, voice),
                                          .sharedEntry = voice >= kSharedVoiceEntry});
     }
   }
@@ -210,14 +210,14 @@ void DescribePreparedSong(const SongConversion& conversion, SongRefusal prepared
   report.prepared = std::move(song);
 }
 
-void DescribeOutput(const SongConversion& conversion, bool largeSong, SongReport& report) {
+void DescribeOutput(const SongConversion& conversion, LargeSong largeSong, SongReport& report) {
   PlannedOutput output;
   const SongHeader header = conversion.OutputHeader();
   for (int channel = 0; channel < kOutputChannelCount; ++channel) {
     output.streams[channel] = header.StreamLength(channel);
   }
   output.size = conversion.OutputSize(*report.fileSize);
-  const auto& magic = largeSong ? kLargeOpnaMagic : kOpnaMagic;
+  const auto& magic = OutputMagic(largeSong);
   output.magic.assign(magic.begin(), magic.end());
   report.output = std::move(output);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "settings/conversion_settings.h"
+#include "song/conversion_plan.h"
 #include "song/song_conversion.h"
 #include "song/song_format.h"
 
@@ -58,7 +59,7 @@ struct SongReport {
   std::optional<SongHeader> header;
   std::optional<uint64_t> trailingSize;  // when the file holds everything its header announces
 
-  // The settings the conversion would apply.
+  // The plan the conversion would apply.
   std::array<TargetSettings, kTargetCount> targets{};
   std::array<bool, 3> ssgKilled{};
 
@@ -73,13 +74,13 @@ struct SongReport {
   bool readable() const { return readError.empty(); }
 };
 
-// A report that starts with the settings of the run.
-SongReport StartReport(const ConversionSettings& settings);
+// A report that starts with the plan of the conversion.
+SongReport StartReport(const ConversionPlan& plan);
 // Takes what Prepare found: the header once it was read, everything else once it was accepted.
 void DescribePreparedSong(const SongConversion& conversion, SongRefusal prepared,
-                          const ConversionSettings& settings, SongReport& report);
+                          const ConversionPlan& plan, SongReport& report);
 // Takes the output the conversion would write now.
-void DescribeOutput(const SongConversion& conversion, bool largeSong, SongReport& report);
+void DescribeOutput(const SongConversion& conversion, LargeSong largeSong, SongReport& report);
 
 // The report of one file: lines ending with "\n" (text), or one JSON object and "\n".
 std::string FormatReport(const SongReport& report, ReportFormat format);

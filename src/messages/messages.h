@@ -35,8 +35,6 @@ Text FilenameLine(std::string_view path);
 // The words for a file left unconverted.
 Text NotConvertedMessage();
 
-enum class FileAccess { kRead, kWrite };
-
 // A file that could not be read or written: the file's name and the system's reason, in the
 // message area when messages are on, else on the diagnostic stream, so that /NM runs still say why
 // they failed.

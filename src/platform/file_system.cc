@@ -6,10 +6,11 @@
 
 namespace fmwiden {
 
-FileError::FileError(std::string path_, std::string reason_)
+FileError::FileError(std::string path_, std::string reason_, FileAccess access_)
     : std::runtime_error(path_ + ": " + reason_),
       path(std::move(path_)),
-      reason(std::move(reason_)) {}
+      reason(std::move(reason_)),
+      access(access_) {}
 
 bool FileSystem::IsSlashPath(std::string_view token) {
   const size_t lastSlash = token.rfind('/');

@@ -15,10 +15,15 @@
 
 namespace fmwiden {
 
+// The side a file failed on: the one read, or the one written (an output, made or put in place,
+// and a backup).
+enum class FileAccess : uint8_t { kRead, kWrite };
+
 struct FileError : std::runtime_error {
-  FileError(std::string path, std::string reason);
+  FileError(std::string path, std::string reason, FileAccess access = FileAccess::kRead);
   std::string path;    // as the program shows it
   std::string reason;  // the system's words
+  FileAccess access;
 };
 
 // The reasons of refusals that the system has no error number for.

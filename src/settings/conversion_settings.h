@@ -36,7 +36,6 @@ struct ConversionSettings {
   // Run flags.
   bool changeExtension = false;
   bool keyWait = true;
-  bool multipleFiles = false;
   bool showMessages = true;
   bool responseFileRead = false;
   bool writeResponseFile = false;

@@ -100,10 +100,10 @@ void RecodeCommand(std::span<const uint8_t> command, const TargetCopy& copy, Tar
 
 }  // namespace
 
-TargetPrefixes BuildTargetPrefixes(const ConversionSettings& settings) {
+TargetPrefixes BuildTargetPrefixes(const ConversionPlan& plan) {
   TargetPrefixes prefixes;
   for (int t = 0; t < kTargetCount; ++t) {
-    const TargetSettings& target = settings.targets[t];
+    const TargetSettings& target = plan.targets[t];
     TargetPrefix& prefix = prefixes[t];
     prefix.bytes = {command::kDetune, static_cast<uint8_t>(target.detune), command::kRest,
                     target.delay};
@@ -123,12 +123,12 @@ uint8_t ScaleVolume(uint8_t value, bool ssgSource, uint8_t percent) {
   return static_cast<uint8_t>(scaled);
 }
 
-void SetEmptyChannelFlags(const SongHeader& header, const ConversionSettings& settings,
+void SetEmptyChannelFlags(const SongHeader& header, const ConversionPlan& plan,
                           ConverterState& state) {
   for (int k = 0; k < kEmptiableChannelCount; ++k) {
     const int channel = kFirstEmptiableChannel + k;
     bool empty = header.StreamLength(channel) == 0;
-    if (IsSsgChannel(channel)) empty = empty || settings.ssgKilled[channel - kSsg1Channel];
+    if (IsSsgChannel(channel)) empty = empty || plan.ssgKilled[channel - kSsg1Channel];
     state.emptyChannelFlags[k] = empty;
   }
 }
@@ -143,12 +143,12 @@ int SourceChannelOf(const TargetSettings& target) {
 }
 
 std::array<bool, kTargetCount> ChooseBuiltTargets(const SongHeader& header,
-                                                  const ConversionSettings& settings) {
+                                                  const ConversionPlan& plan) {
   std::array<bool, kTargetCount> built{};
   bool previousBuilt = true;
   for (int t = 0; t < kTargetCount; ++t) {
     const int pairedFm = kFm1Channel + t;
-    const int source = SourceChannelOf(settings.targets[t]);
+    const int source = SourceChannelOf(plan.targets[t]);
     // A source without data has no head to copy: that target goes out empty as well.
     previousBuilt = previousBuilt && header.StreamLength(pairedFm) != 0 && source >= 0 &&
                     header.StreamLength(source) != 0;

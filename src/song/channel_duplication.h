@@ -10,6 +10,7 @@
 
 #include "settings/conversion_settings.h"
 #include "song/command_starts.h"
+#include "song/conversion_plan.h"
 #include "song/converter_state.h"
 #include "song/song_format.h"
 
@@ -24,7 +25,7 @@ struct TargetPrefix {
 inline constexpr size_t kMaxPrefixSize = 4;
 using TargetPrefixes = std::array<TargetPrefix, kTargetCount>;
 
-TargetPrefixes BuildTargetPrefixes(const ConversionSettings& settings);
+TargetPrefixes BuildTargetPrefixes(const ConversionPlan& plan);
 
 // A volume of the source scaled by percent into a target, kept within 0..127. An SSG volume is
 // first widened to the FM scale, in 16-bit arithmetic as the player's tables expect.
@@ -36,7 +37,7 @@ inline constexpr int kSharedVoiceEntry = kVoiceMapSize - 1;
 uint8_t MapVoice(const std::array<uint8_t, kVoiceMapSize>& voiceMap, uint8_t ssgVoice);
 
 // Flags FM2 and FM3 without data, and SSG channels without data or killed.
-void SetEmptyChannelFlags(const SongHeader& header, const ConversionSettings& settings,
+void SetEmptyChannelFlags(const SongHeader& header, const ConversionPlan& plan,
                           ConverterState& state);
 
 // The source channel a target copies, or -1 when it copies none.
@@ -45,7 +46,7 @@ int SourceChannelOf(const TargetSettings& target);
 // Which targets are built. A target needs its paired FM channel (FM1, FM2, FM3) and its source to
 // hold data; once one target is not built, none after it is.
 std::array<bool, kTargetCount> ChooseBuiltTargets(const SongHeader& header,
-                                                  const ConversionSettings& settings);
+                                                  const ConversionPlan& plan);
 
 struct TargetCopy {
   std::span<const uint8_t> source;        // the input stream of sourceChannel

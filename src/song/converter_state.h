@@ -1,6 +1,5 @@
 // What the converter keeps for the one file it is converting: the label tables that tie the nine
-// output streams together, which channels go out empty, and whether the song was accepted above
-// the size limit. The driver clears it before every file.
+// output streams together and which channels go out empty. The run clears it before every file.
 #pragma once
 
 #include <array>
@@ -31,7 +30,6 @@ struct ConversionWorkAreasDeleter {
 };
 
 struct ConverterState {
-  bool largeSong = false;  // accepted above 65520 bytes: the output magic is "K86"
   uint8_t labelCount = 0;  // label commands in FM1
   SourceLabelTable sourceLabelTable{};
   // Where each label command stands in FM1's input stream, in order.

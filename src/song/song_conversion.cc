@@ -30,10 +30,10 @@ ConversionWorkAreas& WorkAreasOf(ConverterState& state) {
 
 }  // namespace
 
-SongConversion::SongConversion(const ConversionSettings& settings, ConverterState& state)
-    : settings_(settings),
+SongConversion::SongConversion(const ConversionPlan& plan, ConverterState& state)
+    : plan_(plan),
       state_(state),
-      prefixes_(BuildTargetPrefixes(settings)),
+      prefixes_(BuildTargetPrefixes(plan)),
       areas_(&WorkAreasOf(state)) {}
 
 SongConversion::~SongConversion() = default;
@@ -52,12 +52,12 @@ uint32_t SizeWithFmCopies(const SongHeader& header, const TargetPrefixes& prefix
   return header.SsgTotal() + 2 * header.FmTotal() + PrefixTotal(prefixes);
 }
 
-uint32_t SizeWithChosenCopies(const SongHeader& header, const ConversionSettings& settings,
+uint32_t SizeWithChosenCopies(const SongHeader& header, const ConversionPlan& plan,
                               const std::array<bool, kTargetCount>& built,
                               const TargetPrefixes& prefixes) {
   uint32_t size = header.SsgTotal() + header.FmTotal() + PrefixTotal(prefixes);
   for (int t = 0; t < kTargetCount; ++t) {
-    if (built[t]) size += header.StreamLength(SourceChannelOf(settings.targets[t]));
+    if (built[t]) size += header.StreamLength(SourceChannelOf(plan.targets[t]));
   }
   return size;
 }
@@ -67,7 +67,7 @@ uint32_t SongConversion::FmCopiesEstimate() const {
 }
 
 uint32_t SongConversion::ChosenCopiesEstimate() const {
-  return SizeWithChosenCopies(header_, settings_, built_, prefixes_);
+  return SizeWithChosenCopies(header_, plan_, built_, prefixes_);
 }
 
 uint32_t SongConversion::ConvertedSize() const {
@@ -132,8 +132,8 @@ SongRefusal SongConversion::CheckStreams() {
 
 SongRefusal SongConversion::BuildStreams() {
   const uint32_t n = header_.LabelEntryCount();
-  SetEmptyChannelFlags(header_, settings_, state_);
-  built_ = ChooseBuiltTargets(header_, settings_);
+  SetEmptyChannelFlags(header_, plan_, state_);
+  built_ = ChooseBuiltTargets(header_, plan_);
 
   const auto fm1 = InputStream(kFm1Channel);
   rewrittenFm1Length_ = RewriteFm1Stream(fm1, n, areas_->rewrittenFm1, state_);
@@ -144,24 +144,24 @@ SongRefusal SongConversion::BuildStreams() {
                   .sourceChannel = kFm1Channel,
                   .target = kFm4,
                   .prefix = &prefixes_[kFm4],
-                  .settings = &settings_.targets[kFm4],
-                  .voiceMap = &settings_.voiceMap,
+                  .settings = &plan_.targets[kFm4],
+                  .voiceMap = &plan_.voiceMap,
                   .n = n};
   // FM1's own copy into FM4 is never written, but the label positions it leaves in FM4's row
   // stay wherever FM4's real source does not meet a label. Only FM4 built from another source
   // keeps any of them: an FM4 copied from FM1 meets every one of them again.
-  if (built_[kFm4] && SourceChannelOf(settings_.targets[kFm4]) != kFm1Channel) {
+  if (built_[kFm4] && SourceChannelOf(plan_.targets[kFm4]) != kFm1Channel) {
     BuildTargetStream(copy, {}, state_);
   }
 
   for (int t = 0; t < kTargetCount; ++t) {
     if (!built_[t]) continue;
-    copy.sourceChannel = SourceChannelOf(settings_.targets[t]);
+    copy.sourceChannel = SourceChannelOf(plan_.targets[t]);
     copy.source = InputStream(copy.sourceChannel);
     copy.starts = &areas_->starts[copy.sourceChannel];
     copy.target = static_cast<TargetChannel>(t);
     copy.prefix = &prefixes_[t];
-    copy.settings = &settings_.targets[t];
+    copy.settings = &plan_.targets[t];
     targetLengths_[t] = BuildTargetStream(copy, areas_->targets[t], state_);
     if (targetLengths_[t] > kStreamLimit) return SongRefusal::kStreamTooLarge;
   }
@@ -240,9 +240,13 @@ SongHeader SongConversion::OutputHeader() const {
   return out;
 }
 
-void SongConversion::Write(InputFile& input, OutputFile& output) {
+const std::array<uint8_t, kMagicSize>& OutputMagic(LargeSong largeSong) {
+  return largeSong == LargeSong::kAccepted ? kLargeOpnaMagic : kOpnaMagic;
+}
+
+void SongConversion::Write(InputFile& input, OutputFile& output, LargeSong largeSong) {
   if (!prepared_) throw std::logic_error("a song is written only after Prepare accepted it");
-  output.Write(state_.largeSong ? kLargeOpnaMagic : kOpnaMagic);
+  output.Write(OutputMagic(largeSong));
   output.Write(SerializeSongHeader(OutputHeader()));
   output.Write(std::span(areas_->body).first(header_.PreambleSize()));
   output.Write(std::span(areas_->rewrittenFm1).first(rewrittenFm1Length_));

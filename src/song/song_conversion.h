@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "settings/conversion_settings.h"
 #include "song/channel_duplication.h"
+#include "song/conversion_plan.h"
 #include "song/converter_state.h"
 #include "song/song_format.h"
 #include "song/song_refusal.h"
@@ -29,16 +29,19 @@ inline constexpr uint32_t kTrailingPieceSize = 57600;
 // channel. The second takes the six input streams, once more the source of every target that is
 // built, and the prefixes: it sees what copies of SSG parts add.
 uint32_t SizeWithFmCopies(const SongHeader& header, const TargetPrefixes& prefixes);
-uint32_t SizeWithChosenCopies(const SongHeader& header, const ConversionSettings& settings,
+uint32_t SizeWithChosenCopies(const SongHeader& header, const ConversionPlan& plan,
                               const std::array<bool, kTargetCount>& built,
                               const TargetPrefixes& prefixes);
+
+// The magic an output begins with: "K86" for a song accepted above the loader's limit, else "tam".
+const std::array<uint8_t, kMagicSize>& OutputMagic(LargeSong largeSong);
 
 class SongConversion {
  public:
   // state must be fresh (ResetConverterState) for each song; it holds the song's label tables.
-  SongConversion(const ConversionSettings& settings, ConverterState& state);
-  // The settings are read until the song is written: they must outlive the conversion.
-  SongConversion(ConversionSettings&& settings, ConverterState& state) = delete;
+  SongConversion(const ConversionPlan& plan, ConverterState& state);
+  // The plan is read until the song is written: it must outlive the conversion.
+  SongConversion(ConversionPlan&& plan, ConverterState& state) = delete;
   ~SongConversion();
   SongConversion(const SongConversion&) = delete;
   SongConversion& operator=(const SongConversion&) = delete;
@@ -74,9 +77,10 @@ class SongConversion {
   uint64_t TrailingPartOffset() const;
   uint64_t OutputSize(uint64_t inputSize) const;
 
-  // After Prepare accepted the song: the magic ("K86" for a song accepted above the size limit),
-  // the patched header, the preamble, the nine streams and the trailing part of the input.
-  void Write(InputFile& input, OutputFile& output);
+  // After Prepare accepted the song: the magic (OutputMagic), the patched header, the preamble,
+  // the nine streams and the trailing part of the input. largeSong is the user's word on a song
+  // that NeedsSizeConsent.
+  void Write(InputFile& input, OutputFile& output, LargeSong largeSong);
 
  private:
   SongRefusal ReadParts(InputFile& input);
@@ -85,7 +89,7 @@ class SongConversion {
   std::span<const uint8_t> InputStream(int channel) const;
   void RequirePrepared() const;
 
-  const ConversionSettings& settings_;
+  const ConversionPlan& plan_;
   ConverterState& state_;
   TargetPrefixes prefixes_;
   ConversionWorkAreas* areas_;  // the state's

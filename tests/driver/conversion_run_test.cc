@@ -120,11 +120,10 @@ class ConversionRunTest : public ::testing::Test {
   Ending ConvertWith(FileSystem& fileSystem, std::string_view name, std::string_view keyBytes) {
     keys = ScriptedKeyboard::FromBytes(keyBytes);
     Services services{console, keys, fileSystem, diagnostics, Charset::kUtf8};
-    ConverterState state;
-    ResetConverterState(state);
+    RunContext run(Charset::kUtf8, multipleFiles);
     FileOutcome outcome{};
-    auto ended = ExitCodeIfEnded(
-        [&] { outcome = ConvertSongFile(PathOf(name), settings, state, services); });
+    auto ended =
+        ExitCodeIfEnded([&] { outcome = ConvertSongFile(PathOf(name), settings, run, services); });
     if (ended) return Exit(*ended);
     return Ending{outcome, std::nullopt};
   }
@@ -134,6 +133,7 @@ class ConversionRunTest : public ::testing::Test {
   ScriptedKeyboard keys;
   std::ostringstream diagnostics;
   ConversionSettings settings;
+  bool multipleFiles = false;  // a fact of the run
 };
 
 struct NamingCase {
@@ -160,10 +160,9 @@ TEST_F(ConversionRunTest, ConvertsUnderTheOutputNameAndReports) {
     console = ScriptedConsole();
     keys = ScriptedKeyboard();
     Services services{console, keys, files, diagnostics, Charset::kUtf8};
-    ConverterState state;
-    ResetConverterState(state);
+    RunContext run(Charset::kUtf8);
     const std::string typed = PathOf(c.typed);
-    EXPECT_EQ(ConvertSongFile(typed, settings, state, services), FileOutcome::kConverted);
+    EXPECT_EQ(ConvertSongFile(typed, settings, run, services), FileOutcome::kConverted);
 
     const std::string source = PathOf(c.onDisk);
     const std::string destination = PathOf(c.output);
@@ -305,7 +304,7 @@ TEST_F(ConversionRunTest, AsksAboutASongAboveTheLoadableSize) {
   EXPECT_EQ(Convert("BIG.KIV", "\r"), kConvertedFile);
   EXPECT_EQ(console.transcript(),
             WithFilename(in, kSizeQuestion) + Converted(in, PathOf("_IG.KIV")));
-  EXPECT_EQ(files.Read("_IG.KIV"), ConvertedText(large, settings, true));
+  EXPECT_EQ(files.Read("_IG.KIV"), ConvertedText(large, settings, LargeSong::kAccepted));
   EXPECT_EQ(files.Read("_IG.KIV").substr(0, 3), "K86");
 }
 
@@ -325,7 +324,7 @@ TEST_F(ConversionRunTest, Already86DataAskedOnceAndThenAboutItsSize) {
   std::string song = files.Read("BIG.KIV");
   song.replace(0, 3, "TaM");
   files.AddFile("BIG.KIV", song);
-  settings.multipleFiles = true;
+  multipleFiles = true;
   const std::string in = PathOf("BIG.KIV");
   EXPECT_EQ(Convert("BIG.KIV", "yyp"), kConvertedFile);
   EXPECT_EQ(console.transcript(), WithFilename(in, kAlready86Question) +
@@ -336,7 +335,7 @@ TEST_F(ConversionRunTest, Already86DataAskedOnceAndThenAboutItsSize) {
 
 TEST_F(ConversionRunTest, InABatchEachSongIsAskedForAndFollowedByThePause) {
   files.AddFile("SONG.KIV", SmallSong());
-  settings.multipleFiles = true;
+  multipleFiles = true;
   const std::string in = PathOf("SONG.KIV");
   const std::string out = PathOf("_ONG.KIV");
 
@@ -371,7 +370,7 @@ TEST_F(ConversionRunTest, InABatchEachSongIsAskedForAndFollowedByThePause) {
 
 TEST_F(ConversionRunTest, InABatchARefusalIsReportedAndPausedAndTheRunGoesOn) {
   files.AddFile("NOTE.KIV", "a text file");
-  settings.multipleFiles = true;
+  multipleFiles = true;
   EXPECT_EQ(Convert("NOTE.KIV", "p"), (Ending{FileOutcome::kNotSong, std::nullopt}));
   EXPECT_EQ(console.transcript(), kBanner + "   \x1b[33m" + PathOf("NOTE.KIV") +
                                       Sj("\x1b[5;37m って KIV ファイルじゃないですよ〜\x1b[m"
@@ -398,10 +397,9 @@ TEST_F(ConversionRunTest, RefusesAnOutputThatWouldOverwriteTheInput) {
     console = ScriptedConsole();
     keys = ScriptedKeyboard::FromBytes("y");
     Services services{console, keys, files, diagnostics, Charset::kUtf8};
-    ConverterState state;
-    ResetConverterState(state);
+    RunContext run(Charset::kUtf8);
     const std::string path = PathOf(c.name);
-    EXPECT_EQ(ExitCodeIfEnded([&] { ConvertSongFile(path, settings, state, services); }),
+    EXPECT_EQ(ExitCodeIfEnded([&] { ConvertSongFile(path, settings, run, services); }),
               kExitFileError)
         << "converted onto itself";
     EXPECT_EQ(console.transcript(), WithFilename(path, message));
@@ -413,7 +411,7 @@ TEST_F(ConversionRunTest, RefusesAnOutputThatWouldOverwriteTheInput) {
 TEST_F(ConversionRunTest, WithoutMessagesTheOverwriteRefusalIsToldOnTheDiagnosticStream) {
   files.AddFile("_X.KIV", SmallSong());
   settings.showMessages = false;
-  settings.multipleFiles = true;
+  multipleFiles = true;
   settings.keyWait = false;
   EXPECT_EQ(Convert("_X.KIV"), (Ending{FileOutcome::kOutputIsInput, std::nullopt}));
   EXPECT_EQ(console.transcript(), "");
@@ -493,7 +491,7 @@ TEST_F(ConversionRunTest, AFailureWhileWritingKeepsTheOlderOutputWhole) {
 TEST_F(ConversionRunTest, InABatchAFileErrorIsReportedPausedAndReturned) {
   files.AddFile("SONG.KIV", SmallSong());
   files.AddDirectory("_ONG.KIV");
-  settings.multipleFiles = true;
+  multipleFiles = true;
   const std::string in = PathOf("SONG.KIV");
   EXPECT_EQ(Convert("SONG.KIV", "yp"), kFailedFile);
   EXPECT_EQ(console.transcript(), WithFilename(in, kFileQuestion) + Converting(in) +

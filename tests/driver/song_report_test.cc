@@ -8,7 +8,7 @@ namespace fmwiden::testing {
 namespace {
 
 TEST(SongReportJson, NamesAndMagicsOfAnyBytesStayValidJson) {
-  SongReport report = StartReport(ConversionSettings{});
+  SongReport report = StartReport(PlanOf(ConversionSettings{}));
   // A quote, a control character, a character of two bytes, a byte outside UTF-8, a cut character.
   report.file = std::string("/a\"b\x01\xC3\xA9\xFF\xE3\x81");
   report.fileSize = 3;

@@ -25,10 +25,9 @@ inline void PrintTo(const ConversionSettings& s, std::ostream* out) {
   }
   *out << "killed " << s.ssgKilled[0] << s.ssgKilled[1] << s.ssgKilled[2] << " voices";
   for (uint8_t voice : s.voiceMap) *out << " " << int(voice);
-  *out << " flags " << s.changeExtension << s.keyWait << s.multipleFiles << s.showMessages
-       << s.responseFileRead << s.writeResponseFile << s.editorMode << s.escapeCancels
-       << s.confirm86Data << " out \"" << s.outputDirectory << "\" spec \"" << s.fileSpec
-       << "\" of";
+  *out << " flags " << s.changeExtension << s.keyWait << s.showMessages << s.responseFileRead
+       << s.writeResponseFile << s.editorMode << s.escapeCancels << s.confirm86Data << " out \""
+       << s.outputDirectory << "\" spec \"" << s.fileSpec << "\" of";
   for (const std::string& spec : s.fileSpecs) *out << " \"" << spec << "\"";
   *out << " res \"" << s.responseFileName << "\" resdir \"" << s.responseDirectory << "\"}";
 }

@@ -14,7 +14,7 @@ TEST(TargetPrefix, IsADetuneAndARestForADelayOfOneTo99) {
   settings.targets[kFm5].detune = 3;
   settings.targets[kFm5].delay = 40;
   settings.targets[kFm6].delay = 100;  // beyond what the rest may hold: no rest
-  TargetPrefixes prefixes = BuildTargetPrefixes(settings);
+  TargetPrefixes prefixes = BuildTargetPrefixes(PlanOf(settings));
   const auto bytes = [&](int t) {
     const auto span = prefixes[t].Bytes();
     return std::vector<uint8_t>(span.begin(), span.end());
@@ -26,7 +26,7 @@ TEST(TargetPrefix, IsADetuneAndARestForADelayOfOneTo99) {
   // The ends of the range take the rest.
   settings.targets[kFm4].delay = 1;
   settings.targets[kFm5].delay = 99;
-  prefixes = BuildTargetPrefixes(settings);
+  prefixes = BuildTargetPrefixes(PlanOf(settings));
   EXPECT_EQ(bytes(kFm4), (std::vector<uint8_t>{0x89, 0xFC, 0x80, 0x01}));
   EXPECT_EQ(bytes(kFm5), (std::vector<uint8_t>{0x89, 0x03, 0x80, 0x63}));
 }

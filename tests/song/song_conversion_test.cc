@@ -289,7 +289,7 @@ TEST(SongConversion, SizesTheSongForTheLoaderAndMarksALargeOne) {
     return std::string(output.begin(), output.begin() + 3);
   };
   EXPECT_EQ(magicOf(ConvertInMemory(song, settings).output), "tam");
-  EXPECT_EQ(magicOf(ConvertInMemory(song, settings, true).output), "K86");
+  EXPECT_EQ(magicOf(ConvertInMemory(song, settings, LargeSong::kAccepted).output), "K86");
 }
 
 // A stream of exactly length bytes: a head, one-byte commands and the final FF.
@@ -323,18 +323,19 @@ TEST(SongConversion, SizeEstimatesSeeWhatTheChosenCopiesAdd) {
     SCOPED_TRACE(c.channels);
     ConversionSettings settings;
     ApplyChannelList(c.channels, settings);
-    const TargetPrefixes prefixes = BuildTargetPrefixes(settings);
+    const TargetPrefixes prefixes = BuildTargetPrefixes(PlanOf(settings));
     EXPECT_EQ(SizeWithFmCopies(header, prefixes), c.fmCopies);
-    EXPECT_EQ(
-        SizeWithChosenCopies(header, settings, ChooseBuiltTargets(header, settings), prefixes),
-        c.chosenCopies);
+    EXPECT_EQ(SizeWithChosenCopies(header, PlanOf(settings),
+                                   ChooseBuiltTargets(header, PlanOf(settings)), prefixes),
+              c.chosenCopies);
   }
   // A target that is not built adds nothing: FM5 has no FM2 to pair with.
   header.SetStreamLength(kFm2Channel, 0);
   ConversionSettings settings;
   ApplyChannelList("4,5,6", settings);
-  EXPECT_EQ(SizeWithChosenCopies(header, settings, ChooseBuiltTargets(header, settings),
-                                 BuildTargetPrefixes(settings)),
+  const ConversionPlan plan = PlanOf(settings);
+  EXPECT_EQ(SizeWithChosenCopies(header, plan, ChooseBuiltTargets(header, plan),
+                                 BuildTargetPrefixes(plan)),
             15200u + 5000 + 12);
 }
 
@@ -503,12 +504,12 @@ TEST(SongConversion, ConvertsEachSongAsIfAloneWhenTheStateIsReused) {
 
 TEST(SongConversion, RefusesToWriteASongItDidNotAccept) {
   ConverterState state;
-  const ConversionSettings settings;
-  SongConversion conversion(settings, state);
+  const ConversionPlan plan = PlanOf(ConversionSettings{});
+  SongConversion conversion(plan, state);
   MemoryInputFile input(Fm1Song(SongBytes(5, 0)));
   MemoryOutputFile output;
   EXPECT_NE(conversion.Prepare(input), SongRefusal::kNone);
-  EXPECT_THROW(conversion.Write(input, output), std::logic_error);
+  EXPECT_THROW(conversion.Write(input, output, LargeSong::kNo), std::logic_error);
   EXPECT_TRUE(output.bytes().empty());
 }
 

@@ -56,7 +56,7 @@ class FillingOutput final : public OutputFile {
   const std::string& Path() const override { return inner_->Path(); }
   bool ReplacesSource() const override { return inner_->ReplacesSource(); }
   void Write(std::span<const uint8_t> bytes) override {
-    if (createError_ != 0) throw FileError(path_, std::strerror(createError_));
+    if (createError_ != 0) throw FileError(path_, std::strerror(createError_), FileAccess::kWrite);
     if (bytes.size() <= room_) {
       inner_->Write(bytes);
       room_ -= bytes.size();
@@ -65,10 +65,10 @@ class FillingOutput final : public OutputFile {
     inner_->Write(bytes.first(room_));
     room_ = 0;
     if (asBreak_) throw Interruption{SIGINT};
-    throw FileError(path_, std::strerror(ENOSPC));
+    throw FileError(path_, std::strerror(ENOSPC), FileAccess::kWrite);
   }
   void Commit() override {
-    if (createError_ != 0) throw FileError(path_, std::strerror(createError_));
+    if (createError_ != 0) throw FileError(path_, std::strerror(createError_), FileAccess::kWrite);
     inner_->Commit();
   }
 
@@ -142,9 +142,10 @@ std::unique_ptr<OutputFile> FaultyFileSystem::CreateAtomically(std::string_view 
 void FaultyFileSystem::KeepBackup(std::string_view path, std::string_view backup) {
   const std::string resolved = inner_.ResolvePath(backup);
   if (const int* error = FaultFor(createErrors_, resolved)) {
-    throw FileError(resolved, std::strerror(*error));
+    throw FileError(resolved, std::strerror(*error), FileAccess::kWrite);
   }
-  if (InReadOnlyDirectory(resolved)) throw FileError(resolved, std::strerror(EACCES));
+  if (InReadOnlyDirectory(resolved))
+    throw FileError(resolved, std::strerror(EACCES), FileAccess::kWrite);
   inner_.KeepBackup(path, backup);
 }
 

@@ -9,22 +9,20 @@
 namespace fmwiden {
 
 ConversionSteps ConvertSong(InputFile& input, const ConversionSettings& settings,
-                            ConverterState& state, OutputFile& output, bool largeSong) {
+                            ConverterState& state, OutputFile& output, LargeSong largeSong) {
   ResetConverterState(state);
-  SongConversion conversion(settings, state);
+  const ConversionPlan plan = PlanOf(settings);
+  SongConversion conversion(plan, state);
   ConversionSteps steps;
   steps.refusal = conversion.Prepare(input);
   steps.convertedSize = conversion.ConvertedSize();
   steps.header = conversion.header();
-  if (steps.refusal == SongRefusal::kNone) {
-    state.largeSong = largeSong;
-    conversion.Write(input, output);
-  }
+  if (steps.refusal == SongRefusal::kNone) conversion.Write(input, output, largeSong);
   return steps;
 }
 
 InMemoryConversion ConvertInMemory(std::span<const uint8_t> song,
-                                   const ConversionSettings& settings, bool largeSong) {
+                                   const ConversionSettings& settings, LargeSong largeSong) {
   InMemoryConversion result;
   MemoryInputFile input(SongBytes(song.begin(), song.end()));
   MemoryOutputFile output;
@@ -35,7 +33,7 @@ InMemoryConversion ConvertInMemory(std::span<const uint8_t> song,
 }
 
 SongBytes ConvertedBytes(std::span<const uint8_t> song, const ConversionSettings& settings,
-                         bool largeSong) {
+                         LargeSong largeSong) {
   InMemoryConversion result = ConvertInMemory(song, settings, largeSong);
   if (result.refusal != SongRefusal::kNone) {
     throw std::logic_error("the song was refused (" +
@@ -45,12 +43,12 @@ SongBytes ConvertedBytes(std::span<const uint8_t> song, const ConversionSettings
 }
 
 std::string ConvertedText(std::span<const uint8_t> song, const ConversionSettings& settings,
-                          bool largeSong) {
+                          LargeSong largeSong) {
   return AsText(ConvertedBytes(song, settings, largeSong));
 }
 
 std::string ConvertedText(std::string_view song, const ConversionSettings& settings,
-                          bool largeSong) {
+                          LargeSong largeSong) {
   return ConvertedText(AsBytes(song), settings, largeSong);
 }
 

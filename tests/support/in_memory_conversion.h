@@ -12,6 +12,7 @@
 
 #include "platform/file_system.h"
 #include "settings/conversion_settings.h"
+#include "song/conversion_plan.h"
 #include "song/converter_state.h"
 #include "song/song_conversion.h"
 #include "song/song_format.h"
@@ -32,7 +33,8 @@ struct ConversionSteps {
 // it may keep from song to song: the state reset, the song prepared and, when accepted, written.
 // largeSong stands for the user's consent to a song above the loadable size.
 ConversionSteps ConvertSong(InputFile& input, const ConversionSettings& settings,
-                            ConverterState& state, OutputFile& output, bool largeSong = false);
+                            ConverterState& state, OutputFile& output,
+                            LargeSong largeSong = LargeSong::kNo);
 
 struct InMemoryConversion : ConversionSteps {
   ConverterState state;  // as the conversion left it: the label tables
@@ -41,15 +43,16 @@ struct InMemoryConversion : ConversionSteps {
 
 // The song converted with a fresh state into memory.
 InMemoryConversion ConvertInMemory(std::span<const uint8_t> song,
-                                   const ConversionSettings& settings = {}, bool largeSong = false);
+                                   const ConversionSettings& settings = {},
+                                   LargeSong largeSong = LargeSong::kNo);
 
 // The converted bytes of a song that must be accepted; a refusal throws std::logic_error.
 SongBytes ConvertedBytes(std::span<const uint8_t> song, const ConversionSettings& settings = {},
-                         bool largeSong = false);
+                         LargeSong largeSong = LargeSong::kNo);
 // The same as text, of a song given as bytes or as text: what a converted file must read.
 std::string ConvertedText(std::span<const uint8_t> song, const ConversionSettings& settings = {},
-                          bool largeSong = false);
+                          LargeSong largeSong = LargeSong::kNo);
 std::string ConvertedText(std::string_view song, const ConversionSettings& settings = {},
-                          bool largeSong = false);
+                          LargeSong largeSong = LargeSong::kNo);
 
 }  // namespace fmwiden

@@ -13,8 +13,9 @@
 namespace fmwiden::testing {
 namespace {
 
-[[noreturn]] void ThrowSystemError(const std::string& path, int error) {
-  throw FileError(path, std::strerror(error));
+[[noreturn]] void ThrowSystemError(const std::string& path, int error,
+                                   FileAccess access = FileAccess::kRead) {
+  throw FileError(path, std::strerror(error), access);
 }
 
 // Appended rather than joined with +: GCC 12 at -O3 warns falsely (-Wrestrict) about that.
@@ -67,11 +68,11 @@ class MemoryFileSystem::Output final : public OutputFile {
   const std::string& Path() const override { return shown_; }
   bool ReplacesSource() const override { return replacesSource_; }
   void Write(std::span<const uint8_t> bytes) override {
-    if (error_ != 0) ThrowSystemError(shown_, error_);
+    if (error_ != 0) ThrowSystemError(shown_, error_, FileAccess::kWrite);
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
   }
   void Commit() override {
-    if (error_ != 0) ThrowSystemError(shown_, error_);
+    if (error_ != 0) ThrowSystemError(shown_, error_, FileAccess::kWrite);
     files_.files_[path_] = bytes_;
   }
 
@@ -270,7 +271,7 @@ std::unique_ptr<OutputFile> MemoryFileSystem::CreateAtomically(std::string_view 
 void MemoryFileSystem::KeepBackup(std::string_view path, std::string_view backup) {
   const std::string from = Spelled(path);
   auto found = files_.find(from);
-  if (found == files_.end()) ThrowSystemError(from, ENOENT);
+  if (found == files_.end()) ThrowSystemError(from, ENOENT, FileAccess::kWrite);
   files_[Spelled(backup)] = found->second;
 }
 

@@ -3,7 +3,8 @@
 //
 //   InMemoryServices edges;                      // current directory /work, UTF-8 names
 //   edges.files.AddFile("SONG.KIV", bytes);
-//   ConvertSongFile("SONG.KIV", settings, state, edges.services);
+//   RunContext run(edges.services.nameEncoding);
+//   ConvertSongFile("SONG.KIV", settings, run, edges.services);
 #pragma once
 
 #include <sstream>

@@ -24,7 +24,7 @@ constexpr unsigned kMaxTemporaryAttempts = 100;
 constexpr size_t kCopyBlock = 16 * 1024;
 
 [[noreturn]] void ThrowSystemError(const std::string& path, int error) {
-  throw FileError(path, std::strerror(error));
+  throw FileError(path, std::strerror(error), FileAccess::kWrite);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -211,7 +211,9 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   }
 
   [[noreturn]] void Fail(int error) { ThrowSystemError(shown_, error); }
-  [[noreturn]] void Fail(const std::string& reason) { throw FileError(shown_, reason); }
+  [[noreturn]] void Fail(const std::string& reason) {
+    throw FileError(shown_, reason, FileAccess::kWrite);
+  }
 
   OutputContext& context_;
   std::string shown_;
@@ -272,14 +274,15 @@ std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::stri
 void ReplaceWithLink(OutputContext& context, const std::string& from, const std::string& to) {
   struct stat status {};
   if (stat(from.c_str(), &status) != 0) ThrowSystemError(from, errno);
-  if (!S_ISREG(status.st_mode)) throw FileError(from, kNotRegularFile);
+  if (!S_ISREG(status.st_mode)) throw FileError(from, kNotRegularFile, FileAccess::kWrite);
   std::string destination = to;
   struct stat existing {};
   if (lstat(to.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
     char real[PATH_MAX];
     if (realpath(to.c_str(), real) != nullptr) destination = real;
   }
-  if (auto reason = Unreplaceable(destination, std::nullopt)) throw FileError(to, *reason);
+  if (auto reason = Unreplaceable(destination, std::nullopt))
+    throw FileError(to, *reason, FileAccess::kWrite);
   for (unsigned attempt = 0;; ++attempt) {
     const std::string temporary = TemporaryName(context, destination, context.sequence++);
     if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {

@@ -57,8 +57,8 @@ class AtomicOutput final : public OutputFile {
  private:
   void ThrowUnlessWritable() {
     ThrowIfBreakRequested();
-    if (start_.refusal) throw FileError(start_.shown, *start_.refusal);
-    if (failed_) throw FileError(start_.shown, start_.failedReason);
+    if (start_.refusal) throw FileError(start_.shown, *start_.refusal, FileAccess::kWrite);
+    if (failed_) throw FileError(start_.shown, start_.failedReason, FileAccess::kWrite);
   }
 
   void Flush() {

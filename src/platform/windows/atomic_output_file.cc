@@ -35,7 +35,7 @@ HANDLE CreateTemporary(const std::string& shown, const std::wstring& target, uns
     DWORD error = GetLastError();
     if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ||
         attempt >= kMaxTemporaryAttempts) {
-      ThrowSystemError(shown, error);
+      ThrowSystemError(shown, error, FileAccess::kWrite);
     }
   }
 }
@@ -91,7 +91,9 @@ class WindowsTemporaryOutput final : public TemporaryOutput {
     file_ = INVALID_HANDLE_VALUE;
     if (!CloseHandle(file)) Fail(GetLastError());
     // Whatever took the name meanwhile must still be replaceable.
-    if (auto reason = Unreplaceable(target_, source_)) throw FileError(shown_, *reason);
+    if (auto reason = Unreplaceable(target_, source_)) {
+      throw FileError(shown_, *reason, FileAccess::kWrite);
+    }
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
       Fail(GetLastError());
     }
@@ -108,7 +110,7 @@ class WindowsTemporaryOutput final : public TemporaryOutput {
  private:
   void Open() { file_ = CreateTemporary(shown_, target_, sequence_, temporary_); }
 
-  [[noreturn]] void Fail(DWORD error) { ThrowSystemError(shown_, error); }
+  [[noreturn]] void Fail(DWORD error) { ThrowSystemError(shown_, error, FileAccess::kWrite); }
 
   std::string shown_;
   std::wstring target_;
@@ -135,11 +137,13 @@ std::unique_ptr<OutputFile> CreateAtomicOutput(std::string shown, const std::wst
 void ReplaceWithLink(const std::string& shownFrom, const std::wstring& from,
                      const std::string& shownTo, const std::wstring& to, unsigned& sequence) {
   DWORD attributes = GetFileAttributesW(from.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) ThrowSystemError(shownFrom, GetLastError());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    ThrowSystemError(shownFrom, GetLastError(), FileAccess::kWrite);
   if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
-    throw FileError(shownFrom, kNotRegularFile);
+    throw FileError(shownFrom, kNotRegularFile, FileAccess::kWrite);
   }
-  if (auto reason = Unreplaceable(to, std::nullopt)) throw FileError(shownTo, *reason);
+  if (auto reason = Unreplaceable(to, std::nullopt))
+    throw FileError(shownTo, *reason, FileAccess::kWrite);
   std::wstring temporary;
   for (unsigned attempt = 0;; ++attempt) {
     temporary = TemporaryName(to, sequence++);
@@ -151,13 +155,13 @@ void ReplaceWithLink(const std::string& shownFrom, const std::wstring& from,
     }
     // No second name to be had (FAT, a share): a copy under the temporary name.
     if (!CopyFileW(from.c_str(), temporary.c_str(), TRUE))
-      ThrowSystemError(shownTo, GetLastError());
+      ThrowSystemError(shownTo, GetLastError(), FileAccess::kWrite);
     break;
   }
   if (!MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     DWORD error = GetLastError();
     DeleteFileW(temporary.c_str());
-    ThrowSystemError(shownTo, error);
+    ThrowSystemError(shownTo, error, FileAccess::kWrite);
   }
 }
 

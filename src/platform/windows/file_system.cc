@@ -129,8 +129,8 @@ class WindowsInputFile final : public InputFile {
 
 }  // namespace
 
-void ThrowSystemError(std::string_view path, unsigned long error) {
-  throw FileError(std::string(path), SystemErrorText(error));
+void ThrowSystemError(std::string_view path, unsigned long error, FileAccess access) {
+  throw FileError(std::string(path), SystemErrorText(error), access);
 }
 
 std::optional<FileState> StateAt(const std::wstring& longPath) {
@@ -259,15 +259,27 @@ std::unique_ptr<InputFile> WindowsFileSystem::OpenForReading(std::string_view pa
 std::unique_ptr<OutputFile> WindowsFileSystem::CreateAtomically(std::string_view path,
                                                                 const InputFile* source) {
   ThrowIfBreakRequested();
-  std::string resolved = ResolvePath(path);
-  return CreateAtomicOutput(resolved, SystemPath(resolved), temporaryCount_, outputBuffer_, source);
+  try {
+    std::string resolved = ResolvePath(path);
+    return CreateAtomicOutput(resolved, SystemPath(resolved), temporaryCount_, outputBuffer_,
+                              source);
+  } catch (FileError& error) {
+    // Its name's look-up too fails the output.
+    error.access = FileAccess::kWrite;
+    throw;
+  }
 }
 
 void WindowsFileSystem::KeepBackup(std::string_view path, std::string_view backup) {
   ThrowIfBreakRequested();
-  const std::string from = ResolvePath(path);
-  const std::string to = ResolvePath(backup);
-  ReplaceWithLink(from, SystemPath(from), to, SystemPath(to), temporaryCount_);
+  try {
+    const std::string from = ResolvePath(path);
+    const std::string to = ResolvePath(backup);
+    ReplaceWithLink(from, SystemPath(from), to, SystemPath(to), temporaryCount_);
+  } catch (FileError& error) {
+    error.access = FileAccess::kWrite;
+    throw;
+  }
 }
 
 }  // namespace fmwiden

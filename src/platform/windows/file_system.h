@@ -40,7 +40,8 @@ inline constexpr const char* kIsDirectory = "Is a directory";
 std::string SystemErrorText(unsigned long error);
 
 // A FileError for path with the system's words for a Win32 error code.
-[[noreturn]] void ThrowSystemError(std::string_view path, unsigned long error);
+[[noreturn]] void ThrowSystemError(std::string_view path, unsigned long error,
+                                   FileAccess access = FileAccess::kRead);
 
 // The file's size and last write time, and what tells it from every other.
 struct FileState {

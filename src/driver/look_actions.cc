@@ -1,0 +1,74 @@
+// The look's side of the road (--info): nothing is shown, asked or written. What the road meets
+// goes into the report, each question is noted and taken as answered Y, and the output the
+// conversion would write is described instead.
+#include <vector>
+
+#include "driver/run_actions.h"
+#include "driver/exit_status.h"
+
+namespace fmwiden {
+namespace {
+
+// Read to its end, as the trailing part is copied: the file services tell no sizes.
+uint64_t SizeOf(InputFile& input) {
+  std::vector<uint8_t> piece(kTrailingPieceSize);
+  uint64_t size = 0;
+  for (;;) {
+    const size_t got = input.ReadAt(size, piece);
+    size += got;
+    if (got < piece.size()) return size;
+  }
+}
+
+}  // namespace
+
+void LookActions::NoteNames() {
+  report_.file = names_.input;
+  report_.outputFile = names_.output;
+}
+
+// Taken even when the output refuses the file.
+void LookActions::NoteInput(InputFile& input) {
+  report_.fileSize = SizeOf(input);
+  const SongMagic magic = ReadSongMagic(input);
+  report_.kind = magic.kind;
+  report_.magic.assign(magic.bytes.begin(), magic.bytes.begin() + magic.size);
+}
+
+void LookActions::NotePrepared(const SongConversion& conversion, SongRefusal prepared) {
+  DescribePreparedSong(conversion, prepared, plan_, report_);
+}
+
+bool LookActions::Ask(Question question) {
+  report_.questions.push_back(question);
+  return true;
+}
+
+// The batch's question is about the run, not the song: a look notes none and goes on as with Y.
+bool LookActions::AskAboutThisFile() {
+  return true;
+}
+
+void LookActions::PutInPlace(SongConversion& conversion, InputFile& /*input*/,
+                             OutputFile& /*output*/, LargeSong largeSong) {
+  DescribeOutput(conversion, largeSong, report_);
+}
+
+FileOutcome LookActions::Converted() {
+  return FileOutcome::kConverted;
+}
+
+FileOutcome LookActions::Refused(const Refusal& refusal) {
+  report_.exitCode = refusal.exitCode;
+  report_.refusal = refusal.reason;
+  return refusal.outcome;
+}
+
+FileOutcome LookActions::Failed(const FileError& error) {
+  if (report_.file.empty()) report_.file = error.path;
+  report_.readError = error.reason;
+  report_.exitCode = kExitFileError;
+  return FileOutcome::kFailed;
+}
+
+}  // namespace fmwiden

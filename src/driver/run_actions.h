@@ -1,0 +1,116 @@
+// What a conversion and a look into a song file (--info) do differently, behind one interface
+// chosen once per file: the road through the file (conversion_run.cc) is the same for both. Where
+// it asks, puts the output in place or ends, it turns to RunActions. ConvertActions asks the user,
+// writes the output and shows how the file went; LookActions writes nothing, notes each question
+// and answers it as the conversion would with someone there to answer Y, and fills a report.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "driver/refusal_messages.h"
+#include "driver/run_context.h"
+#include "driver/song_report.h"
+#include "platform/file_system.h"
+#include "platform/services.h"
+#include "settings/conversion_settings.h"
+#include "song/conversion_plan.h"
+#include "song/song_conversion.h"
+#include "song/song_format.h"
+#include "song/song_refusal.h"
+
+namespace fmwiden {
+
+struct FileNames {
+  std::string input;   // absolute, spelled as on disk
+  std::string output;  // absolute, spelled as on disk as far as it exists, once looked up
+};
+
+// The bytes a song file begins with, as many as it has of them, and the kind they tell.
+struct SongMagic {
+  std::array<uint8_t, kMagicSize> bytes{};
+  size_t size = 0;
+  SongKind kind = SongKind::kNotSong;
+};
+inline SongMagic ReadSongMagic(InputFile& input) {
+  SongMagic magic;
+  magic.size = input.ReadAt(0, magic.bytes);
+  magic.kind = SongKindOf(std::span(magic.bytes).first(magic.size));
+  return magic;
+}
+
+class RunActions {
+ public:
+  virtual ~RunActions() = default;
+
+  // What the road met, for a report; a conversion notes nothing. The names as far as they are
+  // known; the input before its output is weighed; what Prepare found.
+  virtual void NoteNames() {}
+  virtual void NoteInput(InputFile& /*input*/) {}
+  virtual void NotePrepared(const SongConversion& /*conversion*/, SongRefusal /*prepared*/) {}
+
+  // A question about the song, put only when messages are on; true for Y.
+  virtual bool Ask(Question question) = 0;
+  // The question of a batch with pauses, put to each song that is no 86 data, shown or not.
+  virtual bool AskAboutThisFile() = 0;
+
+  // Puts the output of the accepted song in place.
+  virtual void PutInPlace(SongConversion& conversion, InputFile& input, OutputFile& output,
+                          LargeSong largeSong) = 0;
+
+  // How the file went: the outcome, or the end of a run of one file.
+  virtual FileOutcome Converted() = 0;
+  virtual FileOutcome Refused(const Refusal& refusal) = 0;
+  virtual FileOutcome Failed(const FileError& error) = 0;
+};
+
+class ConvertActions final : public RunActions {
+ public:
+  ConvertActions(const FileNames& names, const ConversionSettings& settings, const RunContext& run,
+                 Services& services)
+      : names_(names), settings_(settings), run_(run), services_(services) {}
+
+  bool Ask(Question question) override;
+  bool AskAboutThisFile() override;
+  void PutInPlace(SongConversion& conversion, InputFile& input, OutputFile& output,
+                  LargeSong largeSong) override;
+  FileOutcome Converted() override;
+  FileOutcome Refused(const Refusal& refusal) override;
+  FileOutcome Failed(const FileError& error) override;
+
+ private:
+  void ShowWithFilename(const Text& message);
+  // A run of one file ends with the code; a batch pauses and goes on with the next file.
+  FileOutcome EndOrPause(int exitCode, FileOutcome outcome);
+
+  const FileNames& names_;
+  const ConversionSettings& settings_;
+  const RunContext& run_;
+  Services& services_;
+};
+
+class LookActions final : public RunActions {
+ public:
+  LookActions(const FileNames& names, const ConversionPlan& plan, SongReport& report)
+      : names_(names), plan_(plan), report_(report) {}
+
+  void NoteNames() override;
+  void NoteInput(InputFile& input) override;
+  void NotePrepared(const SongConversion& conversion, SongRefusal prepared) override;
+  bool Ask(Question question) override;
+  bool AskAboutThisFile() override;
+  void PutInPlace(SongConversion& conversion, InputFile& input, OutputFile& output,
+                  LargeSong largeSong) override;
+  FileOutcome Converted() override;
+  FileOutcome Refused(const Refusal& refusal) override;
+  FileOutcome Failed(const FileError& error) override;
+
+ private:
+  const FileNames& names_;
+  const ConversionPlan& plan_;
+  SongReport& report_;
+};
+
+}  // namespace fmwiden

@@ -1,0 +1,24 @@
+// The facts of a run, apart from the settings that steer it and the plan of each conversion
+// (song/conversion_plan.h): whether it goes through more than one file, the outputs it has made so
+// far, and the converter's state, whose work areas are kept from file to file.
+#pragma once
+
+#include "driver/written_outputs.h"
+#include "song/converter_state.h"
+#include "text/charset.h"
+
+namespace fmwiden {
+
+struct RunContext {
+  explicit RunContext(Charset nameEncoding, bool multipleFiles = false)
+      : multipleFiles(multipleFiles), written(nameEncoding) {}
+
+  // Two files or more: a refusal is told, the pause follows and the run goes on; each song that is
+  // no 86 data is asked for when the run pauses.
+  bool multipleFiles;
+  // An output among them is never replaced by a later file of the run.
+  WrittenOutputs written;
+  ConverterState converter;
+};
+
+}  // namespace fmwiden
