@@ -19,7 +19,7 @@ namespace {
 void SetOutputDirectory(std::string_view argument, ConversionSettings& settings,
                         Services& services) {
   std::string path(argument);
-  StripBackslash(path);
+  StripBackslashKeepingRoot(path);
   if (path.empty() || !services.files.IsDirectory(NativePath(path, services.nameEncoding))) {
     ShowFreshMessageScreen(services.console);
     services.console.PutString(
