@@ -20,6 +20,7 @@ namespace fmwiden {
 namespace {
 
 constexpr std::string_view kChangedExtension = ".K86";
+constexpr uint64_t kMaxSongFileSize = 16 * 1024 * 1024;
 
 // A question that nobody can answer (messages off) is answered N.
 constexpr std::string_view kAlready86Unasked =
@@ -98,6 +99,12 @@ class ConversionRun {
         services_.files.CreateAtomically(names_.output, input.get());
     names_.output = output->Path();
     actions_.NoteNames();
+    if (std::optional<FileIdentity> identity = input->Identity()) run_.inputs.push_back(*identity);
+    // No song comes near this size: a file above it is not read, whatever it begins with.
+    if (input->Size().value_or(0) > kMaxSongFileSize) {
+      actions_.NoteTooLarge(*input->Size());
+      return TooLargeRefusal(names_.input);
+    }
     actions_.NoteInput(*input);
     // Before anything is read or asked: this output would destroy the input or an output of this
     // run.

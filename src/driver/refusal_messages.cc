@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "messages/messages.h"
+#include "platform/file_system.h"
 #include "text/charset.h"
 
 namespace fmwiden {
@@ -99,6 +100,13 @@ Refusal Large86Refusal() {
 Refusal NotSongRefusal(std::string_view input) {
   return RefusedWith(Sjis("   \x1b[33m") + SystemText(input) + Sjis(kNotSongAfterPath),
                      kExitNotSong, FileOutcome::kNotSong, "not a KIV song file", false);
+}
+
+// Refused as not a song before any byte of it is read.
+Refusal TooLargeRefusal(std::string_view input) {
+  Refusal refusal = NotSongRefusal(input);
+  refusal.reason += std::string(": ") + kTooLargeForSong;
+  return refusal;
 }
 
 // A damaged song is refused before anyone is asked whether to convert it.

@@ -45,6 +45,7 @@ struct Refusal {
 // The refusals, each of the file at input (absolute) where it names it.
 Refusal Large86Refusal();
 Refusal NotSongRefusal(std::string_view input);
+Refusal TooLargeRefusal(std::string_view input);  // above 16 MiB
 Refusal DamagedRefusal(SongRefusal defect);
 Refusal NoFm1Refusal();
 Refusal OutputIsInputRefusal(std::string_view output);

@@ -49,6 +49,8 @@ class RunActions {
   // known; the input before its output is weighed; what Prepare found.
   virtual void NoteNames() {}
   virtual void NoteInput(InputFile& /*input*/) {}
+  // Instead of NoteInput, for a file too large to be a song: its size.
+  virtual void NoteTooLarge(uint64_t /*size*/) {}
   virtual void NotePrepared(const SongConversion& /*conversion*/, SongRefusal /*prepared*/) {}
 
   // A question about the song, put only when messages are on; true for Y.
@@ -99,6 +101,7 @@ class LookActions final : public RunActions {
 
   void NoteNames() override;
   void NoteInput(InputFile& input) override;
+  void NoteTooLarge(uint64_t size) override;
   void NotePrepared(const SongConversion& conversion, SongRefusal prepared) override;
   bool Ask(Question question) override;
   bool AskAboutThisFile() override;
