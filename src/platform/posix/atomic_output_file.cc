@@ -207,6 +207,8 @@ class PosixTemporaryOutput final : public TemporaryOutput {
     ownerGroup = status.st_gid;
     exists_ = true;
     TakeOverOwnerAndMode();
+    // The file was made with another mode than this one.
+    if (fchmod(fd_, mode) != 0) Fail(errno);
   }
 
   void PutNamedInPlace() {
