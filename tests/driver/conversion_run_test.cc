@@ -205,10 +205,13 @@ struct RefusalCase {
 TEST_F(ConversionRunTest, RefusesInARunOfOneFileWithTheMessageAndCodeOfItsReason) {
   SongBytes cut = SmallSong();
   cut.resize(cut.size() - 4);  // into FM2's stream
+  SongBytes huge = SmallSong();
+  huge.resize((16u << 20) + 1);  // a song with a long trailing part, one byte above the bound
   const RefusalCase cases[] = {
       {"CASE.KIV", SmallSong("kIv"), 1, ""},
       {"SHORT.KIV", SongBytes{'K', 'I'}, 1, ""},
       {"EMPTY.KIV", SongBytes{}, 1, ""},
+      {"HUGE.KIV", huge, 1, ""},
       {"LARGE.KIV", SmallSong("K86"), 4,
        Sj("\r\n\r\n\x1b[5;37m   このファイルは、変換しても意味が無いです(^^;\x1b[m\r\n\r\n\r\n")},
       {"NOFM1.KIV", SongBuilder().Stream(kFm2Channel, StreamBuilder().Command({0xFF})).Build(), 5,
