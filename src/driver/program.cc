@@ -90,7 +90,7 @@ class BatchSummary {
 
 int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
                Services& services) {
-  RunContext run(services.nameEncoding, songs.size() >= 2);
+  RunContext run(services.files, services.nameEncoding, songs.size() >= 2);
   BatchSummary summary;
   int exitCode = kExitOk;
   for (const SongFile& song : songs) {
@@ -107,7 +107,7 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
 int LookIntoAll(const std::vector<SongFile>& songs, const ConversionSettings& settings,
                 ReportFormat format, std::ostream& output, Services& services) {
   // Each file is reported as a run of it alone would go.
-  RunContext run(services.nameEncoding);
+  RunContext run(services.files, services.nameEncoding);
   int exitCode = kExitOk;
   for (size_t i = 0; i < songs.size(); ++i) {
     SongReport report = LookIntoSongFile(songs[i].path, settings, run, services);

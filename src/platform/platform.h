@@ -23,6 +23,8 @@ class Platform {
   virtual const std::vector<std::string>& Arguments() const = 0;
   virtual const std::vector<std::string>& Environment() const = 0;
   virtual Charset NameEncoding() const = 0;
+  // Where the user finds the manual: "man fmwiden", or the file shipped beside the program.
+  virtual std::string ManualReference() const = 0;
   // The console, which is taken over (modes, output) at the first call: a program that answers
   // without it leaves the terminal alone. The keyboard is the console's, so it comes after it.
   virtual Console& TakeConsole() = 0;

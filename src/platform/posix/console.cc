@@ -10,6 +10,7 @@
 #include "platform/environment.h"
 #include "platform/posix/breaks.h"
 #include "platform/posix/terminal_events.h"
+#include "platform/shared/both_writers.h"
 #include "platform/shared/breaks.h"
 #include "screen/line_writer.h"
 #include "screen/screen_renderer.h"
@@ -24,29 +25,6 @@ bool TermShowsScreen(const std::vector<std::string>& environment) {
 }
 
 }  // namespace
-
-// The screen or the lines on the terminal, and the lines for the output beside them.
-class TerminalConsole::BothWriters final : public ConsoleObserver {
- public:
-  BothWriters(ConsoleObserver& terminal, ConsoleObserver& transcript)
-      : terminal_(terminal), transcript_(transcript) {}
-  void CharacterPlaced(const PlacedCharacter& placed) override {
-    terminal_.CharacterPlaced(placed);
-    transcript_.CharacterPlaced(placed);
-  }
-  void LineFeed() override {
-    terminal_.LineFeed();
-    transcript_.LineFeed();
-  }
-  void Scrolled() override {
-    terminal_.Scrolled();
-    transcript_.Scrolled();
-  }
-
- private:
-  ConsoleObserver& terminal_;
-  ConsoleObserver& transcript_;
-};
 
 TerminalSettings TerminalSettingsFor(const std::vector<std::string>& environment, Charset charset,
                                      int outputFd) {

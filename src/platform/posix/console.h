@@ -26,6 +26,7 @@
 
 namespace fmwiden {
 
+class BothWriters;
 class LineWriter;
 class ScreenRenderer;
 
@@ -73,7 +74,6 @@ class TerminalConsole final : public Console, public Keyboard {
   void SkipRestOfLine() override { keys_.SkipRestOfLine(); }
 
  private:
-  class BothWriters;
   enum class ScreenState : unsigned char { kShown, kNotice, kGivenBack };
 
   // Carries out Ctrl+Z, the return from a stop and a change of size. At a key wait from a

@@ -49,6 +49,7 @@ class PosixPlatform final : public Platform {
   const std::vector<std::string>& Arguments() const override { return arguments_; }
   const std::vector<std::string>& Environment() const override { return environment_; }
   Charset NameEncoding() const override { return charset_; }
+  std::string ManualReference() const override { return "man fmwiden"; }
   Console& TakeConsole() override {
     if (!terminal_) {
       TerminalSettings settings = TerminalSettingsFor(environment_, charset_, STDOUT_FILENO);
