@@ -13,9 +13,10 @@
 
 namespace fmwiden {
 
-// Converts the song file at path. In a run of one file a refusal ends the program with its exit
-// code (1 to 5, 8 for a file error); in a run of several files it is reported, the pause follows
-// and the outcome is returned. The run's written outputs gain this one's.
+// Converts the song file at path. In a run of one file a refusal leaves its exit code (1 to 5, 8
+// for a file error) in run.endCode, for the run to end with; in a run of several files it is
+// reported and the pause follows. Either way the outcome is returned. The run's written outputs
+// gain this one's.
 FileOutcome ConvertSongFile(std::string_view path, const ConversionSettings& settings,
                             RunContext& run, Services& services);
 

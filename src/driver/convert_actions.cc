@@ -2,8 +2,8 @@
 // keyboard, the output written and put in place, and what the user is shown at the end.
 #include <string_view>
 
-#include "driver/run_actions.h"
 #include "driver/exit_status.h"
+#include "driver/run_actions.h"
 #include "messages/messages.h"
 #include "messages/warnings.h"
 #include "text/charset.h"
@@ -98,7 +98,10 @@ void ConvertActions::ShowWithFilename(const Text& message) {
 }
 
 FileOutcome ConvertActions::EndOrPause(int exitCode, FileOutcome outcome) {
-  if (!run_.multipleFiles) EndProgram(exitCode);
+  if (!run_.multipleFiles) {
+    run_.endCode = exitCode;
+    return outcome;
+  }
   PauseForKey(settings_.keyWait, settings_.showMessages, services_.console, services_.keyboard);
   return outcome;
 }

@@ -1,8 +1,7 @@
 // The exit codes, the program's answer to a calling script, and how a run ends. Only the driver
 // ends a run and only it sees this header: the rooms below return outcomes. RunToEnd returns the
-// code; below it, the refusal of a single file throws ProgramExit (EndProgram) and a service that
-// sees a break throws Interruption; both unwind to RunProgram, where the exit handler runs, and
-// main restores the terminal.
+// code; below it, only a service that sees a break throws (Interruption), which unwinds to
+// RunProgram, where the exit handler runs, and main restores the terminal.
 #pragma once
 
 #include <csignal>
@@ -28,29 +27,18 @@ enum ExitCode : int {
   kExitBreak = 255,                 // Ctrl+C
 };
 
-// Not derived from std::exception on purpose: no handler for ordinary errors may swallow it.
-struct ProgramExit {
-  int code;
-};
-
-[[noreturn]] inline void EndProgram(int code) {
-  throw ProgramExit{code};
-}
-
 // The exit code of a run ended by a break: 255 for Ctrl+C (SIGINT), 128 + the signal's number for
 // a termination signal.
 inline int ExitCodeOfBreak(int signalNumber) {
   return signalNumber == SIGINT ? kExitBreak : 128 + signalNumber;
 }
 
-// Runs part of the program: its exit code when it ended the run, with EndProgram or through a
-// break that a service saw (Interruption); nothing when it returned.
+// Runs part of the program: the exit code of a break that a service saw (Interruption); nothing
+// when it returned.
 template <typename Body>
 std::optional<int> ExitCodeIfEnded(Body&& body) {
   try {
     body();
-  } catch (const ProgramExit& exit) {
-    return exit.code;
   } catch (const Interruption& interruption) {
     return ExitCodeOfBreak(interruption.signalNumber);
   }

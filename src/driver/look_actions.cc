@@ -3,8 +3,8 @@
 // conversion would write is described instead.
 #include <vector>
 
-#include "driver/run_actions.h"
 #include "driver/exit_status.h"
+#include "driver/run_actions.h"
 
 namespace fmwiden {
 namespace {

@@ -98,7 +98,8 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
     summary.Count(outcome);
     if (outcome == FileOutcome::kFailed) exitCode = kExitFileError;
   }
-  if (run.multipleFiles) Warn(services, summary.Line());
+  if (!run.multipleFiles) return run.endCode;
+  Warn(services, summary.Line());
   return exitCode;
 }
 
@@ -148,7 +149,8 @@ int ConvertFound(ConversionSettings& settings, Services& services) {
   }
 
   const int exitCode = ConvertAll(songs, settings, services);
-  if (!settings.writeResponseFile) return exitCode;
+  // A single file that was not converted ends the run before the response file.
+  if (!settings.writeResponseFile || (songs.size() == 1 && exitCode != kExitOk)) return exitCode;
   const SplitParts last = SplitNativePath(songs.back().path, services.nameEncoding);
   if (std::optional<FileError> error = WriteResponseFile(
           settings.outputDirectory, last.name, last.ext, settings, SettingsServicesOf(services))) {
@@ -158,8 +160,7 @@ int ConvertFound(ConversionSettings& settings, Services& services) {
   return exitCode;
 }
 
-// The run's exit code. Only the refusal of a single file (ConvertSongFile) and a break end the
-// run from below, through ProgramExit and Interruption.
+// The run's exit code. Only a break ends the run from below, through Interruption.
 int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
              ConversionSettings& settings, std::ostream& standardOutput, Services& services) {
   services.console.HideCursor();

@@ -68,7 +68,7 @@ class RunActions {
 
 class ConvertActions final : public RunActions {
  public:
-  ConvertActions(const FileNames& names, const ConversionSettings& settings, const RunContext& run,
+  ConvertActions(const FileNames& names, const ConversionSettings& settings, RunContext& run,
                  Services& services)
       : names_(names), settings_(settings), run_(run), services_(services) {}
 
@@ -82,12 +82,13 @@ class ConvertActions final : public RunActions {
 
  private:
   void ShowWithFilename(const Text& message);
-  // A run of one file ends with the code; a batch pauses and goes on with the next file.
+  // A run of one file ends with the code (run.endCode); a batch pauses and goes on with the next
+  // file.
   FileOutcome EndOrPause(int exitCode, FileOutcome outcome);
 
   const FileNames& names_;
   const ConversionSettings& settings_;
-  const RunContext& run_;
+  RunContext& run_;
   Services& services_;
 };
 

@@ -24,6 +24,8 @@ struct RunContext {
   // An output among them is never replaced by a later file of the run.
   WrittenOutputs written;
   ConverterState converter;
+  // A run of one file: the code that its refusal or file error ends the run with.
+  int endCode = 0;
 };
 
 }  // namespace fmwiden

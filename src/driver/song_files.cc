@@ -1,11 +1,60 @@
 #include "driver/song_files.h"
 
+#include <algorithm>
 #include <set>
+#include <utility>
 
 #include "messages/warnings.h"
+#include "text/path_characters.h"
 #include "text/paths.h"
 
 namespace fmwiden {
+namespace {
+
+// True when the entry found is spelled as the name was typed: "SONG." is SONG on disk, and the
+// extension that the search added (extensionAdded) may stand in any case.
+bool SpelledAsTyped(const std::string& found, const SplitParts& typed, bool extensionAdded,
+                    Charset nameEncoding) {
+  if (found == typed.name + typed.ext || (typed.ext == "." && found == typed.name)) return true;
+  if (!extensionAdded) return false;
+  const SplitParts parts = SplitNativePath(found, nameEncoding);
+  return parts.name == typed.name && SameNameIgnoringCase(parts.ext, typed.ext, nameEncoding);
+}
+
+// The one file that a name without wildcards names, of the entries (in name order) that match it
+// without regard to case: the one spelled as typed, else the first, the others told.
+std::vector<std::string> NamedFile(std::vector<std::string> names, const SplitParts& typed,
+                                   bool extensionAdded, const std::string& pattern,
+                                   Services& services) {
+  for (bool extensionInAnyCase : {false, true}) {
+    for (const std::string& found : names) {
+      if (SpelledAsTyped(found, typed, extensionInAnyCase && extensionAdded,
+                         services.nameEncoding)) {
+        return {found};
+      }
+    }
+  }
+  if (names.size() > 1) {
+    std::string others;
+    for (size_t i = 1; i < names.size(); ++i) others += (i > 1 ? ", " : "") + names[i];
+    Warn(services, pattern + " names no file exactly but several in other cases: " + names.front() +
+                       " is taken, not " + others);
+  }
+  names.resize(1);
+  return names;
+}
+
+}  // namespace
+
+void SortInNameOrder(std::vector<std::string>& names, Charset nameEncoding) {
+  std::vector<std::pair<std::string, std::string>> keyed;  // (folded, as on disk)
+  keyed.reserve(names.size());
+  for (std::string& name : names) {
+    keyed.emplace_back(UpperCasedName(name, nameEncoding), std::move(name));
+  }
+  std::sort(keyed.begin(), keyed.end());
+  for (size_t i = 0; i < keyed.size(); ++i) names[i] = std::move(keyed[i].second);
+}
 
 std::string SearchedFileSpec(const std::string& fileSpec, Charset nameEncoding) {
   SplitParts parts = SplitPath(fileSpec, nameEncoding);
@@ -22,13 +71,20 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
   for (const std::string& given : fileSpecs) {
     const std::string pattern = SearchedFileSpec(given, services.nameEncoding);
     const std::string native = NativePath(pattern, services.nameEncoding);
-    const std::vector<std::string> names = services.files.FindFiles(native, SearchMask::kFiles);
+    std::vector<std::string> names = services.files.FindFiles(native, SearchMask::kFiles);
     if (names.empty()) {
       Warn(services, "no file matches " + pattern);
       continue;
     }
+    SortInNameOrder(names, services.nameEncoding);
+    const SplitParts typed = SplitNativePath(native, services.nameEncoding);
+    const SplitParts asGiven = SplitPath(given, services.nameEncoding);
+    if (!HasWildcards(asGiven.name + asGiven.ext)) {
+      const bool extensionAdded = asGiven.ext != typed.ext;
+      names = NamedFile(std::move(names), typed, extensionAdded, pattern, services);
+    }
     // The directory as typed, looked up once; the names found in it are taken as they are.
-    std::string dir = SplitNativePath(native, services.nameEncoding).dir;
+    std::string dir = typed.dir;
     if (!dir.empty()) dir = services.files.ResolvePath(dir);
     for (const std::string& name : names) {
       const std::string path = dir + name;

@@ -1,6 +1,7 @@
 // From the file names of a run, as typed, to the song files it converts: each name or pattern gets
-// the extension ".KIV" when it has none, its matches come sorted, the lists follow one another in
-// the order given, a file named twice is taken once, and no more than 513 are taken in all.
+// the extension ".KIV" when it has none, a name without wildcards names one file, a pattern's
+// matches come in name order, the lists follow one another in the order given, a file named twice
+// is taken once, and no more than 513 are taken in all.
 #pragma once
 
 #include <string>
@@ -19,6 +20,10 @@ struct SongFile {
 
 // The typed name as it is searched: ".KIV" added to a name without extension or with ".*".
 std::string SearchedFileSpec(const std::string& fileSpec, Charset nameEncoding);
+
+// Name order as listings show it: without regard to case, byte order only between names that
+// differ in case alone (SONG01, song02, Song03).
+void SortInNameOrder(std::vector<std::string>& names, Charset nameEncoding);
 
 // The song files the typed names and patterns name. One that matches nothing, and the files past
 // the 513th, are told on the diagnostic stream.

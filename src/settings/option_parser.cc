@@ -16,7 +16,7 @@ namespace {
 OptionOutcome SetOutputDirectory(std::string_view argument, ConversionSettings& settings,
                                  const SettingsServices& services) {
   std::string path(argument);
-  StripBackslash(path);
+  StripBackslashKeepingRoot(path);
   if (path.empty() || !services.files.IsDirectory(NativePath(path, services.nameEncoding))) {
     return OptionOutcome::kBadOutputDirectory;
   }

@@ -1,5 +1,7 @@
 #include "settings/response_file_tokens.h"
 
+#include <algorithm>
+
 #include "text/path_characters.h"
 
 namespace fmwiden {
@@ -7,13 +9,14 @@ namespace {
 
 constexpr char kEndOfFile = 0x1A;  // Ctrl-Z
 constexpr size_t kLineCharacters = 127;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
 void ResponseFileTokenizer::EndToken() {
   if (token_.empty()) return;
   if (tokens_.size() < kMaxResponseTokens) {
-    tokens_.push_back(UpperCasedName(token_, nameEncoding_));
+    tokens_.push_back(token_);
   } else {
     tokensLeftOut_ = true;
   }
@@ -27,8 +30,21 @@ void ResponseFileTokenizer::EndLine() {
 }
 
 bool ResponseFileTokenizer::Feed(std::string_view bytes) {
+  if (!headPassed_) {
+    const size_t wanted = std::min(bytes.size(), kByteOrderMark.size() - head_.size());
+    head_.append(bytes.substr(0, wanted));
+    bytes.remove_prefix(wanted);
+    if (head_.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(head_)) return true;
+    headPassed_ = true;
+    if (head_ != kByteOrderMark) Take(head_);
+  }
+  return Take(bytes);
+}
+
+bool ResponseFileTokenizer::Take(std::string_view bytes) {
   for (char c : bytes) {
     if (ended_ || tokensLeftOut_) break;
+    text_ += c;
     if (afterCarriageReturn_) {
       afterCarriageReturn_ = false;
       if (c == '\n') continue;
@@ -55,8 +71,16 @@ bool ResponseFileTokenizer::Feed(std::string_view bytes) {
 }
 
 void ResponseFileTokenizer::Finish() {
+  if (!headPassed_) {
+    headPassed_ = true;
+    Take(head_);
+  }
   if (!ended_) EndLine();
   ended_ = true;
+  const Charset encoding = nameEncoding_ == Charset::kUtf8 && IsShiftJisOnlyText(text_)
+                               ? Charset::kShiftJis
+                               : nameEncoding_;
+  for (std::string& token : tokens_) token = UpperCasedName(token, encoding);
 }
 
 std::vector<std::string> ResponseFileTokens(std::string_view bytes, Charset nameEncoding) {

@@ -1,6 +1,8 @@
 // The line format of a response file as it is read: lines end with CR, CR LF or LF, a Ctrl-Z ends
 // the file, only the first 127 characters of a line count, ";" in the first column makes a
-// comment, blanks and tabs separate the tokens, and letters are upper-cased.
+// comment, blanks and tabs separate the tokens, and letters are upper-cased. A UTF-8 byte-order
+// mark at the start is skipped, as editors write one; a file that is not UTF-8 but is Shift-JIS
+// throughout (one written on a PC-98) is read as Shift-JIS, its bytes kept, as file names are.
 #pragma once
 
 #include <cstddef>
@@ -26,16 +28,21 @@ class ResponseFileTokenizer {
   // The end of the file: a last line without a line end counts too.
   void Finish();
 
-  // At most kMaxResponseTokens, in their order.
+  // At most kMaxResponseTokens, in their order; upper-cased once the file is finished, when its
+  // encoding is known.
   const std::vector<std::string>& tokens() const { return tokens_; }
   // True when the file held more tokens than are kept.
   bool tokensLeftOut() const { return tokensLeftOut_; }
 
  private:
+  bool Take(std::string_view bytes);
   void EndToken();
   void EndLine();
 
   Charset nameEncoding_;
+  std::string head_;  // the first bytes while they may be a byte-order mark
+  bool headPassed_ = false;
+  std::string text_;  // every byte read, for the encoding
   std::vector<std::string> tokens_;
   std::string token_;
   size_t column_ = 0;  // characters of the current line so far

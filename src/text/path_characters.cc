@@ -53,6 +53,10 @@ bool IsShiftJisOnlyName(std::string_view name) {
   return !IsUtf8(name) && IsShiftJis(name);
 }
 
+bool IsShiftJisOnlyText(std::string_view text) {
+  return !IsUtf8(text) && IsShiftJis(text);
+}
+
 Charset EncodingOfNameAt(std::string_view text, size_t pos, Charset nameEncoding) {
   return PathCharacters(text, nameEncoding).EncodingAt(pos);
 }

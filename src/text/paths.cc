@@ -137,6 +137,14 @@ void StripBackslash(std::string& path) {
   if (!path.empty() && IsSeparator(path.back())) path.pop_back();
 }
 
+void StripBackslashKeepingRoot(std::string& path) {
+  const char drive = path.empty() ? '\0' : static_cast<char>(path[0] & ~0x20);
+  const bool driveRoot =
+      path.size() == 3 && drive >= 'A' && drive <= 'Z' && path[1] == ':' && IsSeparator(path[2]);
+  if (path.size() == 1 || driveRoot) return;
+  StripBackslash(path);
+}
+
 void AddBackslash(std::string& path) {
   if (path.empty() || !IsSeparator(path.back())) path += '/';
 }

@@ -38,6 +38,9 @@ std::string AbsolutePath(std::string_view path, std::string_view cwd);
 
 // Removes one trailing separator.
 void StripBackslash(std::string& path);
+// The same, except that a root keeps its separator: "/" and a drive's root "A:\" (without it "A:"
+// would mean the drive's current directory). Elsewhere "A:\" and "A:" name one directory.
+void StripBackslashKeepingRoot(std::string& path);
 // Appends "/" when the path is empty or does not end with a separator.
 void AddBackslash(std::string& path);
 

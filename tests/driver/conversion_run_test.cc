@@ -91,7 +91,7 @@ SongBytes SmallSong(std::string_view magic = "KIv") {
 
 struct Ending {
   std::optional<FileOutcome> outcome;  // when ConvertSongFile returned
-  std::optional<int> exitCode;         // when it ended the program
+  std::optional<int> exitCode;         // when it ends the run
   bool operator==(const Ending&) const = default;
 };
 const Ending kConvertedFile{FileOutcome::kConverted, std::nullopt};
@@ -125,6 +125,8 @@ class ConversionRunTest : public ::testing::Test {
     auto ended =
         ExitCodeIfEnded([&] { outcome = ConvertSongFile(PathOf(name), settings, run, services); });
     if (ended) return Exit(*ended);
+    // A run of one file ends with the code its refusal leaves.
+    if (!multipleFiles && run.endCode != kExitOk) return Exit(run.endCode);
     return Ending{outcome, std::nullopt};
   }
 
@@ -399,9 +401,8 @@ TEST_F(ConversionRunTest, RefusesAnOutputThatWouldOverwriteTheInput) {
     Services services{console, keys, files, diagnostics, Charset::kUtf8};
     RunContext run(Charset::kUtf8);
     const std::string path = PathOf(c.name);
-    EXPECT_EQ(ExitCodeIfEnded([&] { ConvertSongFile(path, settings, run, services); }),
-              kExitFileError)
-        << "converted onto itself";
+    ConvertSongFile(path, settings, run, services);
+    EXPECT_EQ(run.endCode, kExitFileError) << "converted onto itself";
     EXPECT_EQ(console.transcript(), WithFilename(path, message));
     EXPECT_EQ(files.List(), std::vector<std::string>{c.name});
     EXPECT_EQ(files.Read(c.name), AsText(song));

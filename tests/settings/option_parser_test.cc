@@ -194,13 +194,16 @@ TEST_F(OptionParserTest, VersionAndHelpEndTheRun) {
 
 TEST_F(OptionParserTest, OutputDirectoryMustBeAnExistingDirectory) {
   files.AddDirectory("Out/Deep");
+  files.AddDirectory("D:");
   files.AddFile("plain.txt", "x");
   struct Case {
     std::string token;
     std::string expected;  // empty: refused
   } cases[] = {
       {"/O", ""},
-      {"/O\\", ""},
+      {"/O\\", "/"},  // a root keeps its separator
+      {"/O/", "/"},
+      {"/OD:\\", "D:/"},  // a drive's root on a system with drives, a folder "D:" here
       {"/Omissing", ""},
       {"/Oplain.txt", ""},
       {"/Oplain.txt/", ""},

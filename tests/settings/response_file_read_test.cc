@@ -35,6 +35,13 @@ TEST(ResponseFileTokensTest, LineFormat) {
       {longLine + "0 /D2 /D3\n/D4", {"/V50", "/E", "/D4"}},
       {"\r\n   \r\n\t\n", {}},
       {"\xc3\xa9z.kiv", {"\xc3\xa9Z.KIV"}},
+      {"\xef\xbb\xbf/e9 x", {"/E9", "X"}},  // the byte-order mark of an editor goes
+      {"\xef\xbb\xbf;comment\r\nx", {"X"}},
+      {"\xef\xbbx \xef\xbb\xbf", {"\xef\xbbX", "\xef\xbb\xbf"}},  // only a whole mark at the start
+      {"\xef", {"\xef"}},
+      // UTF-8, "あa"; beside a character that is no UTF-8, Shift-JIS: 'a' is a trail byte there.
+      {"\xe3\x81\x82\x61", {"\xe3\x81\x82\x41"}},
+      {"\xe3\x81\x82\x61 \x83\x5c", {"\xe3\x81\x82\x61", "\x83\x5c"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ResponseFileTokens(c.bytes, Charset::kUtf8), c.tokens) << c.bytes;
@@ -52,6 +59,11 @@ TEST(ResponseFileTokensTest, LineEndAcrossTwoPiecesOfTheFile) {
   EXPECT_FALSE(tokenizer.Feed("\x1a"));
   tokenizer.Finish();
   EXPECT_EQ(tokenizer.tokens(), (Tokens{"X", "Y"}));
+
+  ResponseFileTokenizer marked(Charset::kUtf8);
+  for (std::string_view piece : {"\xef", "\xbb", "\xbf/e", "9"}) EXPECT_TRUE(marked.Feed(piece));
+  marked.Finish();
+  EXPECT_EQ(marked.tokens(), (Tokens{"/E9"}));
 }
 
 TEST_F(ResponseFileReadTest, LinesAsWrittenOnAnySystem) {

@@ -5,9 +5,9 @@
 #
 #   end_to_end.sh CASE WINE FMWIDEN_EXE LINUX_BUILD SOURCE_DIR WORK_DIR
 #
-# CASE is one of: demo batch response environment japanese damaged answers usage texts line_ends
-# redirected names. WINEPREFIX and WINEDEBUG come from the environment. LINUX_BUILD holds the
-# Linux fmwiden and songgen.
+# CASE is one of: demo batch response environment japanese damaged answers driveroot usage texts
+# line_ends redirected names. WINEPREFIX and WINEDEBUG come from the environment. LINUX_BUILD holds
+# the Linux fmwiden and songgen.
 set -euo pipefail
 
 case_name=$1 wine=$2 exe=$3 linux_build=$4 source_dir=$5 work=$6
@@ -160,6 +160,32 @@ case $case_name in
     keys=$'n\ny\ny\n' expected_code=0 run_both '*.KIV'
     [ "$(files_after | tr '\n' ' ')" = "./DEMO.KIV ./OPNA.KIV ./_PNA.KIV " ] ||
       fail "not the second song alone: $(files_after)"
+    ;;
+  driveroot)
+    # A drive's root as the output directory: a drive letter mapped to a folder of this case (a
+    # letter no other case uses), against the Linux program writing into a folder.
+    demo DEMO.KIV
+    mkdir -p "$root/drive" "$root/linux"
+    (cd "$root/linux" && "$linux_fmwiden" "$root/songs/DEMO.KIV" /P >/dev/null 2>&1)
+    drive=${WINEPREFIX:?}/dosdevices/r:
+    ln -sfn "$root/drive" "$drive"
+    for option in '/OR:\' '/or:/' '/OR:'; do
+      rm -f "$root/drive/_EMO.KIV"
+      code=0
+      (cd "$root/songs" && "$wine" "$exe" DEMO.KIV /P "$option" </dev/null >"$root/windows.out" 2>&1) ||
+        code=$?
+      if [ "$option" = /OR: ]; then
+        # D: alone is the drive's current folder, which a program started from a console does
+        # not know.
+        [ "$code" = 7 ] || fail "exit code $code, not 7 ($option)"
+      elif [ "$code" != 0 ]; then
+        fail "exit code $code ($option)"
+        cat "$root/windows.out" >&2
+      elif ! cmp -s "$root/drive/_EMO.KIV" "$root/linux/_EMO.KIV"; then
+        fail "no _EMO.KIV as the Linux program writes it in the drive's root ($option)"
+      fi
+    done
+    rm -f "$drive"
     ;;
   usage)
     expected_code=255 run_both
