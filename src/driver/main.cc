@@ -25,8 +25,9 @@ int main(int argc, char** argv) {
 
   // Written once the terminal is given back, below the last screen.
   fmwiden::WarningLog warnings;
-  fmwiden::Services services{platform->TakeConsole(), platform->keyboard(), platform->files(),
-                             warnings, platform->NameEncoding()};
+  fmwiden::Services services{platform->TakeConsole(),  platform->keyboard(),
+                             platform->files(),        warnings,
+                             platform->NameEncoding(), platform->Messages()};
   try {
     int exitCode =
         fmwiden::RunProgram(platform->Arguments(), platform->Environment(), std::cout, services);

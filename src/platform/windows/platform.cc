@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "platform/environment.h"
 #include "platform/windows/breaks.h"
 #include "platform/windows/console.h"
 #include "platform/windows/file_system.h"
@@ -42,11 +43,18 @@ std::vector<std::string> EnvironmentEntries() {
   return environment;
 }
 
+// The language of the user interface: Japanese, or English for any other.
+std::string_view UserInterfaceLanguage() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? "ja" : "en";
+}
+
 class WindowsPlatform final : public Platform {
  public:
   WindowsPlatform()
       : arguments_(CommandLineArguments()),
         environment_(EnvironmentEntries()),
+        messages_(CatalogueFor(
+            MessageLanguage(ExactEnvValue(environment_, "LANGUAGE"), UserInterfaceLanguage()))),
         savedOutputCodePage_(GetConsoleOutputCP()) {
     // What goes out through the C++ streams (the diagnostics, --help) is UTF-8 bytes.
     if (savedOutputCodePage_ != 0) SetConsoleOutputCP(CP_UTF8);
@@ -56,6 +64,7 @@ class WindowsPlatform final : public Platform {
   const std::vector<std::string>& Arguments() const override { return arguments_; }
   const std::vector<std::string>& Environment() const override { return environment_; }
   Charset NameEncoding() const override { return Charset::kUtf8; }
+  const Catalogue& Messages() const override { return messages_; }
   Console& TakeConsole() override {
     if (!console_) {
       console_.emplace(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
@@ -78,6 +87,7 @@ class WindowsPlatform final : public Platform {
  private:
   std::vector<std::string> arguments_;
   std::vector<std::string> environment_;
+  Catalogue messages_;
   UINT savedOutputCodePage_;
   WindowsFileSystem files_;
   std::optional<WindowsConsole> console_;
