@@ -61,13 +61,13 @@ TEST(CatalogueTest, ReadsThePoFormatTranslatorsWrite) {
 
 TEST(CatalogueTest, RefusesWhatIsNoPoFileOfThatShape) {
   for (std::string_view text : {
-           "msgid \"a\"\n",                          // no msgstr
-           "msgstr \"a\"\n",                         // no msgid
+           "msgid \"a\"\n",                            // no msgstr
+           "msgstr \"a\"\n",                           // no msgid
            "msgid \"a\"\nmsgid \"b\"\nmsgstr \"\"\n",  // two msgids
-           "msgid \"a\nmsgstr \"b\"\n",              // an open string
-           "msgid \"a\" x\nmsgstr \"b\"\n",          // more after the string
-           "msgid \"\\q\"\nmsgstr \"b\"\n",          // an unknown escape
-           "\"a\"\n",                                // a string without a keyword
+           "msgid \"a\nmsgstr \"b\"\n",                // an open string
+           "msgid \"a\" x\nmsgstr \"b\"\n",            // more after the string
+           "msgid \"\\q\"\nmsgstr \"b\"\n",            // an unknown escape
+           "\"a\"\n",                                  // a string without a keyword
            "msgctxt \"c\"\nmsgid \"a\"\nmsgstr \"b\"\n",
            "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"b\"\n",
        }) {
@@ -235,7 +235,8 @@ TEST(TranslationsTest, EveryTextOfTheProgramHasATranslationAndEveryTranslationAT
     SCOPED_TRACE(std::string(po.language) + ".po");
     const std::map<std::string, PoEntry> entries = EntriesOf(po);
     for (const auto& [text, file] : texts) {
-      EXPECT_TRUE(entries.contains(text)) << "no translation of \"" << text << "\" (" << file << ")";
+      EXPECT_TRUE(entries.contains(text))
+          << "no translation of \"" << text << "\" (" << file << ")";
     }
     for (const auto& [msgid, entry] : entries) {
       EXPECT_TRUE(texts.contains(msgid)) << "a translation of no text of the program: " << msgid;
@@ -251,7 +252,8 @@ TEST(TranslationsTest, EveryTranslationCanBeShownAndKeepsItsNameAndItsCells) {
       std::string sjis;
       // The screen is the PC-98's: its characters are those of Shift-JIS.
       EXPECT_TRUE(Utf8ToSjis(entry.msgstr, sjis)) << entry.msgstr;
-      EXPECT_EQ(msgid.find("%s") == std::string::npos, entry.msgstr.find("%s") == std::string::npos);
+      EXPECT_EQ(msgid.find("%s") == std::string::npos,
+                entry.msgstr.find("%s") == std::string::npos);
       std::smatch cells;
       if (std::regex_search(entry.note, cells, columns)) {
         const size_t width = std::stoul(cells[1]);
