@@ -27,8 +27,9 @@ int main(int argc, char** argv) {
   // Written once the screen is given back, below the last one, and before the platform gives back
   // the rest of the console.
   fmwiden::WarningLog warnings;
-  fmwiden::Services services{platform->TakeConsole(), platform->keyboard(), platform->files(),
-                             warnings, platform->NameEncoding()};
+  fmwiden::Services services{platform->TakeConsole(),  platform->keyboard(),
+                             platform->files(),        warnings,
+                             platform->NameEncoding(), platform->Messages()};
   try {
     int exitCode =
         fmwiden::RunProgram(platform->Arguments(), platform->Environment(), std::cout, services);

@@ -6,8 +6,8 @@
 #   end_to_end.sh CASE WINE FMWIDEN_EXE LINUX_BUILD SOURCE_DIR WORK_DIR
 #
 # CASE is one of: demo batch response environment japanese damaged answers driveroot usage texts
-# line_ends redirected names. WINEPREFIX and WINEDEBUG come from the environment. LINUX_BUILD holds
-# the Linux fmwiden and songgen.
+# line_ends redirected names english. WINEPREFIX and WINEDEBUG come from the environment.
+# LINUX_BUILD holds the Linux fmwiden and songgen.
 set -euo pipefail
 
 case_name=$1 wine=$2 exe=$3 linux_build=$4 source_dir=$5 work=$6
@@ -21,6 +21,10 @@ for program in "$linux_fmwiden" "$songgen"; do
 done
 
 export LC_ALL=C.UTF-8
+# The messages in the original Japanese: wine's user interface language follows no locale the
+# Linux program reads. The case english picks English for both.
+export LANGUAGE=ja
+unset LC_MESSAGES
 root=$work/$case_name
 rm -rf "$root"
 mkdir -p "$root/songs"
@@ -186,6 +190,17 @@ case $case_name in
       fi
     done
     rm -f "$drive"
+    ;;
+  english)
+    # LANGUAGE=en: the Windows program speaks English as the Linux one does.
+    demo DEMO.KIV
+    head -c 100 "$source_dir/examples/DEMO.KIV" >"$root/songs/CUT.KIV"
+    export LANGUAGE=en
+    expected_code=0 run_both DEMO.KIV /P
+    grep -q "Converted to 86 data" "$root/windows.out" || fail "not in English: $(cat "$root/windows.out")"
+    expected_code=1 run_both CUT.KIV /P
+    grep -q "The file is shorter than its header says" "$root/windows.out" ||
+      fail "the refusal not in English: $(cat "$root/windows.out")"
     ;;
   usage)
     expected_code=255 run_both

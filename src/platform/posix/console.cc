@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include "platform/environment.h"
 #include "platform/posix/breaks.h"
@@ -50,7 +51,10 @@ int OpenScreenTerminal(int inputFd, int outputFd) {
 }
 
 TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalSettings settings)
-    : outputFd_(outputFd), model_(settings.charset), keys_(inputFd) {
+    : outputFd_(outputFd),
+      tooSmallNotice_(std::move(settings.tooSmallNotice)),
+      model_(settings.charset),
+      keys_(inputFd) {
   bool outputIsTerminal = isatty(outputFd) == 1;
   bool showsScreen = !settings.plainOutput;
   if (outputIsTerminal) {

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "platform/environment.h"
 #include "platform/windows/breaks.h"
 #include "platform/windows/console.h"
 #include "platform/windows/file_system.h"
@@ -60,11 +61,18 @@ std::string ManualBesideProgram() {
   return Utf8FromWide(path) + "fmwiden.html";
 }
 
+// The language of the user interface: Japanese, or English for any other.
+std::string_view UserInterfaceLanguage() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? "ja" : "en";
+}
+
 class WindowsPlatform final : public Platform {
  public:
   WindowsPlatform()
       : arguments_(CommandLineArguments()),
         environment_(EnvironmentEntries()),
+        messages_(CatalogueFor(
+            MessageLanguage(ExactEnvValue(environment_, "LANGUAGE"), UserInterfaceLanguage()))),
         standardOutput_(GetStdHandle(STD_OUTPUT_HANDLE)),
         standardError_(GetStdHandle(STD_ERROR_HANDLE)) {
     // The C++ streams (the diagnostics, --help, the reports) write through standard_text.h, so
@@ -84,6 +92,7 @@ class WindowsPlatform final : public Platform {
   const std::vector<std::string>& Environment() const override { return environment_; }
   Charset NameEncoding() const override { return Charset::kUtf8; }
   std::string ManualReference() const override { return ManualBesideProgram(); }
+  const Catalogue& Messages() const override { return messages_; }
   Console& TakeConsole() override {
     if (!console_) {
       HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -109,6 +118,7 @@ class WindowsPlatform final : public Platform {
  private:
   std::vector<std::string> arguments_;
   std::vector<std::string> environment_;
+  Catalogue messages_;
   StandardStreamBuffer standardOutput_;
   StandardStreamBuffer standardError_;
   std::streambuf* savedOutputBuffer_ = nullptr;
