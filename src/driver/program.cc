@@ -107,7 +107,7 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
 int LookIntoAll(const std::vector<SongFile>& songs, const ConversionSettings& settings,
                 ReportFormat format, std::ostream& output, Services& services) {
   // Each file is reported as a run of it alone would go.
-  RunContext run(services.nameEncoding);
+  RunContext run(services.files, services.nameEncoding);
   int exitCode = kExitOk;
   for (size_t i = 0; i < songs.size(); ++i) {
     SongReport report = LookIntoSongFile(songs[i].path, settings, run, services);
@@ -156,16 +156,17 @@ int ConvertFound(ConversionSettings& settings, Services& services) {
     ShowBanner(services.console);
   }
   const std::vector<SongFile> songs = CollectSongFiles(settings.fileSpecs, services);
-  if (songs.empty()) return EndForNoMatch(settings.showMessages, services.console);
+  if (songs.empty())
+    return EndForNoMatch(settings.showMessages, services.console, services.catalogue);
   if (songs.size() == 1 && settings.editorMode) {
     // The editor shows the name or pattern, as typed, that found the file.
     settings.fileSpec = songs.front().fileSpec;
     if (EditResult edited = EditSettings(settings, services); edited != EditResult::kEdited) {
-      return EndForEditor(edited, settings, services.console);
+      return EndForEditor(edited, settings, services.console, services.catalogue);
     }
   }
 
-  RunContext run(services.nameEncoding, songs.size() >= 2);
+  RunContext run(services.files, services.nameEncoding, songs.size() >= 2);
   const int exitCode = ConvertAll(songs, settings, run, services);
   // A single file that was not converted ends the run before the response file.
   if (!settings.writeResponseFile || (songs.size() == 1 && exitCode != kExitOk)) return exitCode;
@@ -184,13 +185,14 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
              ConversionSettings& settings, std::ostream& standardOutput, Services& services) {
   services.console.HideCursor();
   settings.responseDirectory = UpperCasedEnvValue(environment, "RES");
-  if (arguments.empty()) return EndForOption(OptionOutcome::kUsage, services.console);
+  if (arguments.empty())
+    return EndForOption(OptionOutcome::kUsage, services.console, services.catalogue);
   const std::optional<ReportFormat> report = ReportFormatOf(arguments);
   if (OptionOutcome outcome =
           CollectCommandLine(WithoutReportOptions(arguments), settings, services);
       outcome != OptionOutcome::kApplied) {
     if (report) return EndReportForOption(outcome, services);
-    return EndForOption(outcome, services.console);
+    return EndForOption(outcome, services.console, services.catalogue);
   }
   if (!report) return ConvertFound(settings, services);
   // Nothing but the reports: no screen, no questions, no editor, no response file.

@@ -14,6 +14,10 @@
 namespace fmwiden {
 
 struct RunContext {
+  // Outputs are one name as the file system's look-up has them (FileSystem::CompareNames)...
+  RunContext(const FileSystem& files, Charset nameEncoding, bool multipleFiles = false)
+      : multipleFiles(multipleFiles), written(files, nameEncoding) {}
+  // ... or when they differ in the case of ASCII letters alone.
   explicit RunContext(Charset nameEncoding, bool multipleFiles = false)
       : multipleFiles(multipleFiles), written(nameEncoding) {}
 
