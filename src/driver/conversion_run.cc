@@ -108,7 +108,7 @@ class ConversionRun {
     if (kind == SongKind::kNotSong) return NotSongRefusal(names_.input);
 
     SongConversion conversion(plan_, run_.converter);
-    const SongRefusal prepared = conversion.Prepare(*input);
+    const SongRefusal prepared = conversion.Prepare(*input, kind);
     actions_.NotePrepared(conversion, prepared);
     if (IsSongDefect(prepared)) return DamagedRefusal(prepared);
     const bool already86 =

@@ -216,7 +216,7 @@ void DescribeOutput(const SongConversion& conversion, LargeSong largeSong, SongR
   for (int channel = 0; channel < kOutputChannelCount; ++channel) {
     output.streams[channel] = header.StreamLength(channel);
   }
-  output.size = conversion.OutputSize(*report.fileSize);
+  output.size = conversion.OutputSize();
   const auto& magic = OutputMagic(largeSong);
   output.magic.assign(magic.begin(), magic.end());
   report.output = std::move(output);

@@ -97,6 +97,9 @@ TEST(TerminalSignalTest, CtrlCWhileAnOutputIsWrittenLeavesTheOlderOutput) {
   fs::resize_file(dir / "SONG.KIV", uint64_t{1} << 30);
   dir.Write("_ONG.KIV", "the older output");
   PtyTerminal run({.arguments = {"SONG.KIV"}, .directory = dir.path()});
+  // A gigabyte of trailing part makes an output far above the loader's limit.
+  ASSERT_TRUE(run.WaitForText("それでも変換しますか")) << run.ScreenText();
+  run.Send("y");
   ASSERT_TRUE(run.WaitForText("変換中")) << run.ScreenText();
 
   // The output goes to a file without a name until it is complete: the program holds it open

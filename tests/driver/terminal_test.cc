@@ -66,6 +66,9 @@ TEST(TerminalTest, KeysTypedWhileTheProgramWorksAreNotEchoed) {
   dir.Write("SONG.KIV", DemoSong());
   std::filesystem::resize_file(dir / "SONG.KIV", uint64_t{1} << 30);
   PtyTerminal run({.arguments = {"SONG.KIV"}, .directory = dir.path()});
+  // A gigabyte of trailing part makes an output far above the loader's limit.
+  ASSERT_TRUE(run.WaitForText("それでも変換しますか")) << run.ScreenText();
+  run.Send("y");
   ASSERT_TRUE(run.WaitForText("変換中")) << run.ScreenText();
   EXPECT_EQ(run.Modes().c_lflag & (ECHO | ICANON), 0u);
   EXPECT_NE(run.Modes().c_lflag & ISIG, 0u) << "Ctrl+C must stay a signal";
