@@ -207,9 +207,9 @@ TEST(SongConversion, ConvertsItsOwnOutputAsItWouldTheSong) {
     for (const auto& first : firsts) {
       const SongBytes output = ConvertedBytes(song, settingsOf(first));
       for (const auto& second : seconds) {
-        SCOPED_TRACE(::testing::Message() << "n " << word0 + word1 << ", targets " << first[0][0]
-                                          << first[1][0] << first[2][0] << " then " << second[0][0]
-                                          << second[1][0] << second[2][0]);
+        SCOPED_TRACE(::testing::Message()
+                     << "n " << word0 + word1 << ", targets " << first[0][0] << first[1][0]
+                     << first[2][0] << " then " << second[0][0] << second[1][0] << second[2][0]);
         const ConversionSettings b = settingsOf(second);
         ExpectConverts(output, b, ConvertedBytes(song, b));
       }
@@ -226,7 +226,8 @@ TEST(SongConversion, RefusesA86FileThatFitsNeitherForm) {
   const SongBytes output = ConvertedBytes(song);
   const size_t fm1Label =
       kPreambleOffset +
-      ParseSongHeader(std::span(output).subspan(kHeaderOffset).first<kHeaderSize>()).PreambleSize() +
+      ParseSongHeader(std::span(output).subspan(kHeaderOffset).first<kHeaderSize>())
+          .PreambleSize() +
       10;
   ASSERT_EQ(output[fm1Label], 0x8D);
   struct Case {
