@@ -99,8 +99,8 @@ class ConversionRun {
     names_.output = output->Path();
     actions_.NoteNames();
     actions_.NoteInput(*input);
-    // Before anything is read or asked: this output would destroy the input or an output of this
-    // run.
+    // Before anything is read or asked: this output would destroy the input, an output of this
+    // run or a song not converted yet.
     if (std::optional<Refusal> taken = RefusalOfTakenOutput(*output)) return taken;
 
     const SongKind kind = ReadSongMagic(*input).kind;
@@ -128,8 +128,7 @@ class ConversionRun {
       // Only in a batch, so the exit code never shows.
       return NotConvertedRefusal(kExitNotConverted, "answered N");
     }
-    actions_.PutInPlace(conversion, *input, *output, largeSong);
-    return std::nullopt;
+    return actions_.PutInPlace(conversion, *input, *output, largeSong);
   }
 
   std::optional<Refusal> RefusalOfTakenOutput(const OutputFile& output) {
@@ -137,7 +136,7 @@ class ConversionRun {
     if (std::optional<std::string> earlier = run_.written.WrittenFrom(names_.output)) {
       return WrittenEarlierRefusal(names_.input, names_.output, *earlier);
     }
-    return std::nullopt;
+    return RefusalOfSongAtOutput(names_, services_.files);
   }
 
   // With messages off nobody could see the question: the answer is N.

@@ -44,6 +44,9 @@ constexpr std::string_view kNoFm1 =
     "\r\n\r\n\x1b[5;37m   ＦＭ １ｃｈ を使用していないので変換できません\x1b[m\r\n\r\n\r\n";
 constexpr std::string_view kOverwritesInput =
     "\r\n\r\n\x1b[5;37m   出力ファイルが元のファイルと同じです\x1b[m\r\n\r\n\r\n";
+constexpr std::string_view kOutputIsSong =
+    "\r\n\r\n\x1b[5;37m   出力ファイル名が、変換前の次の曲データと同じです\x1b[m\r\n   "
+    "\x1b[33m";
 constexpr std::string_view kWrittenEarlier =
     "\r\n\r\n\x1b[5;37m   出力ファイル名が、先に変換した次のファイルと同じです\x1b[m\r\n   "
     "\x1b[33m";
@@ -83,6 +86,8 @@ std::string_view RefusalReason(FileOutcome outcome) {
       return "no FM1";
     case FileOutcome::kOutputIsInput:
       return "output is the input";
+    case FileOutcome::kOutputIsSong:
+      return "output is an unconverted song";
     case FileOutcome::kConverted:
     case FileOutcome::kNotConverted:
     case FileOutcome::kFailed:
@@ -128,6 +133,17 @@ Refusal WrittenEarlierRefusal(std::string_view input, std::string_view output,
                   "its output " + out + " is written from " + from + " earlier in this run");
   refusal.quietNote = std::string(input) + " not converted: its output " + out +
                       " was written from " + from + " earlier in this run";
+  return refusal;
+}
+
+Refusal OutputIsSongRefusal(std::string_view input, std::string_view output) {
+  const std::string out(output);
+  Refusal refusal =
+      RefusedWith(Sjis(kOutputIsSong) + SystemText(output) + Sjis("\x1b[m\r\n\r\n\r\n"),
+                  kExitFileError, FileOutcome::kOutputIsSong,
+                  "its output " + out + " is a song not converted yet, which is never replaced");
+  refusal.quietNote = std::string(input) + " not converted: its output " + out +
+                      " is a song not converted yet, which is never replaced";
   return refusal;
 }
 
