@@ -104,40 +104,42 @@ class ConversionRun {
     if (std::optional<Refusal> taken = RefusalOfTakenOutput(*output)) return taken;
 
     const SongKind kind = ReadSongMagic(*input).kind;
-    if (kind == SongKind::kConvertedLargeSong) return Large86Refusal();
-    if (kind == SongKind::kNotSong) return NotSongRefusal(names_.input);
+    if (kind == SongKind::kConvertedLargeSong) return Large86Refusal(texts());
+    if (kind == SongKind::kNotSong) return NotSongRefusal(texts(), names_.input);
 
     SongConversion conversion(plan_, run_.converter);
     const SongRefusal prepared = conversion.Prepare(*input, kind);
     actions_.NotePrepared(conversion, prepared);
-    if (IsSongDefect(prepared)) return DamagedRefusal(prepared);
+    if (IsSongDefect(prepared)) return DamagedRefusal(texts(), prepared);
     const bool already86 =
         kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate;
     if (already86 && settings_.confirm86Data && !Ask(Question::kAlready86Data)) {
-      return NotConvertedRefusal(kExitAlready86, kAlready86Unasked);
+      return NotConvertedRefusal(texts(), kExitAlready86, kAlready86Unasked);
     }
-    if (prepared == SongRefusal::kNoFm1) return NoFm1Refusal();
+    if (prepared == SongRefusal::kNoFm1) return NoFm1Refusal(texts());
 
     LargeSong largeSong = LargeSong::kNo;
     if (conversion.NeedsSizeConsent()) {
       if (!Ask(Question::kSizeLimit))
-        return NotConvertedRefusal(kExitNotConverted, kTooLargeUnasked);
+        return NotConvertedRefusal(texts(), kExitNotConverted, kTooLargeUnasked);
       largeSong = LargeSong::kAccepted;
     }
     if (run_.multipleFiles && settings_.keyWait && !already86 && !actions_.AskAboutThisFile()) {
       // Only in a batch, so the exit code never shows.
-      return NotConvertedRefusal(kExitNotConverted, "answered N");
+      return NotConvertedRefusal(texts(), kExitNotConverted, "answered N");
     }
     return actions_.PutInPlace(conversion, *input, *output, largeSong);
   }
 
   std::optional<Refusal> RefusalOfTakenOutput(const OutputFile& output) {
-    if (output.ReplacesSource()) return OutputIsInputRefusal(names_.output);
+    if (output.ReplacesSource()) return OutputIsInputRefusal(texts(), names_.output);
     if (std::optional<std::string> earlier = run_.written.WrittenFrom(names_.output)) {
-      return WrittenEarlierRefusal(names_.input, names_.output, *earlier);
+      return WrittenEarlierRefusal(texts(), names_.input, names_.output, *earlier);
     }
-    return RefusalOfSongAtOutput(names_, services_.files);
+    return RefusalOfSongAtOutput(names_, services_);
   }
+
+  const Catalogue& texts() const { return services_.catalogue; }
 
   // With messages off nobody could see the question: the answer is N.
   bool Ask(Question question) { return settings_.showMessages && actions_.Ask(question); }

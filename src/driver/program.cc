@@ -90,7 +90,7 @@ class BatchSummary {
 
 int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
                Services& services) {
-  RunContext run(services.nameEncoding, songs.size() >= 2);
+  RunContext run(services.files, services.nameEncoding, songs.size() >= 2);
   BatchSummary summary;
   int exitCode = kExitOk;
   for (const SongFile& song : songs) {
@@ -111,7 +111,7 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
 int LookIntoAll(const std::vector<SongFile>& songs, const ConversionSettings& settings,
                 ReportFormat format, std::ostream& output, Services& services) {
   // Each file is reported as a run of it alone would go.
-  RunContext run(services.nameEncoding);
+  RunContext run(services.files, services.nameEncoding);
   int exitCode = kExitOk;
   for (size_t i = 0; i < songs.size(); ++i) {
     SongReport report = LookIntoSongFile(songs[i].path, settings, run, services);
@@ -142,12 +142,13 @@ int ConvertFound(ConversionSettings& settings, Services& services) {
     ShowBanner(services.console);
   }
   const std::vector<SongFile> songs = CollectSongFiles(settings.fileSpecs, services);
-  if (songs.empty()) return EndForNoMatch(settings.showMessages, services.console);
+  if (songs.empty())
+    return EndForNoMatch(settings.showMessages, services.console, services.catalogue);
   if (songs.size() == 1 && settings.editorMode) {
     // The editor shows the name or pattern, as typed, that found the file.
     settings.fileSpec = songs.front().fileSpec;
     if (EditResult edited = EditSettings(settings, services); edited != EditResult::kEdited) {
-      return EndForEditor(edited, settings, services.console);
+      return EndForEditor(edited, settings, services.console, services.catalogue);
     }
   }
 
@@ -168,12 +169,13 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
              ConversionSettings& settings, std::ostream& standardOutput, Services& services) {
   services.console.HideCursor();
   settings.responseDirectory = UpperCasedEnvValue(environment, "RES");
-  if (arguments.empty()) return EndForOption(OptionOutcome::kUsage, services.console);
+  if (arguments.empty())
+    return EndForOption(OptionOutcome::kUsage, services.console, services.catalogue);
   const std::optional<ReportFormat> report = ReportFormatOf(arguments);
   if (OptionOutcome outcome =
           CollectCommandLine(WithoutReportOptions(arguments), settings, services);
       outcome != OptionOutcome::kApplied) {
-    return EndForOption(outcome, services.console);
+    return EndForOption(outcome, services.console, services.catalogue);
   }
   if (!report) return ConvertFound(settings, services);
   // Nothing but the reports: no screen, no questions, no editor, no response file.

@@ -36,20 +36,10 @@ const char* DefectReason(SongRefusal refusal) {
   return nullptr;
 }
 
-constexpr std::string_view kPointlessLarge86 =
-    "\r\n\r\n\x1b[5;37m   このファイルは、変換しても意味が無いです(^^;\x1b[m\r\n\r\n\r\n";
-constexpr std::string_view kNotSongAfterPath =
-    "\x1b[5;37m って KIV ファイルじゃないですよ〜\x1b[m\r\n\r\n\r\n";
-constexpr std::string_view kNoFm1 =
-    "\r\n\r\n\x1b[5;37m   ＦＭ １ｃｈ を使用していないので変換できません\x1b[m\r\n\r\n\r\n";
-constexpr std::string_view kOverwritesInput =
-    "\r\n\r\n\x1b[5;37m   出力ファイルが元のファイルと同じです\x1b[m\r\n\r\n\r\n";
-constexpr std::string_view kOutputIsSong =
-    "\r\n\r\n\x1b[5;37m   出力ファイル名が、変換前の次の曲データと同じです\x1b[m\r\n   "
-    "\x1b[33m";
-constexpr std::string_view kWrittenEarlier =
-    "\r\n\r\n\x1b[5;37m   出力ファイル名が、先に変換した次のファイルと同じです\x1b[m\r\n   "
-    "\x1b[33m";
+// A refusal's words in the message area, blinking, with the empty lines after them.
+Text Blinking(const Catalogue& catalogue, std::string_view original) {
+  return Sjis("\r\n\r\n\x1b[5;37m   ") + catalogue.Say(original) + Sjis("\x1b[m\r\n\r\n\r\n");
+}
 
 Refusal RefusedWith(Text message, int exitCode, FileOutcome outcome, std::string_view reason,
                     bool filenameLine = true) {
@@ -60,11 +50,6 @@ Refusal RefusedWith(Text message, int exitCode, FileOutcome outcome, std::string
   refusal.reason = reason;
   refusal.filenameLine = filenameLine;
   return refusal;
-}
-
-Refusal RefusedWith(std::string_view message, int exitCode, FileOutcome outcome,
-                    std::string_view reason) {
-  return RefusedWith(Sjis(message), exitCode, outcome, reason);
 }
 
 }  // namespace
@@ -96,59 +81,71 @@ std::string_view RefusalReason(FileOutcome outcome) {
   return {};
 }
 
-Refusal Large86Refusal() {
-  return RefusedWith(kPointlessLarge86, kExitLarge86, FileOutcome::kLarge86,
+Refusal Large86Refusal(const Catalogue& catalogue) {
+  return RefusedWith(Blinking(catalogue, "このファイルは、変換しても意味が無いです(^^;"),
+                     kExitLarge86, FileOutcome::kLarge86,
                      "size-limit 86 data: converting it again makes no sense");
 }
 
-Refusal NotSongRefusal(std::string_view input) {
-  return RefusedWith(Sjis("   \x1b[33m") + SystemText(input) + Sjis(kNotSongAfterPath),
-                     kExitNotSong, FileOutcome::kNotSong, "not a KIV song file", false);
+Refusal NotSongRefusal(const Catalogue& catalogue, std::string_view input) {
+  auto [before, after] = catalogue.Around("%s って KIV ファイルじゃないですよ〜");
+  Text message = Sjis("   ");
+  if (!before.empty()) message += Sjis("\x1b[5;37m") + Sjis(before) + Sjis("\x1b[m");
+  message += Sjis("\x1b[33m") + SystemText(input) + Sjis("\x1b[5;37m") + Sjis(after) +
+             Sjis("\x1b[m\r\n\r\n\r\n");
+  return RefusedWith(std::move(message), kExitNotSong, FileOutcome::kNotSong, "not a KIV song file",
+                     false);
 }
 
 // A damaged song is refused before anyone is asked whether to convert it.
-Refusal DamagedRefusal(SongRefusal defect) {
-  return RefusedWith(SongDefectMessage(defect), kExitNotSong, FileOutcome::kDamaged,
+Refusal DamagedRefusal(const Catalogue& catalogue, SongRefusal defect) {
+  return RefusedWith(SongDefectMessage(catalogue, defect), kExitNotSong, FileOutcome::kDamaged,
                      SongRefusalReason(defect));
 }
 
-Refusal NoFm1Refusal() {
-  return RefusedWith(kNoFm1, kExitNoFm1, FileOutcome::kNoFm1,
-                     SongRefusalReason(SongRefusal::kNoFm1));
+Refusal NoFm1Refusal(const Catalogue& catalogue) {
+  return RefusedWith(Blinking(catalogue, "ＦＭ １ｃｈ を使用していないので変換できません"),
+                     kExitNoFm1, FileOutcome::kNoFm1, SongRefusalReason(SongRefusal::kNoFm1));
 }
 
-Refusal OutputIsInputRefusal(std::string_view output) {
-  Refusal refusal = RefusedWith(kOverwritesInput, kExitFileError, FileOutcome::kOutputIsInput,
-                                "the output file would be the input file itself");
+Refusal OutputIsInputRefusal(const Catalogue& catalogue, std::string_view output) {
+  Refusal refusal =
+      RefusedWith(Blinking(catalogue, "出力ファイルが元のファイルと同じです"), kExitFileError,
+                  FileOutcome::kOutputIsInput, "the output file would be the input file itself");
   refusal.quietNote = "not converted: " + std::string(output) + " is the input file itself";
   return refusal;
 }
 
-Refusal WrittenEarlierRefusal(std::string_view input, std::string_view output,
-                              std::string_view earlier) {
+Refusal WrittenEarlierRefusal(const Catalogue& catalogue, std::string_view input,
+                              std::string_view output, std::string_view earlier) {
   const std::string out(output), from(earlier);
-  Refusal refusal =
-      RefusedWith(Sjis(kWrittenEarlier) + SystemText(earlier) + Sjis("\x1b[m\r\n\r\n\r\n"),
-                  kExitFileError, FileOutcome::kFailed,
-                  "its output " + out + " is written from " + from + " earlier in this run");
+  Refusal refusal = RefusedWith(
+      Sjis("\r\n\r\n\x1b[5;37m   ") +
+          catalogue.Say("出力ファイル名が、先に変換した次のファイルと同じです") +
+          Sjis("\x1b[m\r\n   \x1b[33m") + SystemText(earlier) + Sjis("\x1b[m\r\n\r\n\r\n"),
+      kExitFileError, FileOutcome::kFailed,
+      "its output " + out + " is written from " + from + " earlier in this run");
   refusal.quietNote = std::string(input) + " not converted: its output " + out +
                       " was written from " + from + " earlier in this run";
   return refusal;
 }
 
-Refusal OutputIsSongRefusal(std::string_view input, std::string_view output) {
+Refusal OutputIsSongRefusal(const Catalogue& catalogue, std::string_view input,
+                            std::string_view output) {
   const std::string out(output);
-  Refusal refusal =
-      RefusedWith(Sjis(kOutputIsSong) + SystemText(output) + Sjis("\x1b[m\r\n\r\n\r\n"),
-                  kExitFileError, FileOutcome::kOutputIsSong,
-                  "its output " + out + " is a song not converted yet, which is never replaced");
+  Refusal refusal = RefusedWith(
+      Sjis("\r\n\r\n\x1b[5;37m   ") +
+          catalogue.Say("出力ファイル名が、変換前の次の曲データと同じです") +
+          Sjis("\x1b[m\r\n   \x1b[33m") + SystemText(output) + Sjis("\x1b[m\r\n\r\n\r\n"),
+      kExitFileError, FileOutcome::kOutputIsSong,
+      "its output " + out + " is a song not converted yet, which is never replaced");
   refusal.quietNote = std::string(input) + " not converted: its output " + out +
                       " is a song not converted yet, which is never replaced";
   return refusal;
 }
 
-Refusal NotConvertedRefusal(int exitCode, std::string_view reason) {
-  return RefusedWith(NotConvertedMessage(), exitCode, FileOutcome::kNotConverted, reason);
+Refusal NotConvertedRefusal(const Catalogue& catalogue, int exitCode, std::string_view reason) {
+  return RefusedWith(NotConvertedMessage(catalogue), exitCode, FileOutcome::kNotConverted, reason);
 }
 
 std::string_view SongRefusalReason(SongRefusal refusal) {
@@ -179,10 +176,10 @@ std::string_view SongRefusalReason(SongRefusal refusal) {
   return {};
 }
 
-Text SongDefectMessage(SongRefusal refusal) {
+Text SongDefectMessage(const Catalogue& catalogue, SongRefusal refusal) {
   const char* reason = DefectReason(refusal);
   if (reason == nullptr) return Text();
-  return Sjis(std::string("\r\n\r\n\x1b[5;37m   ") + reason + "\x1b[m\r\n\r\n\r\n");
+  return Blinking(catalogue, reason);
 }
 
 }  // namespace fmwiden

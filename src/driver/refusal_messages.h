@@ -7,6 +7,7 @@
 
 #include "driver/exit_status.h"
 #include "song/song_refusal.h"
+#include "text/catalogue.h"
 #include "text/text.h"
 
 namespace fmwiden {
@@ -29,7 +30,7 @@ bool IsRefusal(FileOutcome outcome);
 std::string_view RefusalReason(FileOutcome outcome);
 
 // The message the run shows for a damaged song; empty for kNone and kNoFm1.
-Text SongDefectMessage(SongRefusal refusal);
+Text SongDefectMessage(const Catalogue& catalogue, SongRefusal refusal);
 // The same defect in plain English, for reports; FM1 unused is said too; empty for kNone.
 std::string_view SongRefusalReason(SongRefusal refusal);
 
@@ -43,17 +44,19 @@ struct Refusal {
   std::string quietNote;     // for the diagnostic stream when messages are off; mostly none
 };
 
-// The refusals, each of the file at input (absolute) where it names it.
-Refusal Large86Refusal();
-Refusal NotSongRefusal(std::string_view input);
-Refusal DamagedRefusal(SongRefusal defect);
-Refusal NoFm1Refusal();
-Refusal OutputIsInputRefusal(std::string_view output);
-Refusal WrittenEarlierRefusal(std::string_view input, std::string_view output,
-                              std::string_view earlier);
+// The refusals, each of the file at input (absolute) where it names it, in the words of
+// `catalogue`.
+Refusal Large86Refusal(const Catalogue& catalogue);
+Refusal NotSongRefusal(const Catalogue& catalogue, std::string_view input);
+Refusal DamagedRefusal(const Catalogue& catalogue, SongRefusal defect);
+Refusal NoFm1Refusal(const Catalogue& catalogue);
+Refusal OutputIsInputRefusal(const Catalogue& catalogue, std::string_view output);
+Refusal WrittenEarlierRefusal(const Catalogue& catalogue, std::string_view input,
+                              std::string_view output, std::string_view earlier);
 // The file at the output's name is a song not converted yet (magic KIv or Tam), someone's own.
-Refusal OutputIsSongRefusal(std::string_view input, std::string_view output);
+Refusal OutputIsSongRefusal(const Catalogue& catalogue, std::string_view input,
+                            std::string_view output);
 // The user answered N, or nobody could (messages off).
-Refusal NotConvertedRefusal(int exitCode, std::string_view reason);
+Refusal NotConvertedRefusal(const Catalogue& catalogue, int exitCode, std::string_view reason);
 
 }  // namespace fmwiden

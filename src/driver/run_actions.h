@@ -46,7 +46,7 @@ inline SongMagic ReadSongMagic(InputFile& input) {
 // an output never replaces. Asked before anything is read or asked, and again just before the
 // output is put in place, since the file may appear meanwhile. A file that cannot be read there
 // is left to the output's own checks.
-std::optional<Refusal> RefusalOfSongAtOutput(const FileNames& names, FileSystem& files);
+std::optional<Refusal> RefusalOfSongAtOutput(const FileNames& names, Services& services);
 
 class RunActions {
  public:
