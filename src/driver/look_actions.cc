@@ -56,9 +56,10 @@ bool LookActions::AskAboutThisFile() {
   return true;
 }
 
-void LookActions::PutInPlace(SongConversion& conversion, InputFile& /*input*/,
-                             OutputFile& /*output*/, LargeSong largeSong) {
+std::optional<Refusal> LookActions::PutInPlace(SongConversion& conversion, InputFile& /*input*/,
+                                               OutputFile& /*output*/, LargeSong largeSong) {
   DescribeOutput(conversion, largeSong, report_);
+  return std::nullopt;
 }
 
 FileOutcome LookActions::Converted() {

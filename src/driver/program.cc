@@ -95,7 +95,10 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
   for (const SongFile& song : songs) {
     const FileOutcome outcome = ConvertSongFile(song.path, settings, run, services);
     summary.Count(outcome);
-    if (outcome == FileOutcome::kFailed) exitCode = kExitFileError;
+    // A song kept at an output's name is a file the run could not write, as a file error is.
+    if (outcome == FileOutcome::kFailed || outcome == FileOutcome::kOutputIsSong) {
+      exitCode = kExitFileError;
+    }
   }
   if (!run.multipleFiles) return run.endCode;
   Warn(services, summary.Line());

@@ -21,6 +21,7 @@ enum class FileOutcome {
   kLarge86,  // a large song converted before
   kNoFm1,
   kOutputIsInput,
+  kOutputIsSong,  // a song not converted yet stands at the output's name
   kFailed,  // a file could not be read or written, or the output was written earlier in the run
 };
 
@@ -53,6 +54,9 @@ Refusal NoFm1Refusal(const Catalogue& catalogue);
 Refusal OutputIsInputRefusal(const Catalogue& catalogue, std::string_view output);
 Refusal WrittenEarlierRefusal(const Catalogue& catalogue, std::string_view input,
                               std::string_view output, std::string_view earlier);
+// The file at the output's name is a song not converted yet (magic KIv or Tam), someone's own.
+Refusal OutputIsSongRefusal(const Catalogue& catalogue, std::string_view input,
+                            std::string_view output);
 // The user answered N, or nobody could (messages off).
 Refusal NotConvertedRefusal(const Catalogue& catalogue, int exitCode, std::string_view reason);
 

@@ -165,11 +165,18 @@ std::string Silenced(const SongReport& report) {
 }
 
 std::string SizeCheck(const PreparedSong& song) {
+  const SizeAskers askers = SizeAskersOf(song);
+  std::vector<std::string> askedBy;
+  if (askers.fmCopies) askedBy.push_back(String("s"));
+  if (askers.chosenCopies) askedBy.push_back(String("sChosen"));
+  if (askers.output) askedBy.push_back(String("output"));
   return Object({{"s", Number(song.fmCopiesSize)},
                  {"sChosen", Number(song.chosenCopiesSize)},
                  {"estimate", Number(song.sizeEstimate)},
+                 {"output", Number(song.outputSize)},
                  {"limit", Number(kLoadableSongSize)},
-                 {"question", Boolean(song.sizeQuestion)}});
+                 {"question", Boolean(song.sizeQuestion)},
+                 {"askedBy", Array(askedBy)}});
 }
 
 std::string Output(const SongReport& report) {

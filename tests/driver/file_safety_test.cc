@@ -19,6 +19,7 @@
 
 #include "support/pty_terminal.h"
 #include "support/run_program.h"
+#include "support/song_bytes.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden::testing {
@@ -185,6 +186,12 @@ TEST(FileSafety, WhatChangesWhileAQuestionWaitsIsFoundBeforeTheOutputIsPlaced) {
          fs::create_symlink("fifo", dir / "_ONG.KIV");
        },
        "not a regular file"},
+      {"an unconverted song written at the output's name", false,
+       [](const TempDir& dir) { dir.Write("_ONG.KIV", DemoSong()); },
+       "変換前の次の曲データと同じです"},
+      {"the older output replaced by an unconverted song", true,
+       [](const TempDir& dir) { dir.Write("_ONG.KIV", WithMagic(DemoSong(), "Tam")); },
+       "変換前の次の曲データと同じです"},
       {"the input rewritten in place", false,
        [](const TempDir& dir) {
          std::string changed = OpnaSong();

@@ -128,7 +128,7 @@ TEST(RunBounds, TheFileSizeLimitFailsOneFile) {
   TempDir dir;
   dir.Write("AA.KIV", DemoSong());
   dir.Write("BB.KIV", DemoSong());
-  fs::resize_file(dir / "BB.KIV", 64 * 1024);
+  fs::resize_file(dir / "BB.KIV", 40 * 1024);  // its output within the loadable size
   const ProgramResult result =
       RunShell(dir.path(), "ulimit -f 16; exec \"$0\" AA.KIV BB.KIV /NM /P");
   EXPECT_EQ(result.exitCode, 8) << result.err;

@@ -106,6 +106,10 @@ TEST(TerminalSignalTest, CtrlCWhileAnOutputIsWrittenLeavesTheOlderOutput) {
   }
   std::sort(names.begin(), names.end());
   PtyTerminal run({.arguments = {"S*.KIV", "/P"}, .directory = dir.path()});
+  // Each output is far above the loader's limit: the first question is answered, then the copy
+  // runs.
+  ASSERT_TRUE(run.WaitForText("それでも変換しますか")) << run.ScreenText();
+  run.Send("y");
   ASSERT_TRUE(run.WaitForText("変換中")) << run.ScreenText();
 
   // The output goes to a file without a name until it is complete: the program holds it open

@@ -69,6 +69,10 @@ TEST(TerminalTest, KeysTypedWhileTheProgramWorksAreNotEchoed) {
     std::filesystem::resize_file(dir / song, uint64_t{16} << 20);
   }
   PtyTerminal run({.arguments = {"S*.KIV", "/P"}, .directory = dir.path()});
+  // Each output is far above the loader's limit: the first question is answered, then the copy
+  // runs.
+  ASSERT_TRUE(run.WaitForText("それでも変換しますか")) << run.ScreenText();
+  run.Send("y");
   ASSERT_TRUE(run.WaitForText("変換中")) << run.ScreenText();
   EXPECT_EQ(run.Modes().c_lflag & (ECHO | ICANON), 0u);
   EXPECT_NE(run.Modes().c_lflag & ISIG, 0u) << "Ctrl+C must stay a signal";
