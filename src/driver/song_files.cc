@@ -1,6 +1,7 @@
 #include "driver/song_files.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -66,7 +67,8 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
                                        Services& services) {
   const std::string cwd = services.files.CurrentDirectory();
   std::vector<SongFile> songs;
-  std::set<std::string> taken;  // as spelled on disk, absolute
+  // A name in a directory the file system identifies, else the absolute path as spelled on disk.
+  std::set<std::string> taken;
   size_t leftOut = 0;
   for (const std::string& given : fileSpecs) {
     const std::string pattern = SearchedFileSpec(given, services.nameEncoding);
@@ -86,9 +88,16 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
     // The directory as typed, looked up once; the names found in it are taken as they are.
     std::string dir = typed.dir;
     if (!dir.empty()) dir = services.files.ResolvePath(dir);
+    // "link/../" and "./" name one directory only as the system tells: ".." is not text.
+    const std::optional<FileIdentity> directory =
+        services.files.IdentityOf(dir.empty() ? std::string(".") : dir);
+    const std::string directoryKey =
+        directory ? std::to_string(directory->device) + ":" + std::to_string(directory->inode) + "/"
+                  : std::string();
     for (const std::string& name : names) {
       const std::string path = dir + name;
-      const std::string where = services.files.MakeAbsolute(path, cwd);
+      const std::string where =
+          directory ? directoryKey + name : services.files.MakeAbsolute(path, cwd);
       if (!taken.insert(where).second) continue;
       if (songs.size() == kMaxSongFiles) {
         ++leftOut;

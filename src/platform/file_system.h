@@ -96,6 +96,14 @@ class FileSystem {
   // component (MatchesPattern), sorted; empty when there are none or the directory does not exist.
   virtual std::vector<std::string> FindFiles(std::string_view pattern, SearchMask mask) = 0;
   virtual bool IsDirectory(std::string_view path) = 0;
+  // Whether path is a directory, as IsDirectory; when it is, it stays the directory that path
+  // names for the rest of the run (the directory of /O): every file named under it is made in or
+  // found in that directory, even when the name is made to lead elsewhere later. Here no more
+  // than IsDirectory; a system that can hold a directory open does.
+  virtual bool HoldDirectory(std::string_view path) { return IsDirectory(path); }
+  // The file that path leads to (links followed), without opening it; none when nothing is there
+  // or the file system has no such notion.
+  virtual std::optional<FileIdentity> IdentityOf(std::string_view) { return std::nullopt; }
   // The path with every leading component that exists spelled as on disk.
   virtual std::string ResolvePath(std::string_view path) = 0;
   // Only a regular file is opened; anything else (a directory, a device, a FIFO) is a FileError.

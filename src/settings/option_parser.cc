@@ -17,11 +17,12 @@ OptionOutcome SetOutputDirectory(std::string_view argument, ConversionSettings& 
                                  const SettingsServices& services) {
   std::string path(argument);
   StripBackslashKeepingRoot(path);
-  if (path.empty() || !services.files.IsDirectory(NativePath(path, services.nameEncoding))) {
-    return OptionOutcome::kBadOutputDirectory;
-  }
-  // Shown in the report as the directory is spelled on disk.
-  settings.outputDirectory = services.files.ResolvePath(NativePath(path, services.nameEncoding));
+  if (path.empty()) return OptionOutcome::kBadOutputDirectory;
+  // Shown in the report as the directory is spelled on disk. Held from here on: the directory
+  // checked is the one the outputs go to, whatever its name leads to later.
+  const std::string resolved = services.files.ResolvePath(NativePath(path, services.nameEncoding));
+  if (!services.files.HoldDirectory(resolved)) return OptionOutcome::kBadOutputDirectory;
+  settings.outputDirectory = resolved;
   AddBackslash(settings.outputDirectory);
   return OptionOutcome::kApplied;
 }

@@ -131,6 +131,24 @@ std::string AbsolutePath(std::string_view path, std::string_view cwd) {
   return result;
 }
 
+std::string SystemAbsolutePath(std::string_view path, std::string_view cwd) {
+  std::string full;
+  if (path.empty() || path[0] != '/') {
+    full.append(cwd);
+    full += '/';
+  }
+  full.append(path);
+  std::string result;
+  for (std::string_view component : NativeComponents(full)) {
+    if (component == ".") continue;
+    result += '/';
+    result.append(component);
+  }
+  if (result.empty()) return "/";
+  if (full.back() == '/') result += '/';
+  return result;
+}
+
 // Only the last byte is looked at (no charset is at hand here), so a Shift-JIS name whose
 // last character has the trail byte 5Ch loses that byte, as it did on DOS.
 void StripBackslash(std::string& path) {

@@ -36,6 +36,11 @@ std::string NativePath(std::string_view typed, Charset nameEncoding);
 // only itself). A trailing "/" stays. Letter case is kept, and so is every "\" byte in a name.
 std::string AbsolutePath(std::string_view path, std::string_view cwd);
 
+// The absolute form of a native path as a system resolves it that takes ".." from where the
+// component before it leads (through symbolic links): against cwd when relative, "." components
+// and repeated "/" dropped, ".." kept. A trailing "/" stays.
+std::string SystemAbsolutePath(std::string_view path, std::string_view cwd);
+
 // Removes one trailing separator.
 void StripBackslash(std::string& path);
 // The same, except that a root keeps its separator: "/" and a drive's root "A:\" (without it "A:"

@@ -43,6 +43,10 @@ class FaultyFileSystem final : public FileSystem {
     return inner_.FindFiles(pattern, mask);
   }
   bool IsDirectory(std::string_view path) override { return inner_.IsDirectory(path); }
+  bool HoldDirectory(std::string_view path) override { return inner_.HoldDirectory(path); }
+  std::optional<FileIdentity> IdentityOf(std::string_view path) override {
+    return inner_.IdentityOf(path);
+  }
   std::string ResolvePath(std::string_view path) override { return inner_.ResolvePath(path); }
   std::unique_ptr<InputFile> OpenForReading(std::string_view path) override;
   std::unique_ptr<OutputFile> CreateAtomically(std::string_view path,

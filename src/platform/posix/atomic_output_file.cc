@@ -32,20 +32,36 @@ constexpr size_t kCopyBlock = 16 * 1024;
   throw FileError(path, std::strerror(error), FileAccess::kWrite);
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
 // Beside the destination, hidden so that no song search finds it, with this process's number so
 // that other runs choose other names.
-std::string TemporaryName(const OutputContext& context, const std::string& destination,
-                          unsigned number) {
-  const size_t slash = destination.rfind('/');
-  const std::string directory = slash == std::string::npos ? "" : destination.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? destination : destination.substr(slash + 1);
-  return directory + "." + name.substr(0, kMaxTemporaryStem) + "." +
-         std::to_string(context.processId) + "-" + std::to_string(number) + ".tmp";
+Location TemporaryName(const OutputContext& context, const Location& destination, unsigned number) {
+  const size_t slash = destination.name.rfind('/');
+  const std::string name =
+      slash == std::string::npos ? destination.name : destination.name.substr(slash + 1);
+  return Beside(destination, "." + name.substr(0, kMaxTemporaryStem) + "." +
+                                 std::to_string(context.processId) + "-" + std::to_string(number) +
+                                 ".tmp");
+}
+
+// Where the symbolic links at at end: the name a rename replaces to write through them, found
+// link by link rather than as an absolute path, which may be longer than the system takes. A
+// relative link is read against the directory the link is in, as the system reads it.
+Location ThroughLinks(Location at) {
+  constexpr int kMaxLinks = 40;  // as the system follows them
+  for (int link = 0; link < kMaxLinks; ++link) {
+    struct stat status {};
+    if (fstatat(at.directory, at.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(status.st_mode)) {
+      return at;
+    }
+    std::string target(static_cast<size_t>(status.st_size > 0 ? status.st_size : PATH_MAX) + 1,
+                       '\0');
+    const ssize_t length = readlinkat(at.directory, at.name.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size()) return at;
+    target.resize(static_cast<size_t>(length));
+    at = target.front() == '/' ? Location{AT_FDCWD, target} : Beside(at, target);
+  }
+  return at;
 }
 
 // The name under which the system reaches the file open at fd.
@@ -57,10 +73,13 @@ std::string OpenFileName(int fd) {
 
 // Gives the unnamed file open at fd the name to: for a privileged process through the descriptor
 // itself, which needs no /proc (a chroot has none), else through its name in /proc. Sets errno.
-bool LinkOpenFile(const OutputContext& context, int fd, const std::string& to) {
-  if (context.user == 0 && linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return true;
+bool LinkOpenFile(const OutputContext& context, int fd, const Location& to) {
+  if (context.user == 0 && linkat(fd, "", to.directory, to.name.c_str(), AT_EMPTY_PATH) == 0) {
+    return true;
+  }
   if (context.user == 0 && (errno == EEXIST || !context.procFileNames)) return false;
-  return linkat(AT_FDCWD, OpenFileName(fd).c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  return linkat(AT_FDCWD, OpenFileName(fd).c_str(), to.directory, to.name.c_str(),
+                AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Whether this process may write the file, by its mode bits: the bits alone, since a privileged
@@ -89,13 +108,13 @@ std::optional<std::string> RefusalOf(const struct stat& status,
 
 // What stands at path by now must be replaceable by a rename: nothing, or a file RefusalOf
 // allows. The reason it is not, or none. status: what stands there, when something does.
-std::optional<std::string> Unreplaceable(const std::string& path,
+std::optional<std::string> Unreplaceable(const Location& path,
                                          const std::optional<FileIdentity>& source,
                                          std::span<const FileIdentity> inputs,
                                          struct stat* status = nullptr) {
   struct stat found {};
   if (status == nullptr) status = &found;
-  if (stat(path.c_str(), status) != 0) {
+  if (fstatat(path.directory, path.name.c_str(), status, 0) != 0) {
     status->st_mode = 0;
     if (errno == ENOENT) return std::nullopt;
     return std::strerror(errno);
@@ -107,9 +126,8 @@ std::optional<std::string> Unreplaceable(const std::string& path,
 // offers it, else under a hidden name beside the target.
 class PosixTemporaryOutput final : public TemporaryOutput {
  public:
-  PosixTemporaryOutput(OutputContext& context, std::string shown, std::string destination,
-                       bool exists, std::optional<FileIdentity> source,
-                       std::span<const FileIdentity> inputs)
+  PosixTemporaryOutput(OutputContext& context, std::string shown, Location destination, bool exists,
+                       std::optional<FileIdentity> source, std::span<const FileIdentity> inputs)
       : context_(context),
         shown_(std::move(shown)),
         destination_(std::move(destination)),
@@ -146,7 +164,7 @@ class PosixTemporaryOutput final : public TemporaryOutput {
 
   void PutInPlace() override {
     if (fd_ < 0) Open();
-    if (temporary_.empty()) {
+    if (temporary_.name.empty()) {
       PutUnnamedInPlace();
     } else {
       PutNamedInPlace();
@@ -157,14 +175,16 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   void Discard() noexcept override {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) unlink(temporary_.c_str());
-    temporary_.clear();
+    if (!temporary_.name.empty()) unlinkat(temporary_.directory, temporary_.name.c_str(), 0);
+    temporary_.name.clear();
   }
 
  private:
   void Open() {
     if (context_.unnamedTemporaries) {
-      fd_ = open(DirectoryOf(destination_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+      const Location directory = ParentOf(destination_);
+      fd_ = openat(directory.directory, directory.name.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                   mode);
       // What a plain create would meet as well is reported now; anything else means that the
       // file system offers no unnamed files.
       if (fd_ < 0 && (errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == EROFS ||
@@ -173,8 +193,9 @@ class PosixTemporaryOutput final : public TemporaryOutput {
       }
     }
     for (unsigned attempt = 0; fd_ < 0; ++attempt) {
-      std::string temporary = TemporaryName(context_, destination_, context_.sequence++);
-      fd_ = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      Location temporary = TemporaryName(context_, destination_, context_.sequence++);
+      fd_ = openat(temporary.directory, temporary.name.c_str(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
       if (fd_ >= 0) {
         temporary_ = std::move(temporary);
       } else if (errno != EEXIST || attempt >= kMaxTemporaryAttempts) {
@@ -216,8 +237,8 @@ class PosixTemporaryOutput final : public TemporaryOutput {
     int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0 && errno != EINTR) Fail(errno);
-    if (rename(temporary_.c_str(), destination_.c_str()) != 0) Fail(errno);
-    temporary_.clear();
+    if (!RenameTemporary()) Fail(errno);
+    temporary_.name.clear();
   }
 
   // A new file gets its name in one step; it stays open until then, since closing it would let it
@@ -232,17 +253,22 @@ class PosixTemporaryOutput final : public TemporaryOutput {
     if (!placed) {
       CheckDestination();
       LinkUnderTemporaryName();
-      if (rename(temporary_.c_str(), destination_.c_str()) != 0) Fail(errno);
-      temporary_.clear();
+      if (!RenameTemporary()) Fail(errno);
+      temporary_.name.clear();
     }
     int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0 && errno != EINTR) Fail(errno);
   }
 
+  bool RenameTemporary() const {
+    return renameat(temporary_.directory, temporary_.name.c_str(), destination_.directory,
+                    destination_.name.c_str()) == 0;
+  }
+
   void LinkUnderTemporaryName() {
     for (unsigned attempt = 0;; ++attempt) {
-      std::string temporary = TemporaryName(context_, destination_, context_.sequence++);
+      Location temporary = TemporaryName(context_, destination_, context_.sequence++);
       if (LinkOpenFile(context_, fd_, temporary)) {
         temporary_ = std::move(temporary);
         return;
@@ -258,12 +284,12 @@ class PosixTemporaryOutput final : public TemporaryOutput {
 
   OutputContext& context_;
   std::string shown_;
-  std::string destination_;  // the file that is replaced: symbolic links followed
+  Location destination_;  // the file that is replaced: symbolic links followed
   bool exists_;
   std::optional<FileIdentity> source_;
   std::vector<FileIdentity> inputs_;
   int fd_ = -1;
-  std::string temporary_;  // empty while the file has no name
+  Location temporary_;  // its name empty while the file has no name
 };
 
 // The process number in a temporary name ".<name>.<pid>-<n>.tmp"; none when the name is not one.
@@ -288,17 +314,23 @@ std::optional<pid_t> TemporaryOwner(std::string_view name) {
 
 }  // namespace
 
-void RemoveStaleTemporaries(const OutputContext& context, const std::string& directory) {
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return;
-  const std::string prefix = directory.back() == '/' ? directory : directory + "/";
+void RemoveStaleTemporaries(const OutputContext& context, const Location& directory) {
+  const int fd = openat(directory.directory, directory.name.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  DIR* listing = fdopendir(fd);
+  if (listing == nullptr) {
+    close(fd);
+    return;
+  }
   while (const dirent* entry = readdir(listing)) {
     const std::optional<pid_t> owner = TemporaryOwner(entry->d_name);
     if (!owner || *owner == context.processId) continue;
     if (kill(*owner, 0) == 0 || errno != ESRCH) continue;
-    const std::string path = prefix + entry->d_name;
     struct stat status {};
-    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(path.c_str());
+    if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
+      unlinkat(fd, entry->d_name, 0);
+    }
   }
   closedir(listing);
 }
@@ -319,24 +351,25 @@ OutputContext::OutputContext() {
 }
 
 std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::string target,
-                                               const struct stat* entry, const InputFile* source,
+                                               Location at, const struct stat* entry,
+                                               const InputFile* source,
                                                std::span<const FileIdentity> inputs) {
   struct stat status {};
   bool exists = entry != nullptr;
   if (exists) status = *entry;
-  std::string destination = target;
+  const bool directoryName = at.name.empty() || target.empty() || target.back() == '/';
+  Location destination = std::move(at);
   if (exists && S_ISLNK(status.st_mode)) {
     // A link to nothing is replaced as nothing would be; a link to a file, through it.
-    exists = stat(target.c_str(), &status) == 0;
-    char real[PATH_MAX];
-    if (exists && realpath(target.c_str(), real) != nullptr) destination = real;
+    exists = fstatat(destination.directory, destination.name.c_str(), &status, 0) == 0;
+    if (exists) destination = ThroughLinks(std::move(destination));
   }
   const std::optional<FileIdentity> from = source ? source->Identity() : std::nullopt;
   AtomicOutputStart start{target, std::nullopt, false, std::strerror(EBADF)};
   auto temporary = std::make_unique<PosixTemporaryOutput>(context, std::move(target), destination,
                                                           exists, from, inputs);
   if (from) temporary->mode = from->permissions & 0777;
-  if (destination.empty() || destination.back() == '/') {
+  if (directoryName) {
     start.refusal = std::strerror(EISDIR);
   } else if (exists) {
     start.refusal = RefusalOf(status, from, inputs);
@@ -350,55 +383,59 @@ std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::stri
   return MakeAtomicOutput(std::move(start), std::move(temporary), context.buffer);
 }
 
-void ReplaceWithLink(OutputContext& context, const std::string& from, const std::string& to,
+void ReplaceWithLink(OutputContext& context, const std::string& shownFrom, const Location& from,
+                     const std::string& shownTo, const Location& to,
                      std::span<const FileIdentity> inputs) {
   struct stat status {};
-  if (stat(from.c_str(), &status) != 0) {
+  if (fstatat(from.directory, from.name.c_str(), &status, 0) != 0) {
     const int error = errno;
     // A link to nothing holds nothing to keep.
-    if (error == ENOENT && lstat(from.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) return;
-    ThrowSystemError(from, error);
+    if (error == ENOENT &&
+        fstatat(from.directory, from.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(status.st_mode)) {
+      return;
+    }
+    ThrowSystemError(shownFrom, error);
   }
-  if (!S_ISREG(status.st_mode)) throw FileError(from, kNotRegularFile, FileAccess::kWrite);
-  std::string destination = to;
-  struct stat existing {};
-  if (lstat(to.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
-    char real[PATH_MAX];
-    if (realpath(to.c_str(), real) != nullptr) destination = real;
-  }
+  if (!S_ISREG(status.st_mode)) throw FileError(shownFrom, kNotRegularFile, FileAccess::kWrite);
+  const Location destination = ThroughLinks(to);
   if (auto reason = Unreplaceable(destination, std::nullopt, inputs))
-    throw FileError(to, *reason, FileAccess::kWrite);
+    throw FileError(shownTo, *reason, FileAccess::kWrite);
   for (unsigned attempt = 0;; ++attempt) {
-    const std::string temporary = TemporaryName(context, destination, context.sequence++);
-    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    const Location temporary = TemporaryName(context, destination, context.sequence++);
+    if (linkat(from.directory, from.name.c_str(), temporary.directory, temporary.name.c_str(),
+               AT_SYMLINK_FOLLOW) == 0) {
       // Checked again at the last moment: a link planted meanwhile must not lead to an input.
       std::optional<std::string> reason = Unreplaceable(destination, std::nullopt, inputs);
-      if (reason || rename(temporary.c_str(), destination.c_str()) != 0) {
+      if (reason || renameat(temporary.directory, temporary.name.c_str(), destination.directory,
+                             destination.name.c_str()) != 0) {
         const int error = errno;
-        unlink(temporary.c_str());
-        if (reason) throw FileError(to, *reason, FileAccess::kWrite);
-        ThrowSystemError(to, error);
+        unlinkat(temporary.directory, temporary.name.c_str(), 0);
+        if (reason) throw FileError(shownTo, *reason, FileAccess::kWrite);
+        ThrowSystemError(shownTo, error);
       }
       return;
     }
     if (errno == EEXIST && attempt < kMaxTemporaryAttempts) continue;
     if (errno != EXDEV && errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
-      ThrowSystemError(to, errno);
+      ThrowSystemError(shownTo, errno);
     }
     break;
   }
   // No second name to be had: a copy, block by block.
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) ThrowSystemError(from, errno);
+  const int in = openat(from.directory, from.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) ThrowSystemError(shownFrom, errno);
   try {
-    const bool there = lstat(destination.c_str(), &existing) == 0;
-    std::unique_ptr<OutputFile> output =
-        CreateAtomicOutput(context, destination, there ? &existing : nullptr, nullptr, inputs);
+    struct stat existing {};
+    const bool there = fstatat(destination.directory, destination.name.c_str(), &existing,
+                               AT_SYMLINK_NOFOLLOW) == 0;
+    std::unique_ptr<OutputFile> output = CreateAtomicOutput(
+        context, shownTo, destination, there ? &existing : nullptr, nullptr, inputs);
     uint8_t block[kCopyBlock];
     for (;;) {
       const ssize_t got = read(in, block, sizeof block);
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) ThrowSystemError(from, errno);
+      if (got < 0) ThrowSystemError(shownFrom, errno);
       if (got == 0) break;
       output->Write(std::span<const uint8_t>(block, static_cast<size_t>(got)));
     }

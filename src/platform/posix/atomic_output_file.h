@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/posix/location.h"
 
 namespace fmwiden {
 
@@ -32,22 +33,26 @@ struct OutputContext {
   std::vector<uint8_t> buffer;
 };
 
-// target: the path as resolved (the one shown in errors). entry: what lstat gave for it, or
-// nullptr when there is nothing of that name. source, inputs: never replaced.
+// target: the path as resolved (the one shown in errors), at: where the system finds it. entry:
+// what lstat gave for it, or nullptr when there is nothing of that name. source, inputs: never
+// replaced. The temporary, the checks and the final rename are all made relative to at's
+// directory.
 std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::string target,
-                                               const struct stat* entry, const InputFile* source,
+                                               Location at, const struct stat* entry,
+                                               const InputFile* source,
                                                std::span<const FileIdentity> inputs = {});
 
 // Gives the regular file at from the second name to, in one step replacing a regular file there
 // (or a copy of it, where the file system cannot link); nothing when from is a link to nothing.
-// A name to that leads to one of inputs is refused. Throws FileError.
-void ReplaceWithLink(OutputContext& context, const std::string& from, const std::string& to,
+// A name to that leads to one of inputs is refused. Throws FileError for the paths shown.
+void ReplaceWithLink(OutputContext& context, const std::string& shownFrom, const Location& from,
+                     const std::string& shownTo, const Location& to,
                      std::span<const FileIdentity> inputs = {});
 
 // Removes from directory the hidden temporaries (TemporaryName) of runs of this program whose
 // process is gone: the process number is in the name. A process of that number that lives (or
 // one that this process may not signal) keeps its files. Fails silently: a directory that cannot
 // be read or written keeps what it holds.
-void RemoveStaleTemporaries(const OutputContext& context, const std::string& directory);
+void RemoveStaleTemporaries(const OutputContext& context, const Location& directory);
 
 }  // namespace fmwiden

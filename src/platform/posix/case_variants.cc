@@ -1,6 +1,7 @@
 #include "platform/posix/case_variants.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdio>
+#include <utility>
 
 #include "text/path_characters.h"
 
@@ -20,9 +23,24 @@ constexpr size_t kMaxKeptNames = 8192;
 constexpr uint32_t kEntryChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 constexpr uint32_t kDirectoryGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 
+// The directory's listing, or nullptr.
+DIR* OpenListing(const Location& at) {
+  const int fd =
+      openat(at.directory, at.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  DIR* listing = fdopendir(fd);
+  if (listing == nullptr) close(fd);
+  return listing;
+}
+
 }  // namespace
 
-CaseVariants::CaseVariants(Charset nameEncoding) : nameEncoding_(nameEncoding) {}
+CaseVariants::CaseVariants(Charset nameEncoding, Locator locate)
+    : nameEncoding_(nameEncoding), locate_(std::move(locate)) {}
+
+Location CaseVariants::Where(const std::string& directory) const {
+  return locate_ ? locate_(directory) : Location{AT_FDCWD, directory};
+}
 
 CaseVariants::~CaseVariants() {
   if (notifications_ >= 0) close(notifications_);
@@ -32,7 +50,8 @@ std::optional<std::string> CaseVariants::Find(const std::string& directory, std:
                                               const struct stat* status) {
   struct stat own {};
   if (status == nullptr) {
-    if (stat(directory.c_str(), &own) != 0) return std::nullopt;
+    const Location at = Where(directory);
+    if (fstatat(at.directory, at.name.c_str(), &own, 0) != 0) return std::nullopt;
     status = &own;
   }
   if (!S_ISDIR(status->st_mode)) return std::nullopt;
@@ -75,7 +94,7 @@ void CaseVariants::Hold(const std::string& directory) {
 // The directory read for this one look-up; known false when it cannot be read.
 CaseVariants::Entry CaseVariants::ReadOnce(const std::string& directory, std::string_view name) {
   Entry entry;
-  DIR* dir = opendir(directory.c_str());
+  DIR* dir = OpenListing(Where(directory));
   if (dir == nullptr) return entry;
   entry.known = true;
   bool exact = false;
@@ -106,11 +125,19 @@ void CaseVariants::Load(const std::string& directory) {
   Forget();
   if (notifications_ == kNotOpened) notifications_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (notifications_ < 0) return;
-  watch_ = inotify_add_watch(notifications_, directory.c_str(),
-                             kEntryChanges | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
-  if (watch_ < 0) return;
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return Forget();
+  // The directory opened, then watched through its descriptor where /proc names it (the path may
+  // be too long, or lead elsewhere by now), else by its path.
+  DIR* dir = OpenListing(Where(directory));
+  if (dir == nullptr) return;
+  constexpr uint32_t kWatched = kEntryChanges | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+  char opened[32];
+  std::snprintf(opened, sizeof opened, "/proc/self/fd/%d", dirfd(dir));
+  watch_ = inotify_add_watch(notifications_, opened, kWatched);
+  if (watch_ < 0) watch_ = inotify_add_watch(notifications_, directory.c_str(), kWatched);
+  if (watch_ < 0) {
+    closedir(dir);
+    return;
+  }
   struct stat status {};
   bool complete = fstat(dirfd(dir), &status) == 0;
   while (const dirent* entry = complete ? readdir(dir) : nullptr) {

@@ -9,19 +9,24 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "platform/posix/location.h"
 #include "text/charset.h"
 
 namespace fmwiden {
 
 class CaseVariants {
  public:
-  explicit CaseVariants(Charset nameEncoding);
+  // locate: where the system finds a directory named by its path (location.h); by default the
+  // path itself.
+  using Locator = std::function<Location(const std::string&)>;
+  explicit CaseVariants(Charset nameEncoding, Locator locate = nullptr);
   ~CaseVariants();
   CaseVariants(const CaseVariants&) = delete;
   CaseVariants& operator=(const CaseVariants&) = delete;
@@ -49,7 +54,10 @@ class CaseVariants {
   void Forget();
   void ApplyChanges();
 
+  Location Where(const std::string& directory) const;
+
   Charset nameEncoding_;
+  Locator locate_;
   static constexpr int kNotOpened = -2;
   int notifications_ = kNotOpened;  // the inotify descriptor, opened when first needed; -1 when
                                     // the system offers none

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "platform/shared/breaks.h"
@@ -33,8 +34,9 @@ class PosixInputFile final : public InputFile {
  public:
   // status: the file's as it was opened. pool: a buffer lent for the file's bytes, given back
   // when the file is closed.
-  PosixInputFile(int fd, std::string path, const struct stat& status, std::vector<uint8_t>& pool)
-      : fd_(fd), path_(std::move(path)), status_(status), pool_(pool) {
+  PosixInputFile(int fd, std::string path, Location at, const struct stat& status,
+                 std::vector<uint8_t>& pool)
+      : fd_(fd), path_(std::move(path)), at_(std::move(at)), status_(status), pool_(pool) {
     bytes_.swap(pool_);
   }
   ~PosixInputFile() override {
@@ -82,7 +84,7 @@ class PosixInputFile final : public InputFile {
   void CheckUnchanged() override {
     ThrowIfBreakRequested();
     struct stat now {};
-    if (stat(path_.c_str(), &now) != 0 || now.st_dev != status_.st_dev ||
+    if (fstatat(at_.directory, at_.name.c_str(), &now, 0) != 0 || now.st_dev != status_.st_dev ||
         now.st_ino != status_.st_ino || now.st_size != status_.st_size ||
         !SameTime(now.st_mtim, status_.st_mtim) || !SameTime(now.st_ctim, status_.st_ctim)) {
       throw FileError(path_, "the file changed while it was converted");
@@ -118,6 +120,7 @@ class PosixInputFile final : public InputFile {
 
   int fd_;
   std::string path_;
+  Location at_;  // where the system finds path_
   struct stat status_;
   std::vector<uint8_t>& pool_;
   std::vector<uint8_t> bytes_;
@@ -130,9 +133,19 @@ std::string Join(const std::string& directory, std::string_view name) {
   return directory + "/" + std::string(name);
 }
 
+// The listing of the directory at at, or nullptr.
+DIR* OpenListing(const Location& at) {
+  const int fd =
+      openat(at.directory, at.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  DIR* listing = fdopendir(fd);
+  if (listing == nullptr) close(fd);
+  return listing;
+}
+
 // The entry's type as the directory tells it; a link, or a file system that does not tell, needs a
 // look at the file itself. A hidden name (beginning with ".") is found only when named exactly.
-bool Admitted(const std::string& directory, const dirent& entry, SearchMask mask, bool wildcards) {
+bool Admitted(DIR* directory, const dirent& entry, SearchMask mask, bool wildcards) {
   std::string_view name = entry.d_name;
   if (name == "." || name == "..") return false;
   if (mask == SearchMask::kEverything) return true;
@@ -140,7 +153,7 @@ bool Admitted(const std::string& directory, const dirent& entry, SearchMask mask
   if (entry.d_type == DT_REG) return true;
   if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
   struct stat status {};
-  return stat(Join(directory, name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  return fstatat(dirfd(directory), entry.d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
 }
 
 // The directory a path's last component is in, as the directory's listing is held under.
@@ -153,6 +166,62 @@ std::string DirectoryKey(std::string_view path) {
 
 }  // namespace
 
+PosixFileSystem::PosixFileSystem(Charset nameEncoding)
+    : nameEncoding_(nameEncoding),
+      caseVariants_(nameEncoding, [this](const std::string& path) { return Locate(path); }) {}
+
+PosixFileSystem::~PosixFileSystem() {
+  for (const HeldDirectory& held : held_) close(held.fd);
+  if (currentHandle_ >= 0) close(currentHandle_);
+}
+
+int PosixFileSystem::CurrentHandle() {
+  if (currentHandle_ == kNotOpened) {
+    currentHandle_ = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (currentHandle_ < 0) currentHandle_ = kUnavailable;
+  }
+  return currentHandle_ >= 0 ? currentHandle_ : AT_FDCWD;
+}
+
+const std::string* PosixFileSystem::CurrentText() {
+  if (!currentDirectory_) {
+    // Opened first: a directory moved between the two is at worst shown by its newer name.
+    CurrentHandle();
+    std::vector<char> buffer(4096);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+      if (errno != ERANGE) return nullptr;
+      buffer.resize(buffer.size() * 2);
+    }
+    currentDirectory_ = buffer.data();
+  }
+  return &*currentDirectory_;
+}
+
+// The held directory whose path is the longest beginning of path (at a "/"), else the current one
+// for a path under it; the root and what lies elsewhere are named as they are.
+Location PosixFileSystem::Locate(std::string_view path) {
+  if (path.empty() || path.front() != '/') return {CurrentHandle(), std::string(path)};
+  int directory = AT_FDCWD;
+  size_t length = 0;
+  const auto consider = [&](const std::string& held, int fd) {
+    if (held.size() <= 1 || held.size() <= length || !path.starts_with(held)) return;
+    if (path.size() > held.size() && path[held.size()] != '/') return;
+    directory = fd;
+    length = held.size();
+  };
+  if (const std::string* current = CurrentText()) consider(*current, CurrentHandle());
+  for (const HeldDirectory& held : held_) consider(held.path, held.fd);
+  if (directory == AT_FDCWD) return {AT_FDCWD, std::string(path)};
+  std::string_view rest = path.substr(length);
+  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  return {directory, rest.empty() ? std::string(".") : std::string(rest)};
+}
+
+int PosixFileSystem::LookAt(const std::string& path, struct stat* status, bool followLinks) {
+  const Location at = Locate(path);
+  return fstatat(at.directory, at.name.c_str(), status, followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
+}
+
 std::string PosixFileSystem::Resolve(std::string_view path) {
   const bool absolute = !path.empty() && path.front() == '/';
   const std::vector<std::string_view> components = NativeComponents(path);
@@ -164,14 +233,14 @@ std::string PosixFileSystem::Resolve(std::string_view path) {
   // A path that exists as spelled is its own answer, whatever other spellings its directories
   // hold: one look-up for nearly every path.
   struct stat status {};
-  if (components.empty() || lstat(spelled.c_str(), &status) == 0) {
+  if (components.empty() || LookAt(spelled, &status, false) == 0) {
     return endsWithSeparator ? spelled + '/' : spelled;
   }
   // Next most often only the last component is missing: a new file in an existing directory.
   std::string resolved = absolute ? "/" : "";
   size_t next = 0;
   const struct stat* known = nullptr;  // what the look-up in resolved needs to know of it
-  if (components.size() > 1 && lstat(parent.c_str(), &status) == 0) {
+  if (components.size() > 1 && LookAt(parent, &status, false) == 0) {
     resolved = parent;
     next = components.size() - 1;
     if (!S_ISLNK(status.st_mode)) known = &status;
@@ -181,7 +250,7 @@ std::string PosixFileSystem::Resolve(std::string_view path) {
   for (size_t i = next; i < components.size(); ++i) {
     std::string candidate = Join(resolved, components[i]);
     const bool knownMissing = asSpelled && i + 1 == components.size();
-    if (onDisk && (knownMissing || lstat(candidate.c_str(), &status) != 0)) {
+    if (onDisk && (knownMissing || LookAt(candidate, &status, false) != 0)) {
       auto variant = caseVariants_.Find(resolved.empty() ? "." : resolved, components[i], known);
       if (variant) {
         candidate = Join(resolved, *variant);
@@ -204,14 +273,34 @@ std::string PosixFileSystem::ResolvePath(std::string_view path) {
 
 std::string PosixFileSystem::CurrentDirectory() {
   ThrowIfBreakRequested();
-  if (currentDirectory_) return *currentDirectory_;
-  std::vector<char> buffer(4096);
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) ThrowSystemError(".", errno);
-    buffer.resize(buffer.size() * 2);
-  }
-  currentDirectory_ = buffer.data();
-  return *currentDirectory_;
+  const std::string* current = CurrentText();
+  if (current == nullptr) ThrowSystemError(".", errno);
+  return *current;
+}
+
+std::string PosixFileSystem::MakeAbsolute(std::string_view path, std::string_view cwd) {
+  return SystemAbsolutePath(path, cwd);
+}
+
+bool PosixFileSystem::HoldDirectory(std::string_view path) {
+  ThrowIfBreakRequested();
+  const std::string resolved = Resolve(path);
+  const Location at = Locate(resolved);
+  const int fd = openat(at.directory, at.name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::string* current = CurrentText();
+  std::string held = SystemAbsolutePath(resolved, current ? *current : "/");
+  if (held.size() > 1 && held.back() == '/') held.pop_back();
+  held_.push_back({std::move(held), fd});
+  return true;
+}
+
+std::optional<FileIdentity> PosixFileSystem::IdentityOf(std::string_view path) {
+  ThrowIfBreakRequested();
+  struct stat status {};
+  if (LookAt(Resolve(path), &status, true) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+                      static_cast<uint32_t>(status.st_mode & 07777)};
 }
 
 std::vector<std::string> PosixFileSystem::FindFiles(std::string_view pattern, SearchMask mask) {
@@ -223,11 +312,13 @@ std::vector<std::string> PosixFileSystem::FindFiles(std::string_view pattern, Se
   const bool wildcards = HasWildcards(last);
 
   std::vector<std::string> found;
-  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+  DIR* listing = OpenListing(Locate(directory.empty() ? "." : directory));
+  // Out of memory is no empty directory: the run ends as it does for any allocation.
+  if (listing == nullptr && errno == ENOMEM) throw std::bad_alloc();
   if (listing == nullptr) return found;
   while (const dirent* entry = readdir(listing)) {
     if (MatchesPattern(entry->d_name, last, nameEncoding_) &&
-        Admitted(directory, *entry, mask, wildcards)) {
+        Admitted(listing, *entry, mask, wildcards)) {
       found.emplace_back(entry->d_name);
     }
   }
@@ -239,7 +330,7 @@ std::vector<std::string> PosixFileSystem::FindFiles(std::string_view pattern, Se
 bool PosixFileSystem::IsDirectory(std::string_view path) {
   ThrowIfBreakRequested();
   struct stat status {};
-  return stat(Resolve(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return LookAt(Resolve(path), &status, true) == 0 && S_ISDIR(status.st_mode);
 }
 
 // The name as given first: a name found by a directory search opens as it is. What is no regular
@@ -249,16 +340,17 @@ std::unique_ptr<InputFile> PosixFileSystem::OpenForReading(std::string_view path
   ThrowIfBreakRequested();
   std::string name(path);
   struct stat status {};
-  if (stat(name.c_str(), &status) != 0 && errno == ENOENT) {
+  if (LookAt(name, &status, true) != 0 && errno == ENOENT) {
     std::string resolved = Resolve(path);
     if (resolved != name) name = std::move(resolved);
   }
-  if (stat(name.c_str(), &status) != 0) ThrowSystemError(name, errno);
+  Location at = Locate(name);
+  if (fstatat(at.directory, at.name.c_str(), &status, 0) != 0) ThrowSystemError(name, errno);
   if (S_ISDIR(status.st_mode)) ThrowSystemError(name, EISDIR);
   if (!S_ISREG(status.st_mode)) throw FileError(name, kNotRegularFile);
   // Should the name lead elsewhere by now, the open neither blocks nor takes a terminal.
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  const int fd = open(name.c_str(), kFlags);
+  const int fd = openat(at.directory, at.name.c_str(), kFlags);
   if (fd < 0) ThrowSystemError(name, errno);
   status = {};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -268,7 +360,7 @@ std::unique_ptr<InputFile> PosixFileSystem::OpenForReading(std::string_view path
     if (status.st_mode != 0) throw FileError(name, kNotRegularFile);
     ThrowSystemError(name, error);
   }
-  return std::make_unique<PosixInputFile>(fd, std::move(name), status, inputBuffer_);
+  return std::make_unique<PosixInputFile>(fd, std::move(name), std::move(at), status, inputBuffer_);
 }
 
 OutputContext& PosixFileSystem::Output() {
@@ -282,15 +374,15 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(
   OutputContext& context = Output();
   // Once per directory a run writes into: what killed runs left there goes.
   if (std::string directory = DirectoryKey(path); swept_.insert(directory).second) {
-    RemoveStaleTemporaries(context, directory);
+    RemoveStaleTemporaries(context, Locate(directory));
   }
   const std::string_view name = path.substr(path.rfind('/') + 1);
   const bool ordinaryName = !name.empty() && name != "." && name != "..";
   struct stat status {};
   // After an output that was there already, the next one most likely is too, as spelled: one
   // look settles it. A name spelled otherwise on disk is then found in the listing.
-  if (outputsExisted_ && ordinaryName && lstat(std::string(path).c_str(), &status) == 0) {
-    return CreateAtomicOutput(context, std::string(path), &status, source, inputs);
+  if (outputsExisted_ && ordinaryName && LookAt(std::string(path), &status, false) == 0) {
+    return CreateAtomicOutput(context, std::string(path), Locate(path), &status, source, inputs);
   }
   std::string target;
   // The held listing of the directory tells whether the name is there, in which spelling.
@@ -301,20 +393,26 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(
       target += entry.name.value_or(std::string(name));
       if (!entry.name) {
         outputsExisted_ = false;
-        return CreateAtomicOutput(context, std::move(target), nullptr, source, inputs);
+        Location at = Locate(target);
+        return CreateAtomicOutput(context, std::move(target), std::move(at), nullptr, source,
+                                  inputs);
       }
     }
   }
   if (target.empty()) target = Resolve(path);
-  const bool there = lstat(target.c_str(), &status) == 0;
+  const bool there = LookAt(target, &status, false) == 0;
   outputsExisted_ = there;
-  return CreateAtomicOutput(context, std::move(target), there ? &status : nullptr, source, inputs);
+  Location at = Locate(target);
+  return CreateAtomicOutput(context, std::move(target), std::move(at), there ? &status : nullptr,
+                            source, inputs);
 }
 
 void PosixFileSystem::KeepBackup(std::string_view path, std::string_view backup,
                                  std::span<const FileIdentity> inputs) {
   ThrowIfBreakRequested();
-  ReplaceWithLink(Output(), Resolve(path), Resolve(backup), inputs);
+  const std::string from = Resolve(path);
+  const std::string to = Resolve(backup);
+  ReplaceWithLink(Output(), from, Locate(from), to, Locate(to), inputs);
 }
 
 }  // namespace fmwiden
