@@ -442,5 +442,118 @@ TEST(FileSafety, OutputsTakeTheInputsModeOrKeepTheirOwn) {
   }
 }
 
+// ".." is the system's: "link/.." is the directory above where the link leads, for the songs, for
+// /O and for the response file alike, and the name is shown as typed, made absolute.
+TEST(FileSafety, DotDotAfterALinkIsWhereTheSystemTakesIt) {
+  TempDir root;
+  fs::create_directories(root / "w");
+  fs::create_directories(root / "other/deep");
+  fs::create_symlink("../other/deep", root / "w/link");
+  const fs::path w = root / "w";
+  WriteFile(w / "SONG.KIV", DemoSong());
+  const std::string other = DemoSong() + "beyond the link";
+  WriteFile(root / "other/SONG.KIV", other);
+
+  ProgramRun run{.arguments = {"link/../SONG.KIV"}, .directory = w};
+  ProgramResult result = testing::Run(run);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find(PathText(w) + "/link/../SONG.KIV"), std::string::npos) << result.out;
+  EXPECT_EQ(ReadFile(w / "_ONG.KIV"), Converted(other));
+  EXPECT_EQ(ReadFile(w / "SONG.KIV"), DemoSong());
+
+  // The outputs and the response file both go where link/.. leads.
+  fs::remove(w / "_ONG.KIV");
+  ASSERT_EQ(RunIn(w, {"SONG.KIV", "/Olink/..", "/NM", "/R"}).exitCode, 0);
+  EXPECT_EQ(ReadFile(root / "other/_ONG.KIV"), Converted(DemoSong()));
+  EXPECT_TRUE(fs::exists(root / "other/SONG.RES"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(w), fs::directory_iterator()), 2);
+
+  // Named three ways, one file is converted once; the song beyond the link is another file.
+  run.arguments = {"SONG.KIV", "./SONG.KIV", "link/../../w/SONG.KIV", "link/../SONG.KIV", "/NM"};
+  result = testing::Run(run);
+  EXPECT_NE(result.err.find("2 files:"), std::string::npos) << result.err;
+}
+
+// The directory checked for /O is the one written into: made a link elsewhere while a question
+// waits, its name leads nowhere the run writes. The current directory is held the same way.
+TEST(FileSafety, TheOutputDirectoryStaysTheOneThatWasChecked) {
+  TempDir dir;
+  dir.Write("SONG.KIV", OpnaSong());
+  fs::create_directories(dir / "out");
+  fs::create_directories(dir / "elsewhere");
+  dir.Write("elsewhere/_ONG.KIV", "not the run's");
+  fs::permissions(dir / "elsewhere/_ONG.KIV", static_cast<fs::perms>(0600));
+  PtyTerminal run({.arguments = {"SONG.KIV", "/Oout", "/R"}, .directory = dir.path()});
+  ASSERT_TRUE(run.WaitForText("それでも変換しますか")) << run.ScreenText();
+  fs::rename(dir / "out", dir / "checked");
+  fs::create_symlink("elsewhere", dir / "out");
+  run.Send("y");
+  EXPECT_EQ(run.WaitForExit(), 0) << run.ScreenText();
+  EXPECT_GT(fs::file_size(dir / "checked/_ONG.KIV"), 0u);
+  EXPECT_TRUE(dir.Exists("checked/SONG.RES"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "elsewhere"), fs::directory_iterator()), 1);
+  EXPECT_EQ(dir.Read("elsewhere/_ONG.KIV"), "not the run's");
+  EXPECT_EQ(ModeOf(dir / "elsewhere/_ONG.KIV"), 0600u);
+}
+
+// A current directory deeper than the system's path limit (4096 bytes): every file of the run is
+// named relative to it, so outputs, /O and the response file work as anywhere else.
+TEST(FileSafety, ACurrentDirectoryBeyondThePathLimitWorks) {
+  TempDir dir;
+  const int home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(home, 0);
+  const std::string step(200, 'd');
+  std::vector<int> levels{open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  while (levels.size() < 25) {
+    ASSERT_EQ(mkdirat(levels.back(), step.c_str(), 0755), 0);
+    levels.push_back(openat(levels.back(), step.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_GE(levels.back(), 0);
+  }
+  const int deep = levels.back();
+  const auto write = [deep](const char* name, const std::string& bytes) {
+    const int fd = openat(deep, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+  };
+  const auto read = [deep](const char* name) {
+    std::string bytes;
+    const int fd = openat(deep, name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string("(none)");
+    char block[4096];
+    for (ssize_t got; (got = ::read(fd, block, sizeof block)) > 0;) bytes.append(block, got);
+    close(fd);
+    return bytes;
+  };
+  write("SONG.KIV", DemoSong());
+  ASSERT_EQ(mkdirat(deep, "out", 0755), 0);
+
+  ASSERT_EQ(fchdir(deep), 0);
+  const ProgramResult plain = testing::Run({.arguments = {"SONG.KIV", "/NM"}});
+  write("_ONG.KIV", "the older output");
+  const ProgramResult replaced = testing::Run({.arguments = {"SONG.KIV", "/NM", "/R", "/Oout"}});
+  const ProgramResult backup = testing::Run({.arguments = {"SONG.KIV", "/NM", "/R", "/Oout"}});
+  ASSERT_EQ(fchdir(home), 0);
+  close(home);
+
+  EXPECT_EQ(plain.exitCode, 0) << plain.err.substr(plain.err.size() - 200);
+  EXPECT_EQ(replaced.exitCode, 0) << replaced.err.substr(replaced.err.size() - 200);
+  EXPECT_EQ(backup.exitCode, 0) << backup.err.substr(backup.err.size() - 200);
+  EXPECT_EQ(read("out/_ONG.KIV"), Converted(DemoSong()));
+  EXPECT_EQ(read("_ONG.KIV"), "the older output");
+  EXPECT_NE(read("out/SONG.RES"), "(none)");
+  EXPECT_EQ(read("out/SONG.R$$"), read("out/SONG.RES"));
+
+  // Taken down from the bottom: the tree is too deep for a path.
+  for (const char* name : {"SONG.KIV", "_ONG.KIV", "out/_ONG.KIV", "out/SONG.RES", "out/SONG.R$$"})
+    unlinkat(deep, name, 0);
+  unlinkat(deep, "out", AT_REMOVEDIR);
+  for (size_t i = levels.size() - 1; i > 0; --i) {
+    close(levels[i]);
+    EXPECT_EQ(unlinkat(levels[i - 1], step.c_str(), AT_REMOVEDIR), 0);
+  }
+  close(levels.front());
+}
+
 }  // namespace
 }  // namespace fmwiden::testing

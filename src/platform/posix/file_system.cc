@@ -197,10 +197,18 @@ const std::string* PosixFileSystem::CurrentText() {
   return &*currentDirectory_;
 }
 
-// The held directory whose path is the longest beginning of path (at a "/"), else the current one
-// for a path under it; the root and what lies elsewhere are named as they are.
-Location PosixFileSystem::Locate(std::string_view path) {
-  if (path.empty() || path.front() != '/') return {CurrentHandle(), std::string(path)};
+// The held directory whose path is the longest beginning of the absolute path (at a "/"), else the
+// current one for a path under it; the root and what lies elsewhere are named as they are.
+Location PosixFileSystem::Locate(std::string_view given) {
+  if (given.empty()) return {CurrentHandle(), std::string(given)};
+  // A relative path too may lie in a held directory ("out/SONG.RES" with /Oout).
+  std::string absolute;
+  if (given.front() != '/') {
+    const std::string* current = CurrentText();
+    if (current == nullptr) return {CurrentHandle(), std::string(given)};
+    absolute = SystemAbsolutePath(given, *current);
+  }
+  const std::string_view path = absolute.empty() ? given : std::string_view(absolute);
   int directory = AT_FDCWD;
   size_t length = 0;
   const auto consider = [&](const std::string& held, int fd) {
