@@ -194,13 +194,35 @@ TYPED_TEST_P(FileSystemContract, ABackupIsTheFormerFileUnderASecondName) {
   EXPECT_EQ(this->subject.List(), (contract::Names{"SONG.R$$", "SONG.RES"}));
 }
 
+// A held directory is one that IsDirectory sees, and what is written under its path is there; an
+// identity, where the file system tells one, is the file's whatever the spelling.
+TYPED_TEST_P(FileSystemContract, HeldDirectoriesAndIdentitiesAreTheFilesThemselves) {
+  this->subject.MakeDirectory("out");
+  this->subject.Write("SONG.KIV", "notes");
+  this->subject.Write("OTHER.KIV", "notes");
+  FileSystem& files = this->files;
+  EXPECT_TRUE(files.HoldDirectory(this->At("out")));
+  EXPECT_FALSE(files.HoldDirectory(this->At("SONG.KIV")));
+  EXPECT_FALSE(files.HoldDirectory(this->At("NOWHERE")));
+  auto output = files.CreateAtomically(this->At("out/NEW.KIV"));
+  output->Write(contract::Bytes("new"));
+  output->Commit();
+  EXPECT_EQ(this->subject.Read("out/NEW.KIV"), "new");
+  if (std::optional<FileIdentity> song = files.IdentityOf(this->At("SONG.KIV"))) {
+    EXPECT_EQ(files.IdentityOf(this->At("out/../SONG.KIV")), song);
+    EXPECT_NE(files.IdentityOf(this->At("OTHER.KIV")), song);
+  }
+  EXPECT_EQ(files.IdentityOf(this->At("NOWHERE")), std::nullopt);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(FileSystemContract, NamesInAnotherCaseReachTheFilesAsSpelledOnDisk,
                             TheSearchDecidesOnHiddenNamesAndDirectoriesAndSorts,
                             ReadsAtOffsetsAndSaysWhyWhatIsNoFileCannotBeRead,
                             AnOutputAppearsOnlyWhenCommittedAndReplacesTheOlderFile,
                             ANameTakenBeforeTheCommitIsReplaced, AnUncommittedOutputLeavesNothing,
                             ALargeOutputKeepsEveryByteInOrder,
-                            ABackupIsTheFormerFileUnderASecondName);
+                            ABackupIsTheFormerFileUnderASecondName,
+                            HeldDirectoriesAndIdentitiesAreTheFilesThemselves);
 
 TYPED_TEST_SUITE_P(RealFileSystemContract);
 

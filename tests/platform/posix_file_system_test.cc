@@ -211,5 +211,25 @@ TEST_F(PosixFileSystemTest, BreakRequestEndsAFileOperationAndLeavesNoTemporary) 
   EXPECT_TRUE(dir.List().empty());
 }
 
+// A held directory is the one that was checked: its name moved away and taken by a link elsewhere,
+// outputs, backups and look-ups under the name still go into it. So does the current directory.
+TEST_F(PosixFileSystemTest, AHeldDirectoryOutlivesItsName) {
+  fs::create_directory(dir / "out");
+  fs::create_directory(dir / "elsewhere");
+  dir.Write("out/SONG.RES", "former");
+  ASSERT_TRUE(files.HoldDirectory(At("out")));
+  fs::rename(dir / "out", dir / "checked");
+  fs::create_directory_symlink("elsewhere", dir / "out");
+  EXPECT_TRUE(files.IsDirectory(At("out")));
+  EXPECT_EQ(files.ResolvePath(At("OUT/song.res")), At("out/SONG.RES"));
+  auto output = files.CreateAtomically(At("out/SONG.RES"));
+  output->Write(contract::Bytes("new"));
+  files.KeepBackup(output->Path(), At("out/SONG.R$$"));
+  output->Commit();
+  EXPECT_EQ(dir.Read("checked/SONG.RES"), "new");
+  EXPECT_EQ(dir.Read("checked/SONG.R$$"), "former");
+  EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+}
+
 }  // namespace
 }  // namespace fmwiden
