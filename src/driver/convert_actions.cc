@@ -1,5 +1,7 @@
 // The conversion's side of the road: the questions on the screen and their answers from the
 // keyboard, the output written and put in place, and what the user is shown at the end.
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "driver/exit_status.h"
@@ -25,7 +27,7 @@ constexpr std::string_view kConverted = "\r\n\r\n\r\n\x1b[m   ８６データに
 
 }  // namespace
 
-bool ConvertActions::Ask(Question question) {
+Answer ConvertActions::Ask(Question question) {
   if (question == Question::kAlready86Data) {
     ShowWithFilename(Sjis(kAlready86));
   } else {
@@ -33,14 +35,29 @@ bool ConvertActions::Ask(Question question) {
     services_.console.PutString(Sjis(kNotLoadable));
   }
   services_.console.PutString(Sjis(kConvertAnyway) + Sjis(kQuestionTail));
-  return ReadYesNoAnswer(services_.keyboard);
+  return ReadAnswer(question);
 }
 
-bool ConvertActions::AskAboutThisFile() {
+Answer ConvertActions::AskAboutThisFile() {
   if (settings_.showMessages) {
     ShowWithFilename(Sjis(kConvertThisOne) + Sjis(kQuestionTail));
   }
-  return ReadYesNoAnswer(services_.keyboard);
+  return ReadAnswer(std::nullopt);
+}
+
+Answer ConvertActions::ReadAnswer(std::optional<Question> question) {
+  switch (ReadYesNoAnswer(services_.keyboard)) {
+    case YesNoAnswer::kYes:
+      return Answer::kYes;
+    case YesNoAnswer::kNo:
+      return Answer::kNo;
+    case YesNoAnswer::kInputEnded:
+      break;
+  }
+  ++run_.filesUnanswered;
+  if (!question) run_.batchQuestionUnanswered = true;
+  if (question == Question::kAlready86Data) run_.already86QuestionUnanswered = true;
+  return Answer::kInputEnded;
 }
 
 void ConvertActions::PutInPlace(SongConversion& conversion, InputFile& input, OutputFile& output,
@@ -76,19 +93,25 @@ FileOutcome ConvertActions::Converted() {
 
 FileOutcome ConvertActions::Refused(const Refusal& refusal) {
   if (!settings_.showMessages) {
-    if (!refusal.quietNote.empty()) Warn(services_, refusal.quietNote);
+    // Said on standard error only.
   } else if (refusal.filenameLine) {
     ShowWithFilename(refusal.message);
   } else {
     ShowFreshMessageScreen(services_.console);
     services_.console.PutString(refusal.message);
   }
+  TellUnconverted(UnconvertedLine(refusal));
   return EndOrPause(refusal.exitCode, refusal.outcome);
 }
 
 FileOutcome ConvertActions::Failed(const FileError& error) {
-  ShowFileError(error, error.access, settings_.showMessages, services_);
+  if (settings_.showMessages) ShowFileError(error, error.access, true, services_);
+  TellUnconverted(FailedLine(error));
   return EndOrPause(kExitFileError, FileOutcome::kFailed);
+}
+
+void ConvertActions::TellUnconverted(std::string_view what) {
+  Warn(services_, names_.given + ": " + std::string(what));
 }
 
 void ConvertActions::ShowWithFilename(const Text& message) {
