@@ -165,12 +165,29 @@ TEST(ConversionEndToEnd, ABatchWithAFileErrorConvertsTheRestAndEndsWith8) {
   EXPECT_TRUE(fs::is_empty(dir / "_B.KIV"));
 }
 
-TEST(ConversionEndToEnd, ABatchWhoseInputEndsConvertsNothing) {
-  // Every per-file question is answered N at the end of the input; the run itself succeeds.
+TEST(ConversionEndToEnd, ABatchWhoseInputEndsConvertsNothingAndSaysSo) {
+  // Every per-file question is answered N at the end of the input, and the run has not done its
+  // work: 2, and a warning that says how to run it without questions.
   TempDir dir;
-  for (const char* name : {"A.KIV", "B.KIV"}) dir.Write(name, DemoSong());
-  EXPECT_EQ(RunIn(dir.path(), {"*.KIV"}).exitCode, 0);
-  EXPECT_EQ(dir.List(), (Names{"A.KIV", "B.KIV"}));
+  for (const char* name : {"SA.KIV", "SB.KIV", "SC.KIV"}) dir.Write(name, DemoSong());
+  const ProgramResult result = RunIn(dir.path(), {"SA.KIV", "SC.KIV"});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.err,
+            "fmwiden: SA.KIV: not converted: standard input ended at the question\n"
+            "fmwiden: SC.KIV: not converted: standard input ended at the question\n"
+            "fmwiden: standard input ended at a question: 2 files not converted; /P converts "
+            "without asking\n"
+            "fmwiden: 2 files: 0 converted, 2 not converted, 0 refused, 0 failed\n");
+  EXPECT_EQ(dir.List(), (Names{"SA.KIV", "SB.KIV", "SC.KIV"}));
+
+  // A file error still says more than the unanswered questions.
+  fs::create_directory(dir / "_A.KIV");
+  EXPECT_EQ(RunWithInput(dir.path(), {"SA.KIV", "SB.KIV"}, "y\n").exitCode, 8);
+  fs::remove(dir / "_A.KIV");
+
+  // With /P nothing is asked, and every file is converted.
+  EXPECT_EQ(RunIn(dir.path(), {"S*.KIV", "/P"}).exitCode, 0);
+  EXPECT_EQ(dir.List(), (Names{"SA.KIV", "SB.KIV", "SC.KIV", "_A.KIV", "_B.KIV", "_C.KIV"}));
 }
 
 }  // namespace
