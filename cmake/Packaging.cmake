@@ -56,4 +56,11 @@ set(CPACK_SOURCE_IGNORE_FILES
   "~$" "/#[^/]*#$" "/\\.#[^/]*$" "\\.sw[a-p]$" "\\.(orig|rej|bak)$"
   "/\\.(vscode|idea)(/|$)" "/\\.cache(/|$)")
 
+# On Windows, `cpack -G ZIP` makes fmwiden-1.03-win64.zip: one folder of that name with what
+# cmake/Install.cmake puts there, the program stripped.
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME fmwiden-${PROJECT_VERSION}-win64)
+endif()
+
 include(CPack)

@@ -102,33 +102,33 @@ class ConversionRun {
     if (std::optional<Refusal> taken = RefusalOfTakenOutput(*output)) return taken;
 
     const SongKind kind = ReadSongMagic(*input).kind;
-    if (kind == SongKind::kConvertedLargeSong) return Large86Refusal();
-    if (kind == SongKind::kNotSong) return NotSongRefusal(names_.input);
+    if (kind == SongKind::kConvertedLargeSong) return Large86Refusal(texts());
+    if (kind == SongKind::kNotSong) return NotSongRefusal(texts(), names_.input);
 
     SongConversion conversion(plan_, run_.converter);
     const SongRefusal prepared = conversion.Prepare(*input);
     actions_.NotePrepared(conversion, prepared);
-    if (IsSongDefect(prepared)) return DamagedRefusal(prepared);
+    if (IsSongDefect(prepared)) return DamagedRefusal(texts(), prepared);
     const bool already86 =
         kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate;
     if (already86 && settings_.confirm86Data) {
       if (Answer answer = Ask(Question::kAlready86Data); answer != Answer::kYes) {
-        return NotConvertedRefusal(kExitAlready86, kAlready86, answer);
+        return NotConvertedRefusal(texts(), kExitAlready86, kAlready86, answer);
       }
     }
-    if (prepared == SongRefusal::kNoFm1) return NoFm1Refusal();
+    if (prepared == SongRefusal::kNoFm1) return NoFm1Refusal(texts());
 
     LargeSong largeSong = LargeSong::kNo;
     if (conversion.NeedsSizeConsent()) {
       if (Answer answer = Ask(Question::kSizeLimit); answer != Answer::kYes) {
-        return NotConvertedRefusal(kExitNotConverted, kTooLarge, answer);
+        return NotConvertedRefusal(texts(), kExitNotConverted, kTooLarge, answer);
       }
       largeSong = LargeSong::kAccepted;
     }
     if (run_.multipleFiles && settings_.keyWait && !already86) {
       // Only in a batch, so the exit code never shows.
       if (Answer answer = actions_.AskAboutThisFile(); answer != Answer::kYes) {
-        return NotConvertedRefusal(kExitNotConverted, "", answer);
+        return NotConvertedRefusal(texts(), kExitNotConverted, "", answer);
       }
     }
     actions_.PutInPlace(conversion, *input, *output, largeSong);
@@ -136,12 +136,14 @@ class ConversionRun {
   }
 
   std::optional<Refusal> RefusalOfTakenOutput(const OutputFile& output) {
-    if (output.ReplacesSource()) return OutputIsInputRefusal();
+    if (output.ReplacesSource()) return OutputIsInputRefusal(texts());
     if (std::optional<std::string> earlier = run_.written.WrittenFrom(names_.output)) {
-      return WrittenEarlierRefusal(names_.output, *earlier);
+      return WrittenEarlierRefusal(texts(), names_.output, *earlier);
     }
     return std::nullopt;
   }
+
+  const Catalogue& texts() const { return services_.catalogue; }
 
   // With messages off nobody could see the question: the answer is N.
   Answer Ask(Question question) {

@@ -13,34 +13,45 @@
 namespace fmwiden {
 namespace {
 
-constexpr std::string_view kQuestionTail =
-    "（ [\x1b[33mY\x1b[37m] or <\x1b[33mCR\x1b[37m> / [\x1b[33mN\x1b[37m] ）  \x1b[m";
-constexpr std::string_view kAlready86 = "\r\n\r\n   \x1b[5;7;31m元が８６データです。\x1b[m";
-constexpr std::string_view kConvertAnyway = "\r\n\r\n\x1b[m   それでも変換しますか？ ";
-constexpr std::string_view kTooLarge =
-    "\r\n\r\n   \x1b[5;7;31m変換後のデータが６５５２０バイトを越えます・・・\x1b[m";
-constexpr std::string_view kNotLoadable =
-    "\r\n\x1b[m   このままでは、普通のローダーではロードできません。";
-constexpr std::string_view kConvertThisOne = "\r\n\r\n\x1b[m   このデータを変換しますか？ ";
-constexpr std::string_view kConverting = "\x1b[5;37m を８６データに変換中です・・・\x1b[m\r\n\r\n";
-constexpr std::string_view kConverted = "\r\n\r\n\r\n\x1b[m   ８６データに変換しました\r\n\r\n\r\n";
+// The answers' hint after a question, its keys (between [ ] and < >) in yellow.
+Text AnswerHint(const Catalogue& catalogue) {
+  std::string hint;
+  for (char c : catalogue.Translate("（ [Y] or <CR> / [N] ）")) {
+    if (c == ']' || c == '>') hint += "\x1b[37m";
+    hint += c;
+    if (c == '[' || c == '<') hint += "\x1b[33m";
+  }
+  return Sjis(hint) + Sjis("  \x1b[m");
+}
+
+Text AskedQuestion(const Catalogue& catalogue, std::string_view original) {
+  return Sjis("\r\n\r\n\x1b[m   ") + catalogue.Say(original) + Sjis(" ") + AnswerHint(catalogue);
+}
+
+// The question's subject, blinking in reverse red.
+Text Warning(const Catalogue& catalogue, std::string_view original) {
+  return Sjis("\r\n\r\n   \x1b[5;7;31m") + catalogue.Say(original) + Sjis("\x1b[m");
+}
 
 }  // namespace
 
 Answer ConvertActions::Ask(Question question) {
+  const Catalogue& catalogue = services_.catalogue;
   if (question == Question::kAlready86Data) {
-    ShowWithFilename(Sjis(kAlready86));
+    ShowWithFilename(Warning(catalogue, "元が８６データです。"));
   } else {
-    ShowWithFilename(Sjis(kTooLarge));
-    services_.console.PutString(Sjis(kNotLoadable));
+    ShowWithFilename(Warning(catalogue, "変換後のデータが６５５２０バイトを越えます・・・"));
+    services_.console.PutString(
+        Sjis("\r\n\x1b[m   ") +
+        catalogue.Say("このままでは、普通のローダーではロードできません。"));
   }
-  services_.console.PutString(Sjis(kConvertAnyway) + Sjis(kQuestionTail));
+  services_.console.PutString(AskedQuestion(catalogue, "それでも変換しますか？"));
   return ReadAnswer(question);
 }
 
 Answer ConvertActions::AskAboutThisFile() {
   if (settings_.showMessages) {
-    ShowWithFilename(Sjis(kConvertThisOne) + Sjis(kQuestionTail));
+    ShowWithFilename(AskedQuestion(services_.catalogue, "このデータを変換しますか？"));
   }
   return ReadAnswer(std::nullopt);
 }
@@ -64,8 +75,12 @@ void ConvertActions::PutInPlace(SongConversion& conversion, InputFile& input, Ou
                                 LargeSong largeSong) {
   if (settings_.showMessages) {
     ShowFreshMessageScreen(services_.console);
-    services_.console.PutString(Sjis("   \x1b[5;33m") + SystemText(names_.input) +
-                                Sjis(kConverting));
+    auto [before, after] = services_.catalogue.Around("%s を８６データに変換中です・・・");
+    Text converting = Sjis("   ");
+    if (!before.empty()) converting += Sjis("\x1b[5;37m") + Sjis(before);
+    converting += Sjis("\x1b[5;33m") + SystemText(names_.input) + Sjis("\x1b[5;37m") + Sjis(after) +
+                  Sjis("\x1b[m\r\n\r\n");
+    services_.console.PutString(converting);
   }
   conversion.Write(input, output, largeSong);
   // What was read before the questions and what after must be of one file.
@@ -84,7 +99,8 @@ FileOutcome ConvertActions::Converted() {
     }
     console.PutString(Sjis("\r\n"));
     console.PutString(Sjis("\r\n Destination : \x1b[33m") + SystemText(names_.output));
-    console.PutString(Sjis(kConverted));
+    console.PutString(Sjis("\r\n\r\n\r\n\x1b[m   ") +
+                      services_.catalogue.Say("８６データに変換しました") + Sjis("\r\n\r\n\r\n"));
   }
   if (run_.multipleFiles)
     PauseForKey(settings_.keyWait, settings_.showMessages, services_.console, services_.keyboard);

@@ -74,7 +74,7 @@ LongOption FindLongOption(const std::vector<std::string>& arguments) {
   return LongOption::kNone;
 }
 
-std::string LongOptionText(LongOption option, Charset terminal) {
+std::string LongOptionText(LongOption option, Charset terminal, std::string_view manual) {
   std::string text;
   if (option == LongOption::kHelp) {
     std::string usage = PlainUsageText();
@@ -87,7 +87,9 @@ std::string LongOptionText(LongOption option, Charset terminal) {
         "  --json       : The reports of --info as one JSON document, an array\n"
         "  --json-lines : The reports of --info as JSON, one object per line\n"
         "\n"
-        "  Every option, response files, the editor's keys and the exit codes: man fmwiden\n";
+        "  Every option, response files, the editor's keys and the exit codes: ";
+    text += manual;
+    text += "\n";
   } else if (option == LongOption::kVersion) {
     text = "fmwiden " + std::string(kVersionText) +
            "\n"
@@ -97,10 +99,10 @@ std::string LongOptionText(LongOption option, Charset terminal) {
   return text;
 }
 
-int AnswerLongOption(LongOption option, Charset terminal, std::ostream& out,
-                     std::ostream& diagnostics) {
+int AnswerLongOption(LongOption option, Charset terminal, std::string_view manual,
+                     std::ostream& out, std::ostream& diagnostics) {
   errno = 0;
-  out << LongOptionText(option, terminal);
+  out << LongOptionText(option, terminal, manual);
   out.flush();
   if (out) return kExitOk;
   int error = errno;

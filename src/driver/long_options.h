@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/song_report.h"
@@ -20,13 +21,14 @@ enum class LongOption { kNone, kHelp, kVersion };
 LongOption FindLongOption(const std::vector<std::string>& arguments);
 
 // --help: the banner and the usage text, the long options and where the manual is; --version:
-// the name, the version and what the program is. In the encoding of the terminal.
-std::string LongOptionText(LongOption option, Charset terminal);
+// the name, the version and what the program is. In the encoding of the terminal; `manual` says
+// where the manual is (Platform::ManualReference).
+std::string LongOptionText(LongOption option, Charset terminal, std::string_view manual);
 
 // Writes the option's text to `out` and returns the exit code: 0, or 8 when it could not be
 // written, which is said on `diagnostics`.
-int AnswerLongOption(LongOption option, Charset terminal, std::ostream& out,
-                     std::ostream& diagnostics);
+int AnswerLongOption(LongOption option, Charset terminal, std::string_view manual,
+                     std::ostream& out, std::ostream& diagnostics);
 
 // --info reports on the song files instead of converting them; --json makes the reports one JSON
 // document and --json-lines one JSON object per line; both imply --info. Nothing when none is

@@ -20,23 +20,28 @@ int main(int argc, char** argv) {
       fmwiden::StartPlatform(argc, argv, fmwiden::kExitBreak);
   if (fmwiden::LongOption option = fmwiden::FindLongOption(platform->Arguments());
       option != fmwiden::LongOption::kNone) {
-    return fmwiden::AnswerLongOption(option, platform->NameEncoding(), std::cout, std::cerr);
+    return fmwiden::AnswerLongOption(option, platform->NameEncoding(), platform->ManualReference(),
+                                     std::cout, std::cerr);
   }
 
-  // Written once the terminal is given back, below the last screen.
+  // Written once the screen is given back, below the last one, and before the platform gives back
+  // the rest of the console.
   fmwiden::WarningLog warnings;
-  fmwiden::Services services{platform->TakeConsole(), platform->keyboard(), platform->files(),
-                             warnings, platform->NameEncoding()};
+  fmwiden::Services services{platform->TakeConsole(),  platform->keyboard(),
+                             platform->files(),        warnings,
+                             platform->NameEncoding(), platform->Messages()};
   try {
     int exitCode =
         fmwiden::RunProgram(platform->Arguments(), platform->Environment(), std::cout, services);
+    services.console.Restore();
+    std::cerr << warnings.HeldLines() << std::flush;
     platform->Restore();
-    std::cerr << warnings.HeldLines();
     return exitCode;
   } catch (const std::exception& fault) {
-    platform->Restore();
+    services.console.Restore();
     std::cerr << warnings.HeldLines();
-    std::cerr << "fmwiden: internal fault: " << fault.what() << "\n";
+    std::cerr << "fmwiden: internal fault: " << fault.what() << "\n" << std::flush;
+    platform->Restore();
     return kExitInternalFault;
   }
 }

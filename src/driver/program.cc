@@ -96,7 +96,7 @@ void WarnOfUnansweredQuestions(const RunContext& run, Services& services) {
 
 int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
                Services& services) {
-  RunContext run(services.nameEncoding, songs.size() >= 2);
+  RunContext run(services.files, services.nameEncoding, songs.size() >= 2);
   BatchSummary summary;
   int exitCode = kExitOk;
   for (const SongFile& song : songs) {
@@ -117,7 +117,7 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
 int LookIntoAll(const std::vector<SongFile>& songs, const ConversionSettings& settings,
                 ReportFormat format, std::ostream& output, Services& services) {
   // Each file is reported as a run of it alone would go.
-  RunContext run(services.nameEncoding);
+  RunContext run(services.files, services.nameEncoding);
   int exitCode = kExitOk;
   // One document: the reports are the items of an array.
   const bool array = format == ReportFormat::kJson;
@@ -160,13 +160,14 @@ int ConvertFound(ConversionSettings& settings, Services& services) {
     ShowBanner(services.console);
   }
   const std::vector<SongFile> songs = CollectSongFiles(settings.fileSpecs, services);
-  if (songs.empty()) return EndForNoMatch(settings.showMessages, services.console);
+  if (songs.empty())
+    return EndForNoMatch(settings.showMessages, services.console, services.catalogue);
   if (songs.size() == 1 && settings.editorMode) {
     // The editor shows the name or pattern, as typed, that found the file.
     settings.fileSpec = songs.front().fileSpec;
     if (EditResult edited = EditSettings(settings, services); edited != EditResult::kEdited) {
       Warn(services, songs.front().path + ": not converted: " + EditorEndReason(edited));
-      return EndForEditor(edited, settings, services.console);
+      return EndForEditor(edited, settings, services.console, services.catalogue);
     }
   }
 
@@ -193,14 +194,15 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
   }
   services.console.HideCursor();
   settings.responseDirectory = UpperCasedEnvValue(environment, "RES");
-  if (arguments.empty()) return EndForOption(OptionOutcome::kUsage, services.console);
+  if (arguments.empty())
+    return EndForOption(OptionOutcome::kUsage, services.console, services.catalogue);
   const std::optional<ReportFormat> report = ReportFormatOf(arguments);
   if (OptionOutcome outcome =
           CollectCommandLine(WithoutReportOptions(arguments), settings, services);
       outcome != OptionOutcome::kApplied) {
     // The reports show no screen: a bad /O is said on standard error alone.
     if (report && outcome == OptionOutcome::kBadOutputDirectory) return kExitBadOutputDir;
-    return EndForOption(outcome, services.console);
+    return EndForOption(outcome, services.console, services.catalogue);
   }
   if (!report) return ConvertFound(settings, services);
   // Nothing but the reports: no screen, no questions, no editor, no response file.

@@ -36,17 +36,10 @@ const char* DefectReason(SongRefusal refusal) {
   return nullptr;
 }
 
-constexpr std::string_view kPointlessLarge86 =
-    "\r\n\r\n\x1b[5;37m   このファイルは、変換しても意味が無いです(^^;\x1b[m\r\n\r\n\r\n";
-constexpr std::string_view kNotSongAfterPath =
-    "\x1b[5;37m って KIV ファイルじゃないですよ〜\x1b[m\r\n\r\n\r\n";
-constexpr std::string_view kNoFm1 =
-    "\r\n\r\n\x1b[5;37m   ＦＭ １ｃｈ を使用していないので変換できません\x1b[m\r\n\r\n\r\n";
-constexpr std::string_view kOverwritesInput =
-    "\r\n\r\n\x1b[5;37m   出力ファイルが元のファイルと同じです\x1b[m\r\n\r\n\r\n";
-constexpr std::string_view kWrittenEarlier =
-    "\r\n\r\n\x1b[5;37m   出力ファイル名が、先に変換した次のファイルと同じです\x1b[m\r\n   "
-    "\x1b[33m";
+// A refusal's words in the message area, blinking, with the empty lines after them.
+Text Blinking(const Catalogue& catalogue, std::string_view original) {
+  return Sjis("\r\n\r\n\x1b[5;37m   ") + catalogue.Say(original) + Sjis("\x1b[m\r\n\r\n\r\n");
+}
 
 Refusal RefusedWith(Text message, int exitCode, FileOutcome outcome, std::string_view reason,
                     bool filenameLine = true) {
@@ -57,11 +50,6 @@ Refusal RefusedWith(Text message, int exitCode, FileOutcome outcome, std::string
   refusal.reason = reason;
   refusal.filenameLine = filenameLine;
   return refusal;
-}
-
-Refusal RefusedWith(std::string_view message, int exitCode, FileOutcome outcome,
-                    std::string_view reason) {
-  return RefusedWith(Sjis(message), exitCode, outcome, reason);
 }
 
 }  // namespace
@@ -91,20 +79,26 @@ std::string_view RefusalReason(FileOutcome outcome) {
   return {};
 }
 
-Refusal Large86Refusal() {
-  return RefusedWith(kPointlessLarge86, kExitLarge86, FileOutcome::kLarge86,
+Refusal Large86Refusal(const Catalogue& catalogue) {
+  return RefusedWith(Blinking(catalogue, "このファイルは、変換しても意味が無いです(^^;"),
+                     kExitLarge86, FileOutcome::kLarge86,
                      "size-limit 86 data: converting it again makes no sense");
 }
 
-Refusal NotSongRefusal(std::string_view input) {
-  return RefusedWith(Sjis("   \x1b[33m") + SystemText(input) + Sjis(kNotSongAfterPath),
-                     kExitNotSong, FileOutcome::kNotSong, "not a KIV song file", false);
+Refusal NotSongRefusal(const Catalogue& catalogue, std::string_view input) {
+  auto [before, after] = catalogue.Around("%s って KIV ファイルじゃないですよ〜");
+  Text message = Sjis("   ");
+  if (!before.empty()) message += Sjis("\x1b[5;37m") + Sjis(before) + Sjis("\x1b[m");
+  message += Sjis("\x1b[33m") + SystemText(input) + Sjis("\x1b[5;37m") + Sjis(after) +
+             Sjis("\x1b[m\r\n\r\n\r\n");
+  return RefusedWith(std::move(message), kExitNotSong, FileOutcome::kNotSong, "not a KIV song file",
+                     false);
 }
 
 // A damaged song is refused before anyone is asked whether to convert it.
-Refusal DamagedRefusal(SongRefusal defect) {
-  Refusal refusal = RefusedWith(SongDefectMessage(defect), kExitNotSong, FileOutcome::kDamaged,
-                                SongRefusalReason(defect));
+Refusal DamagedRefusal(const Catalogue& catalogue, SongRefusal defect) {
+  Refusal refusal = RefusedWith(SongDefectMessage(catalogue, defect), kExitNotSong,
+                                FileOutcome::kDamaged, SongRefusalReason(defect));
   constexpr std::string_view kDamaged = "damaged: ";
   if (refusal.reason.starts_with(kDamaged)) {
     refusal.lineReason = "damaged (" + refusal.reason.substr(kDamaged.size()) + ")";
@@ -112,24 +106,29 @@ Refusal DamagedRefusal(SongRefusal defect) {
   return refusal;
 }
 
-Refusal NoFm1Refusal() {
-  return RefusedWith(kNoFm1, kExitNoFm1, FileOutcome::kNoFm1,
-                     SongRefusalReason(SongRefusal::kNoFm1));
+Refusal NoFm1Refusal(const Catalogue& catalogue) {
+  return RefusedWith(Blinking(catalogue, "ＦＭ １ｃｈ を使用していないので変換できません"),
+                     kExitNoFm1, FileOutcome::kNoFm1, SongRefusalReason(SongRefusal::kNoFm1));
 }
 
-Refusal OutputIsInputRefusal() {
-  return RefusedWith(kOverwritesInput, kExitFileError, FileOutcome::kOutputIsInput,
-                     "the output file would be the input file itself");
+Refusal OutputIsInputRefusal(const Catalogue& catalogue) {
+  return RefusedWith(Blinking(catalogue, "出力ファイルが元のファイルと同じです"), kExitFileError,
+                     FileOutcome::kOutputIsInput, "the output file would be the input file itself");
 }
 
-Refusal WrittenEarlierRefusal(std::string_view output, std::string_view earlier) {
+Refusal WrittenEarlierRefusal(const Catalogue& catalogue, std::string_view output,
+                              std::string_view earlier) {
   const std::string out(output), from(earlier);
-  return RefusedWith(Sjis(kWrittenEarlier) + SystemText(earlier) + Sjis("\x1b[m\r\n\r\n\r\n"),
-                     kExitFileError, FileOutcome::kFailed,
-                     "its output " + out + " is written from " + from + " earlier in this run");
+  return RefusedWith(
+      Sjis("\r\n\r\n\x1b[5;37m   ") +
+          catalogue.Say("出力ファイル名が、先に変換した次のファイルと同じです") +
+          Sjis("\x1b[m\r\n   \x1b[33m") + SystemText(earlier) + Sjis("\x1b[m\r\n\r\n\r\n"),
+      kExitFileError, FileOutcome::kFailed,
+      "its output " + out + " is written from " + from + " earlier in this run");
 }
 
-Refusal NotConvertedRefusal(int exitCode, std::string_view about, Answer answer) {
+Refusal NotConvertedRefusal(const Catalogue& catalogue, int exitCode, std::string_view about,
+                            Answer answer) {
   std::string reason(about);
   switch (answer) {
     case Answer::kYes:
@@ -144,7 +143,7 @@ Refusal NotConvertedRefusal(int exitCode, std::string_view about, Answer answer)
                               : "; standard input ended at the question";
       break;
   }
-  return RefusedWith(NotConvertedMessage(), exitCode, FileOutcome::kNotConverted, reason);
+  return RefusedWith(NotConvertedMessage(catalogue), exitCode, FileOutcome::kNotConverted, reason);
 }
 
 std::string UnconvertedLine(const Refusal& refusal) {
@@ -187,10 +186,10 @@ std::string_view SongRefusalReason(SongRefusal refusal) {
   return {};
 }
 
-Text SongDefectMessage(SongRefusal refusal) {
+Text SongDefectMessage(const Catalogue& catalogue, SongRefusal refusal) {
   const char* reason = DefectReason(refusal);
   if (reason == nullptr) return Text();
-  return Sjis(std::string("\r\n\r\n\x1b[5;37m   ") + reason + "\x1b[m\r\n\r\n\r\n");
+  return Blinking(catalogue, reason);
 }
 
 }  // namespace fmwiden

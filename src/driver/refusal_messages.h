@@ -8,6 +8,7 @@
 #include "driver/exit_status.h"
 #include "platform/file_system.h"
 #include "song/song_refusal.h"
+#include "text/catalogue.h"
 #include "text/text.h"
 
 namespace fmwiden {
@@ -29,7 +30,7 @@ bool IsRefusal(FileOutcome outcome);
 std::string_view RefusalReason(FileOutcome outcome);
 
 // The message the run shows for a damaged song; empty for kNone and kNoFm1.
-Text SongDefectMessage(SongRefusal refusal);
+Text SongDefectMessage(const Catalogue& catalogue, SongRefusal refusal);
 // The same defect in plain English, for reports; FM1 unused is said too; empty for kNone.
 std::string_view SongRefusalReason(SongRefusal refusal);
 
@@ -53,16 +54,19 @@ std::string UnconvertedLine(const Refusal& refusal);
 // The same for a file that could not be read or written: "failed: cannot write PATH: REASON".
 std::string FailedLine(const FileError& error);
 
-// The refusals, each of the file at input (absolute) where it names it.
-Refusal Large86Refusal();
-Refusal NotSongRefusal(std::string_view input);
-Refusal DamagedRefusal(SongRefusal defect);
-Refusal NoFm1Refusal();
-Refusal OutputIsInputRefusal();
-Refusal WrittenEarlierRefusal(std::string_view output, std::string_view earlier);
+// The refusals, each of the file at input (absolute) where it names it, in the words of
+// `catalogue`.
+Refusal Large86Refusal(const Catalogue& catalogue);
+Refusal NotSongRefusal(const Catalogue& catalogue, std::string_view input);
+Refusal DamagedRefusal(const Catalogue& catalogue, SongRefusal defect);
+Refusal NoFm1Refusal(const Catalogue& catalogue);
+Refusal OutputIsInputRefusal(const Catalogue& catalogue);
+Refusal WrittenEarlierRefusal(const Catalogue& catalogue, std::string_view output,
+                              std::string_view earlier);
 // A question about the song (about: what it asks of, "already 86 data"; empty for the question
 // of a batch with pauses) that was not answered Y: answered N, unasked with messages off, or met
 // by the end of the input.
-Refusal NotConvertedRefusal(int exitCode, std::string_view about, Answer answer);
+Refusal NotConvertedRefusal(const Catalogue& catalogue, int exitCode, std::string_view about,
+                            Answer answer);
 
 }  // namespace fmwiden

@@ -4,12 +4,17 @@
 #pragma once
 
 #include "driver/written_outputs.h"
+#include "platform/file_system.h"
 #include "song/converter_state.h"
 #include "text/charset.h"
 
 namespace fmwiden {
 
 struct RunContext {
+  // Outputs are one name as the file system's look-up has them (FileSystem::CompareNames)...
+  RunContext(const FileSystem& files, Charset nameEncoding, bool multipleFiles = false)
+      : multipleFiles(multipleFiles), written(files, nameEncoding) {}
+  // ... or when they differ in the case of ASCII letters alone.
   explicit RunContext(Charset nameEncoding, bool multipleFiles = false)
       : multipleFiles(multipleFiles), written(nameEncoding) {}
 

@@ -9,17 +9,19 @@
 namespace fmwiden {
 namespace {
 
-constexpr std::string_view kBadOutputDirectory =
-    "\x1b[5m   出力ディレクトリ指定が変です・・・\x1b[m\r\n\r\n\r\n";
-constexpr std::string_view kNoMatch = "\x1b[5m   ファイルがみつかりません・・・\x1b[m\r\n\r\n\r\n";
-constexpr std::string_view kScreenTooSmall =
-    "\r\n\r\n\x1b[5;37m   画面が小さすぎます（８０×２４文字以上が必要です）\x1b[m";
-constexpr std::string_view kNoScreen =
-    "\r\n\r\n\x1b[5;37m   エディタの画面を表示できる端末がありません\x1b[m";
+// A message in the message area: blinking, with the empty lines after it.
+Text Blinking(const Catalogue& catalogue, std::string_view original) {
+  return Sjis("\x1b[5m   ") + catalogue.Say(original) + Sjis("\x1b[m\r\n\r\n\r\n");
+}
+
+// Why the editor could not be shown, before the words for a file left unconverted.
+Text EditorReason(const Catalogue& catalogue, std::string_view original) {
+  return Sjis("\r\n\r\n\x1b[5;37m   ") + catalogue.Say(original) + Sjis("\x1b[m");
+}
 
 }  // namespace
 
-int EndForOption(OptionOutcome outcome, Console& console) {
+int EndForOption(OptionOutcome outcome, Console& console, const Catalogue& catalogue) {
   switch (outcome) {
     case OptionOutcome::kUsage:
       ShowUsage(console);
@@ -28,7 +30,7 @@ int EndForOption(OptionOutcome outcome, Console& console) {
       return kExitVersion;
     case OptionOutcome::kBadOutputDirectory:
       ShowFreshMessageScreen(console);
-      console.PutString(Sjis(kBadOutputDirectory));
+      console.PutString(Blinking(catalogue, "出力ディレクトリ指定が変です・・・"));
       return kExitBadOutputDir;
     case OptionOutcome::kApplied:
       break;
@@ -36,16 +38,20 @@ int EndForOption(OptionOutcome outcome, Console& console) {
   return kExitOk;
 }
 
-int EndForEditor(EditResult result, const ConversionSettings& settings, Console& console) {
+int EndForEditor(EditResult result, const ConversionSettings& settings, Console& console,
+                 const Catalogue& catalogue) {
   // A console of plain lines keeps the banner it already shows.
   if (console.KeepsScreen()) console.ClearScreen();
   ShowBanner(console);
   console.GotoXY(0, 4);
   console.PutString(FilenameLine(settings.fileSpec));
-  std::string_view why = result == EditResult::kScreenTooSmall ? kScreenTooSmall
-                         : result == EditResult::kNoScreen     ? kNoScreen
-                                                               : "";
-  console.PutString(Sjis(why) + NotConvertedMessage());
+  Text why;
+  if (result == EditResult::kScreenTooSmall) {
+    why = EditorReason(catalogue, "画面が小さすぎます（８０×２４文字以上が必要です）");
+  } else if (result == EditResult::kNoScreen) {
+    why = EditorReason(catalogue, "エディタの画面を表示できる端末がありません");
+  }
+  console.PutString(why + NotConvertedMessage(catalogue));
   return kExitNotConverted;
 }
 
@@ -63,10 +69,10 @@ std::string EditorEndReason(EditResult result) {
   return {};
 }
 
-int EndForNoMatch(bool showMessages, Console& console) {
+int EndForNoMatch(bool showMessages, Console& console, const Catalogue& catalogue) {
   if (showMessages) {
     ShowFreshMessageScreen(console);
-    console.PutString(Sjis(kNoMatch));
+    console.PutString(Blinking(catalogue, "ファイルがみつかりません・・・"));
   }
   return kExitNoMatch;
 }

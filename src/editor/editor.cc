@@ -27,9 +27,10 @@ class SpareRowWhileEditing {
   Console& console_;
 };
 
-void RedrawChannels(const ConversionSettings& settings, TextScreen& screen) {
+void RedrawChannels(const ConversionSettings& settings, TextScreen& screen,
+                    const Catalogue& catalogue) {
   for (int c = 1; c <= kTargetCount; ++c) {
-    DrawField(screen, settings, kChannelField, c, FieldLook::kNormal);
+    DrawField(screen, settings, kChannelField, c, FieldLook::kNormal, catalogue);
   }
 }
 
@@ -38,12 +39,13 @@ EditorOutcome EditUntilDone(ConversionSettings& settings, TextScreen& screen, Se
   while (true) {
     // The end of the input leaves the editor as ESC does.
     Key key = services.keyboard.ReadKey().value_or(Key{.scan = scan::kEsc});
-    DrawField(screen, settings, state.field, state.column, FieldLook::kNormal);
+    DrawField(screen, settings, state.field, state.column, FieldLook::kNormal, services.catalogue);
     EditorOutcome outcome = ApplyEditorKey(state, settings, key);
     if (outcome == EditorOutcome::kCancelled) return outcome;
     // A channel change may have taken the targets after it out of use.
-    if (state.field == kChannelField) RedrawChannels(settings, screen);
-    DrawField(screen, settings, state.field, state.column, FieldLook::kSelected);
+    if (state.field == kChannelField) RedrawChannels(settings, screen, services.catalogue);
+    DrawField(screen, settings, state.field, state.column, FieldLook::kSelected,
+              services.catalogue);
     if (outcome == EditorOutcome::kConfirmed) return outcome;
   }
 }

@@ -43,18 +43,27 @@ constexpr std::array<FixedText, 9> kRowLabels = {{
     {5, 23, "（ﾚｽﾎﾟﾝｽﾌｧｲﾙ名"},
 }};
 
-// Centred over the bottom edge of the frame.
-constexpr FixedText kHelpWithEscape = {
-    8, 24, " [Ctrl]+[←][→] : 数値の変更  ,  [Ret] : 確定  ,  [ESC] : 中止 "};
-constexpr FixedText kHelpWithoutEscape = {16, 24, " [Ctrl]+[←][→] : 数値の変更  ,  [Ret] : 確定 "};
+// Centred over the bottom edge of the frame: its words in the cells of the original.
+constexpr int kHelpRow = 24;
+constexpr int kHelpColumnWithEscape = 8;
+constexpr int kHelpColumnWithoutEscape = 16;
+
+Text HelpLine(bool withEscape, const Catalogue& catalogue) {
+  Text help = Sjis(" [Ctrl]+[←][→] : ") + catalogue.Fitted("数値の変更") + Sjis("  ,  [Ret] : ") +
+              catalogue.Fitted("確定");
+  if (withEscape) help += Sjis("  ,  [ESC] : ") + catalogue.Fitted("中止");
+  return help + Sjis(" ");
+}
 
 void Put(TextScreen& screen, const Text& text, int x, int y, uint8_t attribute,
          Charset nameEncoding) {
   PutTextAt(screen, SjisForCells(text, nameEncoding), x, y, attribute);
 }
 
-void Put(TextScreen& screen, const FixedText& fixed, uint8_t attribute) {
-  PutTextAt(screen, Sjis(fixed.text).Bytes(), fixed.column, fixed.row, attribute);
+// A label in the cells of the original.
+void Put(TextScreen& screen, const FixedText& fixed, uint8_t attribute,
+         const Catalogue& catalogue) {
+  PutTextAt(screen, catalogue.Fitted(fixed.text).Bytes(), fixed.column, fixed.row, attribute);
 }
 
 // The column of target c (1 to 3) for the channel field, and for the number fields beside it.
@@ -65,11 +74,18 @@ int TargetValueColumn(int c) {
   return 15 * c + 19;
 }
 
-std::string ChannelText(const TargetSettings& target) {
+std::string ChannelText(const TargetSettings& target, const Catalogue& catalogue) {
   size_t index = target.source + (target.extendedFm ? 3u : 0u);
+  if (index == 0) return " " + catalogue.Fitted(kNoChannelLabel, true).Bytes() + " ";
   // A source outside the settings' range has no label; blanks keep the field's width.
-  if (index >= ChannelLabels.size()) return std::string(12, ' ');
-  return Sjis(ChannelLabels[index]).Bytes();
+  if (index > ChannelNames.size()) return std::string(12, ' ');
+  return Sjis(ChannelNames[index - 1]).Bytes();
+}
+
+// No or yes, marked as the current choice or not.
+std::string YesNoText(bool yes, bool marked, const Catalogue& catalogue) {
+  std::string word = catalogue.Fitted(yes ? kYesLabel : kNoLabel, true).Bytes();
+  return marked ? "[" + word + "]" : " " + word + " ";
 }
 
 std::string DelayText(const TargetSettings& target) {
@@ -100,7 +116,8 @@ struct PlacedValue {
 };
 
 // The value of a field that has one per target or one per voice map entry, and where it stands.
-PlacedValue ValueOf(const ConversionSettings& settings, EditorField field, int column) {
+PlacedValue ValueOf(const ConversionSettings& settings, EditorField field, int column,
+                    const Catalogue& catalogue) {
   if (field == kVoiceMapField) {
     int entry = column - 1;
     return {VoiceMapText(settings, entry), 26 + 13 * (entry % 4), kFirstVoiceMapRow + entry / 4};
@@ -108,7 +125,7 @@ PlacedValue ValueOf(const ConversionSettings& settings, EditorField field, int c
   const TargetSettings& target = settings.targets[static_cast<size_t>(column - 1)];
   switch (field) {
     case kChannelField:
-      return {ChannelText(target), ChannelColumn(column), kValueRowOfChannel};
+      return {ChannelText(target, catalogue), ChannelColumn(column), kValueRowOfChannel};
     case kDelayField:
       return {DelayText(target), TargetValueColumn(column), kValueRowOfDelay};
     case kDetuneField:
@@ -124,16 +141,17 @@ uint8_t ValueAttribute(FieldLook look) {
 
 // The normal look shows both answers with the current one marked in green; the selected look
 // repaints only the current answer, unmarked, in reverse.
-void DrawYesNo(TextScreen& screen, bool value, int row, FieldLook look) {
+void DrawYesNo(TextScreen& screen, bool value, int row, FieldLook look,
+               const Catalogue& catalogue) {
   int valueColumn = value ? kYesColumn : kNoColumn;
-  std::string plain = Sjis(YesNoLabels[value ? 1 : 0]).Bytes();
   if (look == FieldLook::kSelected) {
-    PutTextAt(screen, plain, valueColumn, row, attribute::kYellowReverse);
+    PutTextAt(screen, YesNoText(value, false, catalogue), valueColumn, row,
+              attribute::kYellowReverse);
     return;
   }
-  PutTextAt(screen, Sjis(YesNoLabels[1]).Bytes(), kYesColumn, row, attribute::kWhite);
-  PutTextAt(screen, Sjis(YesNoLabels[0]).Bytes(), kNoColumn, row, attribute::kWhite);
-  PutTextAt(screen, Sjis(YesNoLabels[value ? 3 : 2]).Bytes(), valueColumn, row, attribute::kGreen);
+  PutTextAt(screen, YesNoText(true, false, catalogue), kYesColumn, row, attribute::kWhite);
+  PutTextAt(screen, YesNoText(false, false, catalogue), kNoColumn, row, attribute::kWhite);
+  PutTextAt(screen, YesNoText(value, true, catalogue), valueColumn, row, attribute::kGreen);
 }
 
 // Where each character of cells starts, and the end.
@@ -187,13 +205,13 @@ std::string FitPathToCells(std::string_view cells, size_t width) {
 }
 
 void DrawField(TextScreen& screen, const ConversionSettings& settings, EditorField field,
-               int column, FieldLook look) {
+               int column, FieldLook look, const Catalogue& catalogue) {
   if (field == kChangeExtensionField) {
-    DrawYesNo(screen, settings.changeExtension, kChangeExtensionRow, look);
+    DrawYesNo(screen, settings.changeExtension, kChangeExtensionRow, look, catalogue);
   } else if (field == kResponseFileField) {
-    DrawYesNo(screen, settings.writeResponseFile, kResponseFileRow, look);
+    DrawYesNo(screen, settings.writeResponseFile, kResponseFileRow, look, catalogue);
   } else {
-    PlacedValue value = ValueOf(settings, field, column);
+    PlacedValue value = ValueOf(settings, field, column, catalogue);
     PutTextAt(screen, value.text, value.x, value.y, ValueAttribute(look));
   }
 }
@@ -206,32 +224,37 @@ std::string FullFileSpec(const ConversionSettings& settings, Services& services)
 void OpenEditorScreen(TextScreen& screen, const ConversionSettings& settings, Services& services) {
   DrawFrame(screen, 0, 0, kScreenColumns - 1, kScreenRows - 1, attribute::kCyan, attribute::kWhite);
 
+  const Catalogue& catalogue = services.catalogue;
   Put(screen, BannerTitleAndVersion(), 7, 0, attribute::kWhite, services.nameEncoding);
-  Put(screen, kRowLabels[0], attribute::kWhite);
+  Put(screen, kRowLabels[0], attribute::kWhite, catalogue);
   // Each path stays within its row, up to the frame.
   std::string fileSpec = SjisForCells(SystemText(settings.fileSpec), services.nameEncoding);
   PutTextAt(screen, FitPathToCells(fileSpec, kFrameColumn - kPathColumn), kPathColumn, 2,
             attribute::kYellow);
-  for (size_t i = 1; i < kRowLabels.size(); ++i) Put(screen, kRowLabels[i], attribute::kWhite);
-  std::string closing = Sjis("  ）").Bytes();
+  for (size_t i = 1; i < kRowLabels.size(); ++i) {
+    Put(screen, kRowLabels[i], attribute::kWhite, catalogue);
+  }
+  std::string closing = "  " + catalogue.Fitted("）").Bytes();
   std::string responseFile =
       SjisForCells(SystemText(ResponseFilePath(settings, services)), services.nameEncoding);
   PutTextAt(screen,
             FitPathToCells(responseFile, kFrameColumn - kPathColumn - closing.size()) + closing,
             kPathColumn, 23, attribute::kWhite);
-  Put(screen, settings.escapeCancels ? kHelpWithEscape : kHelpWithoutEscape, attribute::kYellow);
+  PutTextAt(screen, HelpLine(settings.escapeCancels, catalogue).Bytes(),
+            settings.escapeCancels ? kHelpColumnWithEscape : kHelpColumnWithoutEscape, kHelpRow,
+            attribute::kYellow);
 
   for (int c = 1; c <= kTargetCount; ++c) {
     for (EditorField field : {kChannelField, kDelayField, kDetuneField, kVolumeField}) {
-      DrawField(screen, settings, field, c, FieldLook::kNormal);
+      DrawField(screen, settings, field, c, FieldLook::kNormal, catalogue);
     }
   }
   for (int c = 1; c <= kVoiceMapSize; ++c) {
-    DrawField(screen, settings, kVoiceMapField, c, FieldLook::kNormal);
+    DrawField(screen, settings, kVoiceMapField, c, FieldLook::kNormal, catalogue);
   }
-  DrawField(screen, settings, kChangeExtensionField, 0, FieldLook::kNormal);
-  DrawField(screen, settings, kResponseFileField, 0, FieldLook::kNormal);
-  DrawField(screen, settings, kChannelField, 1, FieldLook::kSelected);
+  DrawField(screen, settings, kChangeExtensionField, 0, FieldLook::kNormal, catalogue);
+  DrawField(screen, settings, kResponseFileField, 0, FieldLook::kNormal, catalogue);
+  DrawField(screen, settings, kChannelField, 1, FieldLook::kSelected, catalogue);
 }
 
 }  // namespace fmwiden

@@ -26,26 +26,25 @@ inline constexpr int kFieldCount = 7;
 
 enum class FieldLook : unsigned char { kNormal, kSelected };
 
-// The ten choices of a target's channel, indexed by `source` + 3 when `extendedFm` is set. Each
-// is 12 bytes in Shift-JIS, so a new label covers the old one exactly.
-inline constexpr std::array<std::string_view, 10> ChannelLabels = {
-    " 変換しない ", "  Ｆ Ｍ １  ", "  Ｆ Ｍ ２  ", "  Ｆ Ｍ ３  ", "  ＳＳＧ１  ",
-    "  ＳＳＧ２  ", "  ＳＳＧ３  ", " SSG1(kill) ", " SSG2(kill) ", " SSG3(kill) ",
+// The ten choices of a target's channel, indexed by `source` + 3 when `extendedFm` is set, each
+// 12 cells wide, so that a new label covers the old one exactly: the first, a word, translated
+// and centred between blanks, then the channels' names, which stay as they are.
+inline constexpr std::string_view kNoChannelLabel = "変換しない";
+inline constexpr std::array<std::string_view, 9> ChannelNames = {
+    "  Ｆ Ｍ １  ", "  Ｆ Ｍ ２  ", "  Ｆ Ｍ ３  ", "  ＳＳＧ１  ", "  ＳＳＧ２  ",
+    "  ＳＳＧ３  ", " SSG1(kill) ", " SSG2(kill) ", " SSG3(kill) ",
 };
 
-// No and yes, plain and marked as the current choice; 8 bytes each in Shift-JIS.
-inline constexpr std::array<std::string_view, 4> YesNoLabels = {
-    " しない ",
-    " す  る ",
-    "[しない]",
-    "[す  る]",
-};
+// No and yes: 6 cells each, translated and centred, between blanks or, as the current choice,
+// between [ and ].
+inline constexpr std::string_view kNoLabel = "しない";
+inline constexpr std::string_view kYesLabel = "す  る";
 
 // Writes the value of one field. `column` is the target (1 to 3: FM4 to FM6) for the channel,
 // delay, detune and volume fields, the voice map entry + 1 (1 to 22) for the voice map, and is
-// not used by the two yes/no fields.
+// not used by the two yes/no fields. Words come from `catalogue`.
 void DrawField(TextScreen& screen, const ConversionSettings& settings, EditorField field,
-               int column, FieldLook look);
+               int column, FieldLook look, const Catalogue& catalogue);
 
 // The empty row between the file name and the channels that a terminal of 24 rows leaves out.
 inline constexpr int kEditorSpareRow = 3;

@@ -116,8 +116,9 @@ Text FilenameLine(std::string_view path) {
   return Sjis("\x1b[37m   Filename : \x1b[33m") + SystemText(path);
 }
 
-Text NotConvertedMessage() {
-  return Sjis("\r\n\r\n\x1b[m   このファイルは変換しませんでした。\r\n\r\n\r\n");
+Text NotConvertedMessage(const Catalogue& catalogue) {
+  return Sjis("\r\n\r\n\x1b[m   ") + catalogue.Say("このファイルは変換しませんでした。") +
+         Sjis("\r\n\r\n\r\n");
 }
 
 void ShowFileError(const FileError& error, FileAccess access, bool showMessages,
@@ -130,10 +131,11 @@ void ShowFileError(const FileError& error, FileAccess access, bool showMessages,
   }
   ShowFreshMessageScreen(services.console);
   services.console.PutString(FilenameLine(error.path));
-  services.console.PutString(Sjis(access == FileAccess::kRead
-                                      ? "\r\n\r\n\x1b[5;37m   ファイルが読めません（"
-                                      : "\r\n\r\n\x1b[5;37m   ファイルに書き込めません（") +
-                             SystemText(error.reason) + Sjis("）\x1b[m\r\n\r\n\r\n"));
+  auto [before, after] =
+      services.catalogue.Around(access == FileAccess::kRead ? "ファイルが読めません（%s）"
+                                                            : "ファイルに書き込めません（%s）");
+  services.console.PutString(Sjis("\r\n\r\n\x1b[5;37m   ") + Sjis(before) +
+                             SystemText(error.reason) + Sjis(after) + Sjis("\x1b[m\r\n\r\n\r\n"));
 }
 
 }  // namespace fmwiden

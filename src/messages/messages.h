@@ -33,7 +33,7 @@ void PauseForKey(bool keyWait, bool showMessages, Console& console, Keyboard& ke
 // "   Filename : " and the file's path: the first line of a message about one file.
 Text FilenameLine(std::string_view path);
 // The words for a file left unconverted.
-Text NotConvertedMessage();
+Text NotConvertedMessage(const Catalogue& catalogue);
 
 // A file that could not be read or written: the file's name and the system's reason, in the
 // message area when messages are on, else on the diagnostic stream, so that /NM runs still say why

@@ -32,4 +32,12 @@ std::optional<std::string_view> ExactEnvValue(const std::vector<std::string>& en
   return std::nullopt;
 }
 
+std::optional<std::string_view> MessagesLocale(const std::vector<std::string>& environment) {
+  for (std::string_view name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    std::optional<std::string_view> value = ExactEnvValue(environment, name);
+    if (value && !value->empty()) return value;
+  }
+  return std::nullopt;
+}
+
 }  // namespace fmwiden

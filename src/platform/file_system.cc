@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "text/path_characters.h"
 #include "text/paths.h"
 
 namespace fmwiden {
@@ -20,6 +21,10 @@ bool FileSystem::IsSlashPath(std::string_view token) {
 
 std::string FileSystem::MakeAbsolute(std::string_view path, std::string_view cwd) {
   return AbsolutePath(path, cwd);
+}
+
+int FileSystem::CompareNames(std::string_view a, std::string_view b, Charset nameEncoding) const {
+  return UpperCasedName(a, nameEncoding).compare(UpperCasedName(b, nameEncoding));
 }
 
 }  // namespace fmwiden

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/charset.h"
+
 namespace fmwiden {
 
 // The side a file failed on: the one read, or the one written (an output, made or put in place,
@@ -106,6 +108,11 @@ class FileSystem {
   // The absolute form of a native path against the current directory cwd (AbsolutePath); a
   // system with drives and shares has its own.
   virtual std::string MakeAbsolute(std::string_view path, std::string_view cwd);
+
+  // Orders names (or whole paths) as this system's look-up sees them, without regard to case: 0
+  // when they are one name. Here the case of ASCII letters alone (UpperCasedName); a system whose
+  // names ignore the case of other letters too has its own rule.
+  virtual int CompareNames(std::string_view a, std::string_view b, Charset nameEncoding) const;
 };
 
 }  // namespace fmwiden

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "screen/keyboard.h"
+#include "text/catalogue.h"
 #include "text/charset.h"
 
 namespace fmwiden {
@@ -23,6 +24,11 @@ class Platform {
   virtual const std::vector<std::string>& Arguments() const = 0;
   virtual const std::vector<std::string>& Environment() const = 0;
   virtual Charset NameEncoding() const = 0;
+  // Where the user finds the manual: "man fmwiden", or the file shipped beside the program.
+  virtual std::string ManualReference() const = 0;
+  // The messages in the user's language, chosen once at the start: LANGUAGE, else the locale
+  // (POSIX) or the user interface language (Windows); catalogue.h's MessageLanguage.
+  virtual const Catalogue& Messages() const = 0;
   // The console, which is taken over (modes, output) at the first call: a program that answers
   // without it leaves the terminal alone. The keyboard is the console's, so it comes after it.
   virtual Console& TakeConsole() = 0;

@@ -1,5 +1,6 @@
 // The edges of the program that every room reaches through: console, keyboard, files, the
-// diagnostic stream (standard error) and the encoding of names on this system.
+// diagnostic stream (standard error), the encoding of names on this system and the catalogue of
+// the messages, in the language chosen at the start.
 #pragma once
 
 #include <ostream>
@@ -7,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "screen/keyboard.h"
+#include "text/catalogue.h"
 #include "text/charset.h"
 
 namespace fmwiden {
@@ -17,6 +19,8 @@ struct Services {
   FileSystem& files;
   std::ostream& diagnostics;
   Charset nameEncoding;  // of file names and paths on this system
+  // Every text the user reads goes through it; the original texts unless the run chose another.
+  const Catalogue& catalogue = OriginalTexts();
 };
 
 }  // namespace fmwiden

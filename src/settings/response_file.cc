@@ -115,7 +115,7 @@ bool Exists(std::string_view directory, const std::string& name, const SettingsS
   std::string path = std::string(directory) + name;
   for (const std::string& found : services.files.FindFiles(path, SearchMask::kEverything)) {
     // The name may hold wildcard characters of its own: only the name itself counts.
-    if (SameNameIgnoringCase(found, name, services.nameEncoding)) return true;
+    if (services.files.CompareNames(found, name, services.nameEncoding) == 0) return true;
   }
   return false;
 }

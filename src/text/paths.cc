@@ -47,7 +47,8 @@ SplitParts SplitAt(std::string_view path, size_t nameStart, Charset nameEncoding
 // "*" and "?" against one part of a name. A "*" that failed to reach a match is retried one
 // character further on; only the latest "*" needs retrying, since an earlier one can only
 // absorb what the later one would.
-bool MatchesWildcards(std::string_view text, std::string_view pattern, Charset nameEncoding) {
+bool MatchesWildcards(std::string_view text, std::string_view pattern, Charset nameEncoding,
+                      SameCharacterRule sameCharacter) {
   PathCharacters textCharacters(text, nameEncoding);
   PathCharacters patternCharacters(pattern, nameEncoding);
   size_t t = 0, p = 0;
@@ -62,7 +63,7 @@ bool MatchesWildcards(std::string_view text, std::string_view pattern, Charset n
     if (p < pattern.size()) {
       size_t patternLength = patternCharacters.LengthAt(p);
       if ((patternLength == 1 && pattern[p] == '?') ||
-          SameCharacterIgnoringCase(text.substr(t, textLength), pattern.substr(p, patternLength))) {
+          sameCharacter(text.substr(t, textLength), pattern.substr(p, patternLength))) {
         t += textLength;
         p += patternLength;
         continue;
@@ -149,16 +150,22 @@ void AddBackslash(std::string& path) {
 }
 
 bool MatchesPattern(std::string_view name, std::string_view pattern, Charset nameEncoding) {
+  return MatchesPattern(name, pattern, nameEncoding, SameCharacterIgnoringCase);
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern, Charset nameEncoding,
+                    SameCharacterRule sameCharacter) {
   std::string_view last = pattern.substr(NameStart(pattern, nameEncoding));
   size_t patternDot = ExtensionStart(last, nameEncoding);
   // A pattern without a dot is matched against the whole name, so that "*" finds names with
   // and without an extension alike.
-  if (patternDot == last.size()) return MatchesWildcards(name, last, nameEncoding);
+  if (patternDot == last.size()) return MatchesWildcards(name, last, nameEncoding, sameCharacter);
 
   size_t nameDot = ExtensionStart(name, nameEncoding);
   std::string_view nameExtension = nameDot < name.size() ? name.substr(nameDot + 1) : "";
-  return MatchesWildcards(name.substr(0, nameDot), last.substr(0, patternDot), nameEncoding) &&
-         MatchesWildcards(nameExtension, last.substr(patternDot + 1), nameEncoding);
+  return MatchesWildcards(name.substr(0, nameDot), last.substr(0, patternDot), nameEncoding,
+                          sameCharacter) &&
+         MatchesWildcards(nameExtension, last.substr(patternDot + 1), nameEncoding, sameCharacter);
 }
 
 bool HasWildcards(std::string_view text) {

@@ -48,6 +48,11 @@ void AddBackslash(std::string& path);
 // and extension (split at the last dot) are matched apart, "*" matches any run of characters and
 // "?" one character, ASCII letters without regard to case. "SONG." matches SONG alone.
 bool MatchesPattern(std::string_view name, std::string_view pattern, Charset nameEncoding);
+// The same with this rule for two characters (one each) that match: a system whose names ignore
+// the case of other letters too gives its own.
+using SameCharacterRule = bool (*)(std::string_view a, std::string_view b);
+bool MatchesPattern(std::string_view name, std::string_view pattern, Charset nameEncoding,
+                    SameCharacterRule sameCharacter);
 
 // True when the text holds "*" or "?" (no trail byte of either encoding is one of them).
 bool HasWildcards(std::string_view text);

@@ -15,16 +15,17 @@ namespace {
 
 TEST(RunEndsTest, OptionsThatEndTheRun) {
   ScriptedConsole version;
-  EXPECT_EQ(EndForOption(OptionOutcome::kVersion, version), kExitVersion);
+  EXPECT_EQ(EndForOption(OptionOutcome::kVersion, version, OriginalTexts()), kExitVersion);
   EXPECT_EQ(version.transcript(), "");
 
   ScriptedConsole usage;
-  EXPECT_EQ(EndForOption(OptionOutcome::kUsage, usage), kExitUsage);
+  EXPECT_EQ(EndForOption(OptionOutcome::kUsage, usage, OriginalTexts()), kExitUsage);
   EXPECT_NE(usage.transcript().find("usage:  FMWIDEN filename [option]"), std::string::npos);
 
   // Said whether messages are on or not: the options refuse the directory either way.
   ScriptedConsole badDirectory;
-  EXPECT_EQ(EndForOption(OptionOutcome::kBadOutputDirectory, badDirectory), kExitBadOutputDir);
+  EXPECT_EQ(EndForOption(OptionOutcome::kBadOutputDirectory, badDirectory, OriginalTexts()),
+            kExitBadOutputDir);
   const std::string message =
       Sjis("\x1b[5m   出力ディレクトリ指定が変です・・・\x1b[m\r\n\r\n\r\n").Bytes();
   EXPECT_TRUE(badDirectory.transcript().ends_with(message)) << badDirectory.transcript();

@@ -14,6 +14,9 @@ TEST(WrittenOutputsTest, AnOutputIsOneNameWhateverTheCaseOfItsLetters) {
   EXPECT_EQ(written.WrittenFrom("/M/_ONG.KIV"), "/m/song.kiv");
   EXPECT_EQ(written.WrittenFrom("/m/_2.KIV"), std::nullopt);
   EXPECT_EQ(written.WrittenFrom("/other/_1.KIV"), std::nullopt);
+  // Only ASCII letters: on a system whose names keep the case of other letters, these are two.
+  written.Record("/m/_\u00e9.KIV", "/m/X\u00e9.KIV");
+  EXPECT_EQ(written.WrittenFrom("/m/_\u00c9.KIV"), std::nullopt);
 }
 
 TEST(WrittenOutputsTest, ATrailByteIsNoLetter) {

@@ -64,7 +64,8 @@ struct EditorRun {
   WatchingKeyboard keyboard{console};
   CurrentDirectoryOnly files{"/home/user/music"};
   std::ostringstream diagnostics;
-  Services services{console, keyboard, files, diagnostics, Charset::kUtf8};
+  Catalogue catalogue;  // the original texts unless a test puts a translation here
+  Services services{console, keyboard, files, diagnostics, Charset::kUtf8, catalogue};
   ConversionSettings settings = [] {
     ConversionSettings s;
     s.editorMode = true;
@@ -79,7 +80,8 @@ struct EditorRun {
   void Edit(std::string_view typed = "") {
     if (!typed.empty()) keyboard.keys.AddBytes(typed);
     result = EditSettings(settings, services);
-    if (*result != EditResult::kEdited) exitCode = EndForEditor(*result, settings, console);
+    if (*result != EditResult::kEdited)
+      exitCode = EndForEditor(*result, settings, console, catalogue);
   }
   // The screen while the editor waited for its last key.
   const TextScreen& LastSeen() const { return keyboard.seen.back(); }

@@ -43,8 +43,10 @@ void ExpectShown(const TextScreen& screen, const Shown& item) {
 }
 
 TEST(EditorScreenTest, EveryLabelCoversTheOneBeforeItExactly) {
-  for (std::string_view label : ChannelLabels) EXPECT_EQ(Sjis(label).Bytes().size(), 12u) << label;
-  for (std::string_view label : YesNoLabels) EXPECT_EQ(Sjis(label).Bytes().size(), 8u) << label;
+  EXPECT_EQ(Sjis(kNoChannelLabel).Bytes().size(), 10u);
+  for (std::string_view label : ChannelNames) EXPECT_EQ(Sjis(label).Bytes().size(), 12u) << label;
+  EXPECT_EQ(Sjis(kNoLabel).Bytes().size(), 6u);
+  EXPECT_EQ(Sjis(kYesLabel).Bytes().size(), 6u);
 }
 
 TEST(EditorScreenTest, OpensWithTheDefaultsInTheirPlacesAndLooks) {
@@ -169,9 +171,9 @@ TEST(EditorScreenTest, ValueTextsAtTheirBounds) {
     ConversionSettings settings;
     c.set(settings);
     TextScreen screen;
-    DrawField(screen, settings, c.field, c.column, FieldLook::kNormal);
+    DrawField(screen, settings, c.field, c.column, FieldLook::kNormal, OriginalTexts());
     ExpectShown(screen, c.shown);
-    DrawField(screen, settings, c.field, c.column, FieldLook::kSelected);
+    DrawField(screen, settings, c.field, c.column, FieldLook::kSelected, OriginalTexts());
     ExpectShown(screen, {c.shown.x, c.shown.y, c.shown.text, attribute::kYellowReverse});
   }
 }

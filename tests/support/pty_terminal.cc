@@ -27,7 +27,8 @@ constexpr std::string_view kSyncMark = "\x1b]7799;fmwiden-sync\x07";
 EnvironmentChanges ChangesFor(const PtyRun& run) {
   EnvironmentChanges changes = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"},
                                 {"NO_COLOR", std::nullopt}, {"RES", std::nullopt},
-                                {"LC_ALL", std::nullopt},   {"LC_CTYPE", std::nullopt}};
+                                {"LC_ALL", std::nullopt},   {"LC_CTYPE", std::nullopt},
+                                {"LANGUAGE", std::nullopt}, {"LC_MESSAGES", std::nullopt}};
   for (const auto& [name, value] : run.environment) changes[name] = value;
   return changes;
 }

@@ -16,8 +16,12 @@ namespace fmwiden::testing {
 namespace {
 
 EnvironmentChanges ChangesFor(const ProgramRun& run) {
-  EnvironmentChanges changes = {
-      {"TERM", std::nullopt}, {"NO_COLOR", std::nullopt}, {"RES", std::nullopt}};
+  // The messages in the original Japanese, whatever the machine's locale, unless the run asks
+  // for another language.
+  EnvironmentChanges changes = {{"TERM", std::nullopt},     {"NO_COLOR", std::nullopt},
+                                {"RES", std::nullopt},      {"LANGUAGE", std::nullopt},
+                                {"LC_ALL", std::nullopt},   {"LC_MESSAGES", std::nullopt},
+                                {"LC_CTYPE", std::nullopt}, {"LANG", "C.UTF-8"}};
   for (const auto& [name, value] : run.environment) changes[name] = value;
   return changes;
 }

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # fmwiden.exe under wine on real files, against the Linux build on copies of the same files: the
-# same exit code, the same messages (the folder's name aside) and the same files, byte for byte.
+# same exit code, the same messages on standard output and standard error (the folder's name
+# aside, and CR LF line ends on Windows) and the same files, byte for byte.
 #
 #   end_to_end.sh CASE WINE FMWIDEN_EXE LINUX_BUILD SOURCE_DIR WORK_DIR
 #
-# CASE is one of: demo batch response environment japanese damaged answers driveroot usage. WINEPREFIX and WINEDEBUG come from
-# the environment. LINUX_BUILD holds the Linux fmwiden and songgen.
+# CASE is one of: demo batch response environment japanese damaged answers driveroot usage texts
+# line_ends redirected names english. WINEPREFIX and WINEDEBUG come from the environment.
+# LINUX_BUILD holds the Linux fmwiden and songgen.
 set -euo pipefail
 
 case_name=$1 wine=$2 exe=$3 linux_build=$4 source_dir=$5 work=$6
@@ -19,6 +21,10 @@ for program in "$linux_fmwiden" "$songgen"; do
 done
 
 export LC_ALL=C.UTF-8
+# The messages in the original Japanese: wine's user interface language follows no locale the
+# Linux program reads. The case english picks English for both.
+export LANGUAGE=ja
+unset LC_MESSAGES
 root=$work/$case_name
 rm -rf "$root"
 mkdir -p "$root/songs"
@@ -52,15 +58,56 @@ run_both() {
   if [ -n "${expected_code:-}" ] && [ "$windows_code" != "$expected_code" ]; then
     fail "exit code $windows_code, not $expected_code ($*)"
   fi
-  # The folder is Z:/... under wine; every other byte of the messages is the same.
-  sed "s#$root/linux#<folder>#g" "$root/linux.out" >"$root/linux.shown"
-  sed "s#Z:$root/windows#<folder>#g" "$root/windows.out" >"$root/windows.shown"
-  if ! diff -u "$root/linux.shown" "$root/windows.shown" >&2; then
-    fail "the messages differ ($*)"
-  fi
+  # The folder is Z:/... under wine, and every line ends with CR LF there; every other byte of the
+  # messages is the same.
+  local stream
+  for stream in out err; do
+    crlf_only "$root/windows.$stream" || fail "standard $stream has a line without CR LF ($*)"
+    sed "s#$root/linux#<folder>#g; s#exit codes: man fmwiden\$#exit codes: <manual>#" \
+      "$root/linux.$stream" >"$root/linux.$stream.shown"
+    sed "s#Z:$root/windows#<folder>#g; s#\r\$##; s#exit codes: .*\\\\fmwiden\.html\$#exit codes: <manual>#" \
+      "$root/windows.$stream" >"$root/windows.$stream.shown"
+    if ! diff -u "$root/linux.$stream.shown" "$root/windows.$stream.shown" >&2; then
+      fail "the messages on standard $stream differ ($*)"
+    fi
+  done
   if ! diff -r "$root/linux" "$root/windows" >&2; then
     fail "the files differ ($*)"
   fi
+}
+
+# True when every line of the file ends with CR LF, and no CR stands elsewhere.
+crlf_only() {
+  perl -0777 -ne 'exit(/(?<!\r)\n|\r(?!\n)/ ? 1 : 0)' "$1"
+}
+
+# Runs a program on a console, the folder to run in first: wine makes the pseudo-terminal of
+# script(1) its console, and standard input (the keys) goes to that terminal. The capture goes to
+# $root/console without its escape sequences and its white space (wine's terminal mode breaks long
+# writes into lines of its own and drops the spaces at the end of a line); $console_code is the
+# program's exit code.
+on_console() {
+  local folder=$1
+  shift
+  console_code=0
+  (cd "$folder" && script -qec "$(printf '%q ' "$@")" /dev/null) >"$root/console.raw" ||
+    console_code=$?
+  sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g; s/\x1b[()][0-9A-Z]//g' "$root/console.raw" | tr -d ' \r\n' \
+    >"$root/console"
+}
+
+# Fails unless the console capture holds the text, its white space left out.
+console_shows() {
+  local text
+  text=$(printf '%s' "$1" | tr -d ' \r\n')
+  grep -qF -- "$text" "$root/console" || fail "the console does not show: $1
+it shows: $(cat "$root/console")"
+}
+
+# A fresh copy of songs/ for the Windows program alone.
+fresh_windows() {
+  rm -rf "$root/windows"
+  cp -r "$root/songs" "$root/windows"
 }
 
 # The names in the Windows run's folder, one a line.
@@ -144,9 +191,114 @@ case $case_name in
     done
     rm -f "$drive"
     ;;
+  english)
+    # LANGUAGE=en: the Windows program speaks English as the Linux one does.
+    demo DEMO.KIV
+    head -c 100 "$source_dir/examples/DEMO.KIV" >"$root/songs/CUT.KIV"
+    export LANGUAGE=en
+    expected_code=0 run_both DEMO.KIV /P
+    grep -q "Converted to 86 data" "$root/windows.out" || fail "not in English: $(cat "$root/windows.out")"
+    expected_code=1 run_both CUT.KIV /P
+    grep -q "The file is shorter than its header says" "$root/windows.out" ||
+      fail "the refusal not in English: $(cat "$root/windows.out")"
+    ;;
   usage)
     expected_code=255 run_both
     grep -q "usage:  FMWIDEN filename" "$root/windows.out" || fail "no usage text"
+    ;;
+  texts)
+    # Non-ASCII text on standard error and standard output: through redirected files (run_both
+    # compares them with the Linux program's, line ends aside) and on the console.
+    demo 名曲.KIV
+    head -c 100 "$source_dir/examples/DEMO.KIV" >"$root/songs/壊れ.KIV"
+    expected_code=6 run_both 無い曲 /NM
+    [ "$(cat "$root/windows.err")" = $'fmwiden: no file matches 無い曲.KIV\r' ] ||
+      fail "not the warning: $(cat "$root/windows.err")"
+    on_console "$root/windows" "$wine" "$exe" 無い曲 /NM </dev/null
+    console_shows "fmwiden: no file matches 無い曲.KIV"
+
+    expected_code=0 run_both --help
+    manual="$(dirname "$exe")/fmwiden.html"
+    manual="Z:${manual//\//\\}"
+    grep -qF "exit codes: $manual"$'\r' "$root/windows.out" || fail "--help does not name $manual"
+    on_console "$root/windows" "$wine" "$exe" --help </dev/null
+    console_shows "$(sed 's/\r$//' "$root/windows.out")"
+
+    expected_code=0 run_both --info 名曲.KIV
+    grep -q "^Z:$root/windows/名曲.KIV"$'\r$' "$root/windows.out" || fail "--info names no 名曲.KIV"
+    on_console "$root/windows" "$wine" "$exe" --info 名曲.KIV </dev/null
+    console_shows "$(sed 's/\r$//' "$root/windows.out")"
+
+    # The summary of a batch, written once the console is given back.
+    run_both '*.KIV' /NM /P
+    grep -q "^fmwiden: 2 files: " "$root/windows.err" || fail "no summary: $(cat "$root/windows.err")"
+    fresh_windows
+    on_console "$root/windows" "$wine" "$exe" '*.KIV' /NM /P </dev/null
+    console_shows "$(sed 's/\r$//' "$root/windows.err")"
+    ;;
+  line_ends)
+    # One log of both streams (2>&1): the lines of the screen, a warning and the summary, each
+    # line ended with CR LF.
+    demo 名曲.KIV
+    head -c 100 "$source_dir/examples/DEMO.KIV" >"$root/songs/壊れ.KIV"
+    fresh_windows
+    (cd "$root/windows" && "$wine" "$exe" '*.KIV' 無い曲 /P </dev/null >"$root/log" 2>&1) || true
+    crlf_only "$root/log" || fail "a line of the log ends without CR LF: $(od -c "$root/log")"
+    for text in "Source      : Z:$root/windows/名曲.KIV" "Filename : Z:$root/windows/壊れ.KIV" \
+      "fmwiden: no file matches 無い曲.KIV" \
+      "fmwiden: 2 files: "; do
+      grep -qF "$text" "$root/log" || fail "the log lacks: $text"
+    done
+    ;;
+  redirected)
+    # Keys from the console, standard output to a file: the question is shown on the console and
+    # answered there, and the file gets the lines, as the Linux program does through /dev/tty.
+    { printf 'tam'; tail -c +4 "$source_dir/examples/DEMO.KIV"; } >"$root/songs/OPNA.KIV"
+    rm -rf "$root/linux"
+    cp -r "$root/songs" "$root/linux"
+    fresh_windows
+    redirect='exec "$0" "$@" >"$OUT"'
+    printf y >"$root/keys"
+    OUT="$root/linux.out" on_console "$root/linux" sh -c "$redirect" "$linux_fmwiden" OPNA.KIV <"$root/keys"
+    [ "$console_code" = 0 ] || fail "the Linux program ends with $console_code"
+    OUT="$root/windows.out" on_console "$root/windows" sh -c "$redirect" "$wine" "$exe" OPNA.KIV \
+      <"$root/keys"
+    [ "$console_code" = 0 ] || fail "exit code $console_code, not 0: $(cat "$root/console")"
+    [ -f "$root/windows/_PNA.KIV" ] || fail "no _PNA.KIV: $(files_after)"
+    # wine draws the screen on its terminal in pieces of its own; the answers of the question stand
+    # whole there.
+    console_shows "（ [Y] or <CR> / [N] ）"
+    crlf_only "$root/windows.out" || fail "a line of the output ends without CR LF"
+    grep -q "それでも変換しますか？" "$root/windows.out" || fail "the output lacks the question"
+    sed "s#$root/linux#<folder>#g" "$root/linux.out" >"$root/linux.shown"
+    sed "s#Z:$root/windows#<folder>#g; s#\r\$##" "$root/windows.out" >"$root/windows.shown"
+    diff -u "$root/linux.shown" "$root/windows.shown" >&2 || fail "the lines differ from Linux's"
+    ;;
+  names)
+    # Names without regard to case as Windows has them, beyond ASCII letters: each name finds its
+    # song, and two outputs whose names differ in case alone are one.
+    demo Été.KIV
+    demo Ωmega.kiv
+    demo ＺＥＮ角.KIV
+    fresh_windows
+    for name in été ωMEGA ｚｅｎ角; do
+      (cd "$root/windows" && "$wine" "$exe" "$name" /NM /P </dev/null >/dev/null 2>"$root/err") ||
+        fail "$name: $(cat "$root/err")"
+    done
+    for output in _té.KIV _mega.kiv _ＥＮ角.KIV; do
+      [ -f "$root/windows/$output" ] || fail "no $output: $(files_after)"
+    done
+    rm -rf "$root/songs"/*
+    demo Xé.KIV
+    demo YÉ.KIV
+    fresh_windows
+    code=0
+    (cd "$root/windows" && "$wine" "$exe" '*.KIV' /NM /P </dev/null >/dev/null 2>"$root/err") ||
+      code=$?
+    [ "$code" = 8 ] || fail "exit code $code, not 8, for the outputs _é.KIV and _É.KIV"
+    grep -qF "YÉ.KIV not converted: its output Z:$root/windows/_é.KIV was written from" \
+      "$root/err" || fail "no collision told: $(cat "$root/err")"
+    [ "$(files_after | tr '\n' ' ')" = "./Xé.KIV ./YÉ.KIV ./_é.KIV " ] || fail "files: $(files_after)"
     ;;
   *)
     echo "no such case: $case_name" >&2

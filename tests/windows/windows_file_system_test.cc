@@ -1,6 +1,7 @@
 // The Windows file services on real files in a temporary folder, through the rules every file
 // system keeps (platform/file_system_contract.h), and what only Windows has: both separators,
-// drive forms, the current directory and paths longer than the old limit of 260 characters.
+// drive forms, the current directory, paths longer than the old limit of 260 characters and
+// names that are one without regard to the case of any letter, as NTFS has them.
 #include "platform/windows/file_system.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/written_outputs.h"
 #include "platform/file_system_contract.h"
 #include "support/temp_dir.h"
 
@@ -119,6 +121,41 @@ TEST_F(WindowsFileSystemTest, PathsLongerThanTheOldLimitWork) {
   for (std::string left = song; left.size() > dir.str().size(); left.resize(left.rfind('/'))) {
     fs::remove(fs::path(LR"(\\?\)" + testing::Utf8Path(left).make_preferred().wstring()));
   }
+}
+
+// The letters of every script that has case, as CompareStringOrdinal has them; the ASCII rule of
+// other systems would keep each pair apart.
+TEST_F(WindowsFileSystemTest, NamesAreOneWhateverTheCaseOfTheirLetters) {
+  const char* const same[][2] = {
+      {"Été.KIV", "été.kiv"}, {"Ωmega.kiv", "ωMEGA.KIV"}, {"ＺＥＮ角.KIV", "ｚｅｎ角.kiv"},
+      {"_é.KIV", "_É.KIV"},   {"SONG.KIV", "song.kiv"},
+  };
+  for (const auto& pair : same) {
+    EXPECT_EQ(files.CompareNames(pair[0], pair[1], Charset::kUtf8), 0) << pair[0] << " " << pair[1];
+  }
+  const char* const apart[][2] = {{"é.KIV", "e.KIV"}, {"角.KIV", "用.KIV"}, {"A.KIV", "B.KIV"}};
+  for (const auto& pair : apart) {
+    const int order = files.CompareNames(pair[0], pair[1], Charset::kUtf8);
+    EXPECT_NE(order, 0) << pair[0] << " " << pair[1];
+    EXPECT_EQ(files.CompareNames(pair[1], pair[0], Charset::kUtf8), -order);
+  }
+}
+
+TEST_F(WindowsFileSystemTest, PatternsFindNamesWhateverTheCaseOfTheirLetters) {
+  for (const char* name : {"Été.KIV", "Ωmega.kiv", "ＺＥＮ角.KIV", "other.KIV"}) {
+    dir.Write(name, "x");
+  }
+  EXPECT_EQ(files.FindFiles(At("été.KIV"), SearchMask::kFiles), Names{"Été.KIV"});
+  EXPECT_EQ(files.FindFiles(At("ωMEGA.KIV"), SearchMask::kFiles), Names{"Ωmega.kiv"});
+  EXPECT_EQ(files.FindFiles(At("ｚｅｎ*.kiv"), SearchMask::kFiles), Names{"ＺＥＮ角.KIV"});
+  EXPECT_EQ(files.FindFiles(At("?TÉ.*"), SearchMask::kFiles), Names{"Été.KIV"});
+}
+
+TEST_F(WindowsFileSystemTest, OutputsWhoseNamesDifferInCaseAloneAreOne) {
+  WrittenOutputs written(files, Charset::kUtf8);
+  written.Record("C:/m/_é.KIV", "C:/m/Xé.KIV");
+  EXPECT_EQ(written.WrittenFrom("C:/M/_É.kiv"), "C:/m/Xé.KIV");
+  EXPECT_EQ(written.WrittenFrom("C:/m/_e.KIV"), std::nullopt);
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include "platform/environment.h"
 #include "platform/posix/breaks.h"
 #include "platform/posix/terminal_events.h"
+#include "platform/shared/both_writers.h"
 #include "platform/shared/breaks.h"
 #include "screen/line_writer.h"
 #include "screen/screen_renderer.h"
@@ -24,29 +26,6 @@ bool TermShowsScreen(const std::vector<std::string>& environment) {
 }
 
 }  // namespace
-
-// The screen or the lines on the terminal, and the lines for the output beside them.
-class TerminalConsole::BothWriters final : public ConsoleObserver {
- public:
-  BothWriters(ConsoleObserver& terminal, ConsoleObserver& transcript)
-      : terminal_(terminal), transcript_(transcript) {}
-  void CharacterPlaced(const PlacedCharacter& placed) override {
-    terminal_.CharacterPlaced(placed);
-    transcript_.CharacterPlaced(placed);
-  }
-  void LineFeed() override {
-    terminal_.LineFeed();
-    transcript_.LineFeed();
-  }
-  void Scrolled() override {
-    terminal_.Scrolled();
-    transcript_.Scrolled();
-  }
-
- private:
-  ConsoleObserver& terminal_;
-  ConsoleObserver& transcript_;
-};
 
 TerminalSettings TerminalSettingsFor(const std::vector<std::string>& environment, Charset charset,
                                      int outputFd) {
@@ -66,7 +45,10 @@ int OpenScreenTerminal(int inputFd, int outputFd) {
 }
 
 TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalSettings settings)
-    : outputFd_(outputFd), model_(settings.charset), keys_(inputFd) {
+    : outputFd_(outputFd),
+      tooSmallNotice_(std::move(settings.tooSmallNotice)),
+      model_(settings.charset),
+      keys_(inputFd) {
   bool outputIsTerminal = isatty(outputFd) == 1;
   bool showsScreen = !settings.plainOutput;
   if (outputIsTerminal) {

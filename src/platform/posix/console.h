@@ -26,6 +26,7 @@
 
 namespace fmwiden {
 
+class BothWriters;
 class LineWriter;
 class ScreenRenderer;
 
@@ -35,6 +36,8 @@ struct TerminalSettings {
   bool noColour = false;     // no colours and no blink (reverse video stays)
   int screenFd = -1;         // the terminal for the screen when the output is none; -1: none
   bool plainScreen = false;  // lines only on screenFd too: TERM is unset, empty or "dumb"
+  // Shown in place of the screen while the terminal is too small (UTF-8, the user's language).
+  std::string tooSmallNotice = "８０×２４文字以上が必要です";
 };
 
 // plainOutput when outputFd is not a terminal or TERM is unset, empty or "dumb", plainScreen for
@@ -73,7 +76,6 @@ class TerminalConsole final : public Console, public Keyboard {
   void SkipRestOfLine() override { keys_.SkipRestOfLine(); }
 
  private:
-  class BothWriters;
   // kBackground: the run is not in the terminal's foreground, and nothing is drawn there until
   // it is.
   enum class ScreenState : unsigned char { kShown, kNotice, kGivenBack, kBackground };
@@ -97,6 +99,7 @@ class TerminalConsole final : public Console, public Keyboard {
   void Write(int fd, std::string& output, bool& broken, bool mayThrow);
 
   int outputFd_;
+  std::string tooSmallNotice_;
   int screenFd_ = -1;  // the terminal that shows the screen or the lines; -1: none
   ConsoleScreen model_;
   std::unique_ptr<ScreenRenderer> renderer_;  // screen mode only

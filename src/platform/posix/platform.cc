@@ -8,6 +8,7 @@
 #include <clocale>
 #include <optional>
 
+#include "platform/environment.h"
 #include "platform/posix/breaks.h"
 #include "platform/posix/console.h"
 #include "platform/posix/file_system.h"
@@ -44,17 +45,22 @@ class PosixPlatform final : public Platform {
       : arguments_(argv + 1, argv + argc),
         environment_(EnvironmentEntries()),
         charset_(charset),
+        messages_(CatalogueFor(MessageLanguage(ExactEnvValue(environment_, "LANGUAGE"),
+                                               MessagesLocale(environment_)))),
         files_(charset) {}
 
   const std::vector<std::string>& Arguments() const override { return arguments_; }
   const std::vector<std::string>& Environment() const override { return environment_; }
   Charset NameEncoding() const override { return charset_; }
+  std::string ManualReference() const override { return "man fmwiden"; }
+  const Catalogue& Messages() const override { return messages_; }
   Console& TakeConsole() override {
     if (!terminal_) {
       TerminalSettings settings = TerminalSettingsFor(environment_, charset_, STDOUT_FILENO);
       // Questions and the editor go to the terminal the keys come from, even when the output does
       // not.
       settings.screenFd = OpenScreenTerminal(STDIN_FILENO, STDOUT_FILENO);
+      settings.tooSmallNotice = messages_.Translate("８０×２４文字以上が必要です");
       terminal_.emplace(STDIN_FILENO, STDOUT_FILENO, settings);
     }
     return *terminal_;
@@ -72,6 +78,7 @@ class PosixPlatform final : public Platform {
   std::vector<std::string> arguments_;
   std::vector<std::string> environment_;
   Charset charset_;
+  Catalogue messages_;
   PosixFileSystem files_;
   std::optional<TerminalConsole> terminal_;
 };

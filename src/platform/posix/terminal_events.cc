@@ -22,9 +22,6 @@ volatile sig_atomic_t resized = 0;
 
 constexpr int kTerminalSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
-// Shown instead of the screen while the terminal is too small for it.
-constexpr std::string_view kNeedsLargerTerminal = "８０×２４文字以上が必要です";
-
 void OnTerminalSignal(int signalNumber) {
   if (signalNumber == SIGTSTP) stopRequested = 1;
   if (signalNumber == SIGCONT) resumed = 1;
@@ -157,9 +154,8 @@ void TerminalConsole::TakeScreenAgain() {
     renderer_->Redraw();
     state_ = ScreenState::kShown;
   } else {
-    std::string notice(kNeedsLargerTerminal);
-    renderer_->ShowNotice(model_.charset() == Charset::kUtf8 ? SjisToUtf8(Sjis(notice).Bytes())
-                                                             : Sjis(notice).Bytes());
+    const std::string notice = Sjis(tooSmallNotice_).Bytes();
+    renderer_->ShowNotice(model_.charset() == Charset::kUtf8 ? SjisToUtf8(notice) : notice);
     state_ = ScreenState::kNotice;
   }
 }

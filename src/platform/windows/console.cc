@@ -1,9 +1,9 @@
 #include "platform/windows/console.h"
 
 #include "platform/environment.h"
+#include "platform/shared/both_writers.h"
 #include "platform/shared/breaks.h"
 #include "platform/windows/breaks.h"
-#include "platform/windows/wide_text.h"
 #include "screen/line_writer.h"
 #include "screen/screen_renderer.h"
 
@@ -13,6 +13,12 @@ namespace {
 bool NoColour(const std::vector<std::string>& environment) {
   auto noColour = ExactEnvValue(environment, "NO_COLOR");
   return noColour && !noColour->empty();
+}
+
+bool IsConsole(HANDLE handle, DWORD* mode = nullptr) {
+  DWORD ignored = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         GetConsoleMode(handle, mode != nullptr ? mode : &ignored) != 0;
 }
 
 struct WindowSize {
@@ -32,30 +38,63 @@ WindowSize SizeOf(HANDLE output) {
 
 }  // namespace
 
-WindowsConsole::WindowsConsole(HANDLE input, HANDLE output,
+ScreenPlace ScreenPlaceFor(bool inputIsConsole, bool outputIsConsole) {
+  if (outputIsConsole) return ScreenPlace::kOutput;
+  return inputIsConsole ? ScreenPlace::kConsoleWindow : ScreenPlace::kNone;
+}
+
+HANDLE OpenScreenConsole(HANDLE input, HANDLE output) {
+  if (ScreenPlaceFor(IsConsole(input), IsConsole(output)) != ScreenPlace::kConsoleWindow) {
+    return INVALID_HANDLE_VALUE;
+  }
+  HANDLE screen =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (screen != INVALID_HANDLE_VALUE && !IsConsole(screen)) {
+    CloseHandle(screen);
+    return INVALID_HANDLE_VALUE;
+  }
+  return screen;
+}
+
+WindowsConsole::WindowsConsole(HANDLE input, HANDLE output, HANDLE screen,
                                const std::vector<std::string>& environment)
-    : output_(output), model_(Charset::kUtf8), keys_(input) {
+    : model_(Charset::kUtf8), keys_(input) {
   DWORD mode = 0;
-  outputIsConsole_ = output_ != INVALID_HANDLE_VALUE && GetConsoleMode(output_, &mode) != 0;
-  bool sequences = false;
-  if (outputIsConsole_) {
-    savedOutputMode_ = mode;
-    sequences = SetConsoleMode(output_, mode | ENABLE_PROCESSED_OUTPUT |
-                                            ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-  }
-  if (keys_.console() && outputIsConsole_) {
-    KeepConsoleModes(keys_.handle(), keys_.savedMode(), output_, savedOutputMode_);
-  }
-  WindowSize size = outputIsConsole_ ? SizeOf(output_) : WindowSize{};
-  fitsFullScreen_ =
-      !outputIsConsole_ || (size.columns >= kScreenColumns && size.rows >= kLeastRows);
-  if (sequences && size.columns >= kScreenColumns) {
-    renderer_ = std::make_unique<ScreenRenderer>(model_.cells(), Charset::kUtf8,
-                                                 NoColour(environment), size.rows);
-    model_.SetObserver(renderer_.get());
+  const bool outputIsConsole = IsConsole(output, &mode);
+  if (outputIsConsole) {
+    screen_ = output;
   } else {
-    lineWriter_ = std::make_unique<LineWriter>(lineOutput_);
-    model_.SetObserver(lineWriter_.get());
+    if (IsConsole(screen, &mode)) screen_ = screen;
+    transcriptSink_.emplace(output);
+    transcriptText_.emplace(*transcriptSink_, false);
+    transcriptWriter_ = std::make_unique<LineWriter>(transcript_);
+  }
+
+  ConsoleObserver* screenObserver = nullptr;
+  if (screen_ != INVALID_HANDLE_VALUE) {
+    savedScreenMode_ = mode;
+    screenSink_.emplace(screen_);
+    screenText_.emplace(*screenSink_, true);
+    const bool sequences = SetConsoleMode(screen_, mode | ENABLE_PROCESSED_OUTPUT |
+                                                       ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    if (keys_.console()) KeepConsoleModes(keys_.handle(), keys_.savedMode(), screen_, mode);
+    const WindowSize size = SizeOf(screen_);
+    fitsFullScreen_ = size.columns >= kScreenColumns && size.rows >= kLeastRows;
+    if (sequences && size.columns >= kScreenColumns) {
+      renderer_ = std::make_unique<ScreenRenderer>(model_.cells(), Charset::kUtf8,
+                                                   NoColour(environment), size.rows);
+      screenObserver = renderer_.get();
+    } else {
+      screenLineWriter_ = std::make_unique<LineWriter>(screenLines_);
+      screenObserver = screenLineWriter_.get();
+    }
+  }
+  if (screenObserver && transcriptWriter_) {
+    bothWriters_ = std::make_unique<BothWriters>(*screenObserver, *transcriptWriter_);
+    model_.SetObserver(bothWriters_.get());
+  } else {
+    model_.SetObserver(screenObserver ? screenObserver : transcriptWriter_.get());
   }
 }
 
@@ -71,16 +110,18 @@ void WindowsConsole::Restore() {
     renderer_->LeaveScreen();
     renderer_->output() += kShowCursor;
   }
-  if (lineWriter_) lineWriter_->EndOpenLine();
+  if (screenLineWriter_) screenLineWriter_->EndOpenLine();
   Flush();
-  if (outputIsConsole_) SetConsoleMode(output_, savedOutputMode_);
+  if (screenText_) screenText_->Finish();
+  if (transcriptText_) transcriptText_->Finish();
+  if (screen_ != INVALID_HANDLE_VALUE) SetConsoleMode(screen_, savedScreenMode_);
   ForgetConsoleModes();
 }
 
 void WindowsConsole::ClearScreen() {
   model_.Clear();
   if (renderer_) renderer_->Clear();
-  if (lineWriter_) lineWriter_->EndOpenLine();
+  EndOpenLines();
 }
 
 void WindowsConsole::HideCursor() {
@@ -94,7 +135,12 @@ void WindowsConsole::ShowCursor() {
 void WindowsConsole::GotoXY(int column, int row) {
   model_.MoveTo(column, row);
   if (renderer_) renderer_->Claim();
-  if (lineWriter_) lineWriter_->EndOpenLine();
+  EndOpenLines();
+}
+
+void WindowsConsole::EndOpenLines() {
+  if (screenLineWriter_) screenLineWriter_->EndOpenLine();
+  if (transcriptWriter_) transcriptWriter_->EndOpenLine();
 }
 
 void WindowsConsole::PutString(const Text& text) {
@@ -131,40 +177,18 @@ std::optional<Key> WindowsConsole::ReadKey() {
   }
 }
 
+// A console or output that fails (a closed pipe, a console gone) takes nothing more; the other
+// goes on.
 void WindowsConsole::Flush() {
-  std::string& output = renderer_ ? renderer_->output() : lineOutput_;
-  if (renderer_) renderer_->PlaceCursor(model_.column(), model_.row());
-  if (!output.empty() && !outputBroken_) Write(output);
-  output.clear();
-}
-
-// The console takes UTF-16, whatever its code page; a redirected output gets the UTF-8 bytes.
-void WindowsConsole::Write(const std::string& output) {
-  if (outputIsConsole_) {
-    std::wstring wide = WideFromUtf8(output);
-    size_t written = 0;
-    while (written < wide.size()) {
-      DWORD count = 0;
-      if (!WriteConsoleW(output_, wide.data() + written, static_cast<DWORD>(wide.size() - written),
-                         &count, nullptr) ||
-          count == 0) {
-        outputBroken_ = true;
-        return;
-      }
-      written += count;
-    }
-    return;
+  if (screenText_) {
+    std::string& output = renderer_ ? renderer_->output() : screenLines_;
+    if (renderer_) renderer_->PlaceCursor(model_.column(), model_.row());
+    screenText_->Write(output);
+    output.clear();
   }
-  size_t written = 0;
-  while (written < output.size()) {
-    DWORD count = 0;
-    if (!WriteFile(output_, output.data() + written, static_cast<DWORD>(output.size() - written),
-                   &count, nullptr) ||
-        count == 0) {
-      outputBroken_ = true;  // a closed pipe: the rest cannot be shown
-      return;
-    }
-    written += count;
+  if (transcriptText_) {
+    transcriptText_->Write(transcript_);
+    transcript_.clear();
   }
 }
 

@@ -4,7 +4,12 @@
 // Screen mode (a console of at least 80 columns that takes VT sequences): the console owns the
 // top-left 80 x 25 cells of the window and shows there what the console model holds, with the
 // same sequences and glyphs as on a terminal. Line mode: no escape sequence at all; messages come
-// out as lines of UTF-8 text, and clearing, cursor placement and cursor visibility write nothing.
+// out as lines of text, and clearing, cursor placement and cursor visibility write nothing.
+//
+// The screen console is the output when that is a console. When the output is a file or a pipe
+// and keys come from the console, it is the console window itself (CONOUT$, ScreenPlaceFor): the
+// user sees questions, pauses and the editor there, while the output still gets the plain lines.
+// Text to a console goes as UTF-16, to a file or pipe as UTF-8 with CR LF (standard_text.h).
 #pragma once
 
 #include <windows.h>
@@ -16,19 +21,32 @@
 
 #include "platform/console.h"
 #include "platform/windows/key_reader.h"
+#include "platform/windows/standard_text.h"
 #include "screen/console_screen.h"
 #include "screen/keyboard.h"
 
 namespace fmwiden {
 
+class BothWriters;
 class LineWriter;
 class ScreenRenderer;
 
+// Where the screen is shown: on the output when that is a console; on the console window when
+// only the keys come from it (the output is redirected); nowhere when neither is a console.
+enum class ScreenPlace { kOutput, kConsoleWindow, kNone };
+ScreenPlace ScreenPlaceFor(bool inputIsConsole, bool outputIsConsole);
+
+// The console window (CONOUT$) for the screen when ScreenPlaceFor says so, opened for the caller,
+// who closes it; INVALID_HANDLE_VALUE otherwise.
+HANDLE OpenScreenConsole(HANDLE input, HANDLE output);
+
 class WindowsConsole final : public Console, public Keyboard {
  public:
-  // `environment` holds NAME=VALUE entries: NO_COLOR set and not empty leaves out colours and
-  // blink.
-  WindowsConsole(HANDLE input, HANDLE output, const std::vector<std::string>& environment);
+  // `screen`: the console window when the output is none (OpenScreenConsole), or
+  // INVALID_HANDLE_VALUE. `environment` holds NAME=VALUE entries: NO_COLOR set and not empty
+  // leaves out colours and blink.
+  WindowsConsole(HANDLE input, HANDLE output, HANDLE screen,
+                 const std::vector<std::string>& environment);
   ~WindowsConsole() override;
   WindowsConsole(const WindowsConsole&) = delete;
   WindowsConsole& operator=(const WindowsConsole&) = delete;
@@ -55,18 +73,23 @@ class WindowsConsole final : public Console, public Keyboard {
   void SkipRestOfLine() override { keys_.SkipRestOfLine(); }
 
  private:
+  void EndOpenLines();
   void Flush();
-  void Write(const std::string& output);
 
-  HANDLE output_;
-  bool outputIsConsole_ = false;
-  DWORD savedOutputMode_ = 0;
+  HANDLE screen_ = INVALID_HANDLE_VALUE;  // the console that shows the screen or its lines
+  DWORD savedScreenMode_ = 0;
+  std::optional<HandleSink> screenSink_;
+  std::optional<StandardText> screenText_;
+  std::optional<HandleSink> transcriptSink_;  // the output, when it is no console
+  std::optional<StandardText> transcriptText_;
   ConsoleScreen model_;
   std::unique_ptr<ScreenRenderer> renderer_;  // screen mode only
-  std::unique_ptr<LineWriter> lineWriter_;    // line mode only
-  std::string lineOutput_;
+  std::string screenLines_;                   // line mode on the console
+  std::string transcript_;                    // the lines for an output that is no console
+  std::unique_ptr<LineWriter> screenLineWriter_;
+  std::unique_ptr<LineWriter> transcriptWriter_;
+  std::unique_ptr<BothWriters> bothWriters_;
   bool fitsFullScreen_ = true;
-  bool outputBroken_ = false;
   bool restored_ = false;
   KeyReader keys_;
 };

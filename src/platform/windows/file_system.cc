@@ -129,6 +129,30 @@ class WindowsInputFile final : public InputFile {
 
 }  // namespace
 
+int CompareNamesAsWindows(std::string_view a, std::string_view b) {
+  const std::wstring wideA = WideFromUtf8(a);
+  const std::wstring wideB = WideFromUtf8(b);
+  switch (CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
+                               static_cast<int>(wideB.size()), TRUE)) {
+    case CSTR_LESS_THAN:
+      return -1;
+    case CSTR_GREATER_THAN:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+bool SameCharacterAsWindows(std::string_view a, std::string_view b) {
+  // Most names are ASCII: their letters need no call.
+  if (a.size() == 1 && b.size() == 1) return SameCharacterIgnoringCase(a, b);
+  return CompareNamesAsWindows(a, b) == 0;
+}
+
+int WindowsFileSystem::CompareNames(std::string_view a, std::string_view b, Charset) const {
+  return CompareNamesAsWindows(a, b);
+}
+
 void ThrowSystemError(std::string_view path, unsigned long error, FileAccess access) {
   throw FileError(std::string(path), SystemErrorText(error), access);
 }
@@ -220,7 +244,9 @@ std::vector<std::string> WindowsFileSystem::FindFiles(std::string_view pattern, 
     std::string name = Utf8FromWide(entry.cFileName);
     if (name == "." || name == "..") continue;
     if (mask == SearchMask::kFiles && !Admitted(entry, name, wildcards)) continue;
-    if (MatchesPattern(name, last, Charset::kUtf8)) found.push_back(std::move(name));
+    if (MatchesPattern(name, last, Charset::kUtf8, SameCharacterAsWindows)) {
+      found.push_back(std::move(name));
+    }
   } while (FindNextFileW(handle, &entry));
   FindClose(handle);
   std::sort(found.begin(), found.end());

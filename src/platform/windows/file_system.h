@@ -27,11 +27,19 @@ class WindowsFileSystem final : public FileSystem {
   void KeepBackup(std::string_view path, std::string_view backup) override;
   bool IsSlashPath(std::string_view token) override;
   std::string MakeAbsolute(std::string_view path, std::string_view cwd) override;
+  // The rule of NTFS (CompareNamesAsWindows); the encoding is UTF-8 here whatever is passed.
+  int CompareNames(std::string_view a, std::string_view b, Charset nameEncoding) const override;
 
  private:
   unsigned temporaryCount_ = 0;        // makes the temporary names of one process differ
   std::vector<uint8_t> outputBuffer_;  // lent to the output being written
 };
+
+// Names without regard to case as Windows compares them (CompareStringOrdinal with case ignored,
+// the rule of NTFS): É and é, Ω and ω, Ｚ and ｚ are one letter each. UTF-8 texts.
+int CompareNamesAsWindows(std::string_view a, std::string_view b);
+// The same for two characters, one each: the character rule of the wildcard match.
+bool SameCharacterAsWindows(std::string_view a, std::string_view b);
 
 // The reason given for a directory where a file is wanted; Windows has no words of its own for it.
 inline constexpr const char* kIsDirectory = "Is a directory";

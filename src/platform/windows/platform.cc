@@ -7,9 +7,11 @@
 #include <iostream>
 #include <optional>
 
+#include "platform/environment.h"
 #include "platform/windows/breaks.h"
 #include "platform/windows/console.h"
 #include "platform/windows/file_system.h"
+#include "platform/windows/standard_text.h"
 #include "platform/windows/wide_text.h"
 
 namespace fmwiden {
@@ -42,24 +44,63 @@ std::vector<std::string> EnvironmentEntries() {
   return environment;
 }
 
+// The folder of fmwiden.exe, where the manual stands beside it, with "\\" separators.
+std::string ManualBesideProgram() {
+  std::wstring path(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return "fmwiden.html";
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const size_t folderEnd = path.find_last_of(L"\\/");
+  path.resize(folderEnd == std::wstring::npos ? 0 : folderEnd + 1);
+  return Utf8FromWide(path) + "fmwiden.html";
+}
+
+// The language of the user interface: Japanese, or English for any other.
+std::string_view UserInterfaceLanguage() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? "ja" : "en";
+}
+
 class WindowsPlatform final : public Platform {
  public:
   WindowsPlatform()
       : arguments_(CommandLineArguments()),
         environment_(EnvironmentEntries()),
-        savedOutputCodePage_(GetConsoleOutputCP()) {
-    // What goes out through the C++ streams (the diagnostics, --help) is UTF-8 bytes.
-    if (savedOutputCodePage_ != 0) SetConsoleOutputCP(CP_UTF8);
+        messages_(CatalogueFor(
+            MessageLanguage(ExactEnvValue(environment_, "LANGUAGE"), UserInterfaceLanguage()))),
+        standardOutput_(GetStdHandle(STD_OUTPUT_HANDLE)),
+        standardError_(GetStdHandle(STD_ERROR_HANDLE)) {
+    // The C++ streams (the diagnostics, --help, the reports) write through standard_text.h, so
+    // that the console's code page is never needed nor changed.
+    savedOutputBuffer_ = std::cout.rdbuf(&standardOutput_);
+    savedErrorBuffer_ = std::cerr.rdbuf(&standardError_);
   }
-  ~WindowsPlatform() override { Restore(); }
+  ~WindowsPlatform() override {
+    Restore();
+    console_.reset();
+    std::cout.rdbuf(savedOutputBuffer_);
+    std::cerr.rdbuf(savedErrorBuffer_);
+    if (screen_ != INVALID_HANDLE_VALUE) CloseHandle(screen_);
+  }
 
   const std::vector<std::string>& Arguments() const override { return arguments_; }
   const std::vector<std::string>& Environment() const override { return environment_; }
   Charset NameEncoding() const override { return Charset::kUtf8; }
+  std::string ManualReference() const override { return ManualBesideProgram(); }
+  const Catalogue& Messages() const override { return messages_; }
   Console& TakeConsole() override {
     if (!console_) {
-      console_.emplace(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
-                       environment_);
+      HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+      HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+      // Questions and the editor go to the console the keys come from, even when the output
+      // does not.
+      screen_ = OpenScreenConsole(input, output);
+      console_.emplace(input, output, screen_, environment_);
     }
     return *console_;
   }
@@ -72,14 +113,18 @@ class WindowsPlatform final : public Platform {
     if (console_) console_->Restore();
     std::cout.flush();
     std::cerr.flush();
-    if (savedOutputCodePage_ != 0) SetConsoleOutputCP(savedOutputCodePage_);
   }
 
  private:
   std::vector<std::string> arguments_;
   std::vector<std::string> environment_;
-  UINT savedOutputCodePage_;
+  Catalogue messages_;
+  StandardStreamBuffer standardOutput_;
+  StandardStreamBuffer standardError_;
+  std::streambuf* savedOutputBuffer_ = nullptr;
+  std::streambuf* savedErrorBuffer_ = nullptr;
   WindowsFileSystem files_;
+  HANDLE screen_ = INVALID_HANDLE_VALUE;
   std::optional<WindowsConsole> console_;
 };
 

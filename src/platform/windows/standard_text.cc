@@ -1,0 +1,131 @@
+#include "platform/windows/standard_text.h"
+
+#include "platform/windows/wide_text.h"
+
+namespace fmwiden {
+namespace {
+
+// The length of the UTF-8 sequence that this byte begins; 1 for a byte that begins none.
+size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+  if (lead >= 0xC2) return 2;
+  return 1;
+}
+
+// Where the complete characters of the text end: a last sequence that lacks bytes is left out.
+size_t CompleteEnd(std::string_view text) {
+  for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    return SequenceLength(byte) > back ? text.size() - back : text.size();
+  }
+  return text.size();
+}
+
+}  // namespace
+
+HandleSink::HandleSink(HANDLE handle) : handle_(handle) {
+  DWORD mode = 0;
+  console_ =
+      handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE && GetConsoleMode(handle_, &mode) != 0;
+}
+
+bool HandleSink::WriteWide(std::wstring_view text) {
+  while (!text.empty()) {
+    DWORD count = 0;
+    if (!WriteConsoleW(handle_, text.data(), static_cast<DWORD>(text.size()), &count, nullptr) ||
+        count == 0) {
+      return false;
+    }
+    text.remove_prefix(count);
+  }
+  return true;
+}
+
+bool HandleSink::WriteBytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD count = 0;
+    if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) ||
+        count == 0) {
+      return false;
+    }
+    bytes.remove_prefix(count);
+  }
+  return true;
+}
+
+bool StandardText::Write(std::string_view utf8) {
+  if (broken_) return false;
+  if (!console_) return Put(utf8);
+  std::string text = std::move(waiting_);
+  waiting_.clear();
+  text.append(utf8);
+  const size_t end = CompleteEnd(text);
+  waiting_ = text.substr(end);
+  return Put(std::string_view(text).substr(0, end));
+}
+
+bool StandardText::Finish() {
+  if (broken_ || waiting_.empty()) return !broken_;
+  std::string rest = std::move(waiting_);
+  waiting_.clear();
+  return Put(rest);
+}
+
+bool StandardText::Put(std::string_view utf8) {
+  if (utf8.empty()) return true;
+  bool written = false;
+  if (console_) {
+    written = sink_.WriteWide(WideFromUtf8(utf8));
+  } else {
+    std::string bytes;
+    bytes.reserve(utf8.size() + utf8.size() / 16);
+    for (char c : utf8) {
+      if (c == '\n' && !afterCr_) bytes += '\r';
+      bytes += c;
+      afterCr_ = c == '\r';
+    }
+    written = sink_.WriteBytes(bytes);
+  }
+  broken_ = !written;
+  return written;
+}
+
+StandardStreamBuffer::StandardStreamBuffer(HANDLE handle)
+    : sink_(handle), text_(sink_, sink_.console()) {
+  setp(buffer_, buffer_ + sizeof buffer_);
+}
+
+StandardStreamBuffer::~StandardStreamBuffer() {
+  sync();
+  text_.Finish();
+}
+
+StandardStreamBuffer::int_type StandardStreamBuffer::overflow(int_type c) {
+  if (sync() != 0) return traits_type::eof();
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  return c;
+}
+
+std::streamsize StandardStreamBuffer::xsputn(const char* text, std::streamsize count) {
+  if (count >= epptr() - pptr()) {
+    if (sync() != 0) return 0;
+    if (count >= epptr() - pptr()) {
+      return text_.Write(std::string_view(text, static_cast<size_t>(count))) ? count : 0;
+    }
+  }
+  traits_type::copy(pptr(), text, static_cast<size_t>(count));
+  pbump(static_cast<int>(count));
+  return count;
+}
+
+int StandardStreamBuffer::sync() {
+  const std::string_view held(pbase(), static_cast<size_t>(pptr() - pbase()));
+  setp(buffer_, buffer_ + sizeof buffer_);
+  return text_.Write(held) ? 0 : -1;
+}
+
+}  // namespace fmwiden
