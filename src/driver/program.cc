@@ -81,8 +81,7 @@ class BatchSummary {
 // The questions that met the end of standard input, and which option would have spared them.
 void WarnOfUnansweredQuestions(const RunContext& run, Services& services) {
   if (run.filesUnanswered == 0) return;
-  std::string line = "standard input ended at a question: " +
-                     std::to_string(run.filesUnanswered) +
+  std::string line = "standard input ended at a question: " + std::to_string(run.filesUnanswered) +
                      (run.filesUnanswered == 1 ? " file" : " files") + " not converted";
   if (run.batchQuestionUnanswered && run.already86QuestionUnanswered) {
     line += "; /P and /X convert without asking";

@@ -119,12 +119,12 @@ Refusal OutputIsInputRefusal(const Catalogue& catalogue) {
 Refusal WrittenEarlierRefusal(const Catalogue& catalogue, std::string_view output,
                               std::string_view earlier) {
   const std::string out(output), from(earlier);
-  return RefusedWith(
-      Sjis("\r\n\r\n\x1b[5;37m   ") +
-          catalogue.Say("出力ファイル名が、先に変換した次のファイルと同じです") +
-          Sjis("\x1b[m\r\n   \x1b[33m") + SystemText(earlier) + Sjis("\x1b[m\r\n\r\n\r\n"),
-      kExitFileError, FileOutcome::kFailed,
-      "its output " + out + " is written from " + from + " earlier in this run");
+  return RefusedWith(Sjis("\r\n\r\n\x1b[5;37m   ") +
+                         catalogue.Say("出力ファイル名が、先に変換した次のファイルと同じです") +
+                         Sjis("\x1b[m\r\n   \x1b[33m") + SystemText(earlier) +
+                         Sjis("\x1b[m\r\n\r\n\r\n"),
+                     kExitFileError, FileOutcome::kFailed,
+                     "its output " + out + " is written from " + from + " earlier in this run");
 }
 
 Refusal NotConvertedRefusal(const Catalogue& catalogue, int exitCode, std::string_view about,
