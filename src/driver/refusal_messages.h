@@ -22,6 +22,7 @@ enum class FileOutcome {
   kLarge86,  // a large song converted before
   kNoFm1,
   kOutputIsInput,
+  kOutputIsSong,  // a song not converted yet stands at the output's name
   kFailed,  // a file could not be read or written, or the output was written earlier in the run
 };
 
@@ -58,6 +59,7 @@ std::string FailedLine(const FileError& error);
 // `catalogue`.
 Refusal Large86Refusal(const Catalogue& catalogue);
 Refusal NotSongRefusal(const Catalogue& catalogue, std::string_view input);
+Refusal TooLargeRefusal(const Catalogue& catalogue, std::string_view input);  // above 16 MiB
 Refusal DamagedRefusal(const Catalogue& catalogue, SongRefusal defect);
 Refusal NoFm1Refusal(const Catalogue& catalogue);
 Refusal OutputIsInputRefusal(const Catalogue& catalogue);
@@ -66,6 +68,8 @@ Refusal WrittenEarlierRefusal(const Catalogue& catalogue, std::string_view outpu
 // A question about the song (about: what it asks of, "already 86 data"; empty for the question
 // of a batch with pauses) that was not answered Y: answered N, unasked with messages off, or met
 // by the end of the input.
+// The file at the output's name is a song not converted yet (magic KIv or Tam), someone's own.
+Refusal OutputIsSongRefusal(const Catalogue& catalogue, std::string_view output);
 Refusal NotConvertedRefusal(const Catalogue& catalogue, int exitCode, std::string_view about,
                             Answer answer);
 
