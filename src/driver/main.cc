@@ -1,4 +1,6 @@
 // The program's entry: the console, keyboard and file system of this system around the run.
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -14,11 +16,37 @@ namespace {
 // sysexits.h's EX_SOFTWARE: the program met a fault of its own.
 constexpr int kExitInternalFault = 70;
 
+constexpr const char* kOutOfMemory =
+    "fmwiden: out of memory: the run needs more memory than the system gives it\n";
+
+// Memory kept from the start for the moment it runs out: given back by the first allocation that
+// fails, so that the exception saying so can still be made (without it, a limit near what the
+// program needs to start would leave no room for the exception either, and end in an abort).
+void* reserve = nullptr;
+
+[[noreturn]] void OutOfMemory() {
+  std::free(reserve);
+  reserve = nullptr;
+  throw std::bad_alloc();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::unique_ptr<fmwiden::Platform> platform =
-      fmwiden::StartPlatform(argc, argv, fmwiden::kExitBreak);
+  // Taken without the means of exceptions: where not even this is to be had, nothing is.
+  reserve = std::malloc(64 * 1024);
+  if (reserve == nullptr) {
+    std::fputs(kOutOfMemory, stderr);
+    return fmwiden::kExitFileError;
+  }
+  std::set_new_handler(OutOfMemory);
+  std::unique_ptr<fmwiden::Platform> platform;
+  try {
+    platform = fmwiden::StartPlatform(argc, argv, fmwiden::kExitBreak);
+  } catch (const std::bad_alloc&) {
+    std::cerr << kOutOfMemory;
+    return fmwiden::kExitFileError;
+  }
   if (fmwiden::LongOption option = fmwiden::FindLongOption(platform->Arguments());
       option != fmwiden::LongOption::kNone) {
     return fmwiden::AnswerLongOption(option, platform->NameEncoding(), platform->ManualReference(),
@@ -42,7 +70,7 @@ int main(int argc, char** argv) {
     // A limit of the machine or of the process (ulimit -v), not a fault of the program.
     platform->Restore();
     std::cerr << warnings.HeldLines();
-    std::cerr << "fmwiden: out of memory: the run needs more memory than the system gives it\n";
+    std::cerr << kOutOfMemory;
     return fmwiden::kExitFileError;
   } catch (const std::exception& fault) {
     services.console.Restore();

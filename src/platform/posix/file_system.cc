@@ -321,9 +321,11 @@ std::vector<std::string> PosixFileSystem::FindFiles(std::string_view pattern, Se
 
   std::vector<std::string> found;
   DIR* listing = OpenListing(Locate(directory.empty() ? "." : directory));
-  // Out of memory is no empty directory: the run ends as it does for any allocation.
-  if (listing == nullptr && errno == ENOMEM) throw std::bad_alloc();
-  if (listing == nullptr) return found;
+  if (listing == nullptr) {
+    // Out of memory is the run's limit, not a folder without matches.
+    if (errno == ENOMEM) throw std::bad_alloc();
+    return found;
+  }
   while (const dirent* entry = readdir(listing)) {
     if (MatchesPattern(entry->d_name, last, nameEncoding_) &&
         Admitted(listing, *entry, mask, wildcards)) {
