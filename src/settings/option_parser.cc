@@ -24,14 +24,15 @@ OptionOutcome SetOutputDirectory(std::string_view token, ConversionSettings& set
     Warn(services, letter + " needs a directory right after it, as in " + letter + "/music/out");
     return OptionOutcome::kBadOutputDirectory;
   }
-  // Shown in the report as the directory is spelled on disk. Held from here on: the directory
-  // checked is the one the outputs go to, whatever its name leads to later.
-  const std::string resolved = services.files.ResolvePath(NativePath(path, services.nameEncoding));
-  if (!services.files.HoldDirectory(resolved)) {
+  // Held from here on: the directory checked is the one the outputs go to, whatever its name
+  // leads to later.
+  const std::string native = NativePath(path, services.nameEncoding);
+  if (!services.files.HoldDirectory(native)) {
     Warn(services, std::string(token) + ": no such directory");
     return OptionOutcome::kBadOutputDirectory;
   }
-  settings.outputDirectory = resolved;
+  // Shown in the report as the directory is spelled on disk.
+  settings.outputDirectory = services.files.ResolvePath(native);
   AddBackslash(settings.outputDirectory);
   return OptionOutcome::kApplied;
 }
