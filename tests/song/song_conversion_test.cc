@@ -237,8 +237,8 @@ TEST(SongConversion, RefusesA86FileThatFitsNeitherForm) {
   };
   SongBytes narrower = output;
   narrower[fm1Label + kLabelEntryCountOffset] = 8;
-  SongBytes cut = output;
-  cut.resize(cut.size() - 20);  // into FM6
+  ASSERT_GT(output.size(), 20u);
+  const SongBytes cut(output.begin(), output.end() - 20);  // into FM6
   SongBytes noTargets = output;
   for (size_t word = 10; word <= 12; ++word) {
     noTargets[kHeaderOffset + 2 * word] = 0;
