@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "text/charset.h"
 
@@ -244,8 +246,32 @@ TEST(TranslationsTest, EveryTextOfTheProgramHasATranslationAndEveryTranslationAT
   }
 }
 
+// The columns that an "Editor: N columns" note gives, if the note has one.
+std::optional<size_t> EditorColumns(const std::string& note) {
+  constexpr std::string_view kLead = "Editor: ";
+  const size_t at = note.find(kLead);
+  if (at == std::string::npos) return std::nullopt;
+  size_t end = at + kLead.size();
+  while (end < note.size() && note[end] >= '0' && note[end] <= '9') ++end;
+  if (end == at + kLead.size() || note.compare(end, 8, " columns") != 0) return std::nullopt;
+  return std::stoul(note.substr(at + kLead.size(), end - at - kLead.size()));
+}
+
+// The two cells of a table row "| `a` | `b` |", if the line is one.
+std::optional<std::pair<std::string, std::string>> TableRow(const std::string& line) {
+  if (!line.starts_with("| `") || !line.ends_with("` |")) return std::nullopt;
+  const size_t middle = line.find("` | `", 3);
+  if (middle == std::string::npos) return std::nullopt;
+  std::string first = line.substr(3, middle - 3);
+  std::string second = line.substr(middle + 5, line.size() - 3 - (middle + 5));
+  if (first.empty() || second.empty() || first.find('`') != std::string::npos ||
+      second.find('`') != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::pair{std::move(first), std::move(second)};
+}
+
 TEST(TranslationsTest, EveryTranslationCanBeShownAndKeepsItsNameAndItsCells) {
-  const std::regex columns(R"(Editor: (\d+) columns)");
   for (const EmbeddedPo& po : EmbeddedPoFiles()) {
     for (const auto& [msgid, entry] : EntriesOf(po)) {
       SCOPED_TRACE(std::string(po.language) + ".po: " + msgid);
@@ -254,9 +280,8 @@ TEST(TranslationsTest, EveryTranslationCanBeShownAndKeepsItsNameAndItsCells) {
       EXPECT_TRUE(Utf8ToSjis(entry.msgstr, sjis)) << entry.msgstr;
       EXPECT_EQ(msgid.find("%s") == std::string::npos,
                 entry.msgstr.find("%s") == std::string::npos);
-      std::smatch cells;
-      if (std::regex_search(entry.note, cells, columns)) {
-        const size_t width = std::stoul(cells[1]);
+      if (std::optional<size_t> columns = EditorColumns(entry.note)) {
+        const size_t width = *columns;
         EXPECT_EQ(Sjis(msgid).Bytes().size(), width) << "the note names the original's columns";
         EXPECT_LE(sjis.size(), width) << entry.msgstr;
       }
@@ -270,11 +295,9 @@ TEST(TranslationsTest, ReadmeShowsTheEnglishTextsOfThePoFile) {
   ASSERT_NE(section, std::string::npos);
   const size_t end = readme.find("\n## ", section + 1);
   std::istringstream lines(readme.substr(section, end - section));
-  const std::regex row(R"(^\| `([^`]+)` \| `([^`]+)` \|$)");
   std::map<std::string, std::string> shown;
   for (std::string line; std::getline(lines, line);) {
-    std::smatch cells;
-    if (std::regex_match(line, cells, row)) shown[cells[1]] = cells[2];
+    if (auto row = TableRow(line)) shown[row->first] = row->second;
   }
   std::map<std::string, std::string> english;
   for (const EmbeddedPo& po : EmbeddedPoFiles()) {
