@@ -220,7 +220,7 @@ case $case_name in
     expected_code=0 run_both --help
     manual="$(dirname "$exe")/fmwiden.html"
     manual="Z:${manual//\//\\}"
-    grep -qF "exit codes: $manual"$'\r' "$root/windows.out" || fail "--help does not name $manual"
+    grep -qxF "    $manual"$'\r' "$root/windows.out" || fail "--help does not name $manual"
     on_console "$root/windows" "$wine" "$exe" --help </dev/null
     console_shows "$(sed 's/\r$//' "$root/windows.out")"
 
