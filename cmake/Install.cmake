@@ -14,13 +14,13 @@ if(WIN32)
   find_program(FMWIDEN_GROFF groff)
   set(manual_html ${CMAKE_CURRENT_BINARY_DIR}/fmwiden.html)
   if(FMWIDEN_GROFF)
-    execute_process(COMMAND ${FMWIDEN_GROFF} -man -Thtml
+    execute_process(COMMAND ${FMWIDEN_GROFF} -k -man -Thtml
       INPUT_FILE ${CMAKE_CURRENT_SOURCE_DIR}/doc/fmwiden.1 OUTPUT_QUIET ERROR_QUIET
       RESULT_VARIABLE groff_html)
   endif()
   if(FMWIDEN_GROFF AND groff_html EQUAL 0)
     add_custom_command(OUTPUT ${manual_html}
-      COMMAND ${FMWIDEN_GROFF} -man -Thtml ${CMAKE_CURRENT_SOURCE_DIR}/doc/fmwiden.1 > ${manual_html}
+      COMMAND ${FMWIDEN_GROFF} -k -man -Thtml ${CMAKE_CURRENT_SOURCE_DIR}/doc/fmwiden.1 > ${manual_html}
       DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/fmwiden.1 VERBATIM)
     add_custom_target(manual_html ALL DEPENDS ${manual_html})
     install(FILES ${manual_html} DESTINATION .)

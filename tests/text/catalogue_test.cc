@@ -284,5 +284,23 @@ TEST(TranslationsTest, ReadmeShowsTheEnglishTextsOfThePoFile) {
   EXPECT_EQ(shown, english);
 }
 
+// The manual page gives every text of the program with its English: under DIAGNOSTICS the
+// messages, under EDITOR the labels, each an entry whose tag is the original in quotes and whose
+// first line the English, in italics.
+TEST(TranslationsTest, TheManualPageShowsEveryTextWithItsEnglish) {
+  const std::string page = ReadText(kSource / "doc" / "fmwiden.1");
+  const std::regex entry(R"re(\n\.TP\n\.B "([^"\n]+)"\n\.I "([^"\n]+)"(?=\n))re");
+  std::map<std::string, std::string> shown;
+  for (std::sregex_iterator it(page.begin(), page.end(), entry), end; it != end; ++it) {
+    shown[(*it)[1].str()] = (*it)[2].str();
+  }
+  std::map<std::string, std::string> english;
+  for (const EmbeddedPo& po : EmbeddedPoFiles()) {
+    if (po.language != "en") continue;
+    for (const auto& [msgid, entry] : EntriesOf(po)) english[msgid] = entry.msgstr;
+  }
+  EXPECT_EQ(shown, english);
+}
+
 }  // namespace
 }  // namespace fmwiden
