@@ -4,9 +4,9 @@
 # fails here until the page has it. The page has the sections a reader looks for, NAME names the
 # files it converts (apropos kiv), SYNOPSIS gives --help and --version lines of their own, and no
 # line is wider than a terminal of 80 columns.
-#   cmake -DGROFF=groff -DSOURCE_DIR=<source tree> -DGENERATED_DIR=<generated headers> \
-#     -P man_page_test.cmake
-set(page "${SOURCE_DIR}/doc/fmwiden.1")
+#   cmake -DGROFF=groff -DSOURCE_DIR=<source tree> -DPAGE=<the page the build made> \
+#     -DGENERATED_DIR=<generated headers> -P man_page_test.cmake
+set(page "${PAGE}")
 
 # The page is UTF-8 (the original messages stand in it): -k reads it as man does.
 execute_process(COMMAND "${GROFF}" -k -man -ww -Tutf8 -z "${page}"

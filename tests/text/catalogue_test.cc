@@ -288,7 +288,7 @@ TEST(TranslationsTest, ReadmeShowsTheEnglishTextsOfThePoFile) {
 // messages, under EDITOR the labels, each an entry whose tag is the original in quotes and whose
 // first line the English, in italics.
 TEST(TranslationsTest, TheManualPageShowsEveryTextWithItsEnglish) {
-  const std::string page = ReadText(kSource / "doc" / "fmwiden.1");
+  const std::string page = ReadText(kSource / "doc" / "fmwiden.1.in");
   const std::regex entry(R"re(\n\.TP\n\.B "([^"\n]+)"\n\.I "([^"\n]+)"(?=\n))re");
   std::map<std::string, std::string> shown;
   for (std::sregex_iterator it(page.begin(), page.end(), entry), end; it != end; ++it) {
