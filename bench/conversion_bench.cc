@@ -85,7 +85,7 @@ void RewriteLabels(benchmark::State& run) {
       run.SkipWithError("the stream was refused");
       break;
     }
-    benchmark::DoNotOptimize(RewriteFm1Stream(fm1, kEntries, area, state));
+    benchmark::DoNotOptimize(RewriteFm1Stream(fm1, area, state));
     benchmark::ClobberMemory();
   }
   run.SetBytesProcessed(static_cast<int64_t>(run.iterations() * fm1.size()));

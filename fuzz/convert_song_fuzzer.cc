@@ -14,9 +14,10 @@
 #include "driver/conversion_run.h"
 #include "driver/exit_status.h"
 #include "fuzz_support.h"
-#include "driver/exit_status.h"
 #include "song/converter_state.h"
+#include "song/song_format.h"
 #include "song_properties.h"
+#include "support/in_memory_conversion.h"
 #include "support/memory_services.h"
 
 namespace fmwiden::fuzz {
@@ -59,6 +60,46 @@ std::string AnswersFrom(uint8_t byte) {
   std::string answers;
   for (int k = 0; k < 4; ++k) answers += kKeys[(byte >> (2 * k)) & 3];
   return answers;
+}
+
+// Settings to convert an output with once more: the defaults, every SSG part as Extended FM, and
+// extremes of delay, detune and volume.
+std::array<ConversionSettings, 3> SecondSettings() {
+  std::array<ConversionSettings, 3> seconds{};
+  for (int t = 0; t < kTargetCount; ++t) {
+    seconds[1].targets[t].source = static_cast<uint8_t>(kFirstSsgSource + t);
+    seconds[1].targets[t].extendedFm = true;
+    seconds[1].ssgKilled[t] = true;
+  }
+  seconds[2].targets[kFm4] = {.volume = 250, .detune = -128, .delay = 99, .source = 6};
+  seconds[2].targets[kFm5] = {.volume = 0, .detune = 127, .delay = 0, .source = 1};
+  return seconds;
+}
+
+// A song whose six channels all hold data, converted with settings that silence no SSG part:
+// its output converted again with any settings gives, byte for byte, what the song gives with
+// them. The streams must hold the same commands at the header's n and at their own counts, as
+// the output's are walked.
+void CheckConvertingAgain(std::span<const uint8_t> song, std::span<const uint8_t> output,
+                          const ConversionSettings& first) {
+  const SongKind kind = SongKindOf(song);
+  if (kind != SongKind::kOpnSong && kind != SongKind::kOpnSongAlternate) return;
+  if (SongKindOf(output) != SongKind::kConvertedSong) return;
+  for (bool killed : first.ssgKilled) {
+    if (killed) return;
+  }
+  for (int channel = 0; channel < kSourceChannelCount; ++channel) {
+    const size_t word = kHeaderOffset + 2 * (kFirstLengthWord + channel);
+    if ((song[word] | song[word + 1]) == 0) return;
+  }
+  if (!HoldsSameCommandsAtEitherCount(song)) return;
+  static const std::array<ConversionSettings, 3> kSeconds = SecondSettings();
+  for (const ConversionSettings* second : {&first, &kSeconds[song.size() % kSeconds.size()]}) {
+    const InMemoryConversion again = ConvertInMemory(output, *second);
+    const InMemoryConversion alone = ConvertInMemory(song, *second);
+    FUZZ_CHECK(again.refusal == alone.refusal);
+    FUZZ_CHECK(again.output == alone.output);
+  }
 }
 
 }  // namespace
@@ -111,7 +152,10 @@ void FuzzOneInput(FuzzInput& in) {
   }
   FUZZ_CHECK(files.files().size() == before.size() + added.size());
   FUZZ_CHECK(added.size() == (converted ? 1u : 0u));
-  if (converted) CheckConvertedSong(song, added.begin()->second, settings);
+  if (converted) {
+    CheckConvertedSong(song, added.begin()->second, settings);
+    CheckConvertingAgain(song, added.begin()->second, settings);
+  }
 
   // The look takes every question as answered Y; where none comes up, it says what happened.
   if (!report.questions.empty() || (multipleFiles && settings.keyWait)) return;

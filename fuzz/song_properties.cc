@@ -23,6 +23,8 @@ constexpr int kFirstTarget = 6;
 constexpr uint8_t kLabelCommand = 0x8D;
 constexpr uint32_t kWideEntries = 9;
 constexpr uint32_t kLoadableSize = 65520;
+// In place of n: each label command at its own entry count, as a song converted before is walked.
+constexpr uint32_t kOwnCount = 0xFFFFFFFF;
 
 constexpr std::array<uint8_t, 11> kEmptyFm = {0x64, 0x0D, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
 constexpr std::array<uint8_t, 11> kEmptySsg = {0x0C, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
@@ -54,7 +56,10 @@ size_t CommandLength(Bytes stream, size_t position, uint32_t n) {
     length = 6;
     continues = true;
   } else if (first == kLabelCommand) {
-    length = 4 + 2 * size_t{n};
+    const size_t count = n != kOwnCount                 ? n
+                         : position + 3 < stream.size() ? stream[position + 3]
+                                                        : 0;
+    length = 4 + 2 * count;
   }
   while (continues && position + length <= stream.size() && stream[position + length - 1] == 0xFF) {
     ++length;
@@ -105,14 +110,15 @@ std::vector<size_t> LabelCommands(Bytes stream, const Walk& walk) {
 }
 
 // Every entry of every label command of FM1 points at a command of its channel; a channel
-// without data has no entries to keep. With n below 6 the entries the command lacks count as 10,
-// the first command.
+// without data has no entries to keep. With fewer than 6 entries the entries the command lacks
+// count as 10, the first command.
 bool InputLabelsAreSound(const std::array<Bytes, kInputChannels>& streams,
-                         const std::array<Walk, kInputChannels>& walks, uint32_t n) {
+                         const std::array<Walk, kInputChannels>& walks) {
   for (size_t label : LabelCommands(streams[0], walks[0])) {
+    const size_t entries = streams[0][label + 3];
     for (size_t k = 0; k < kInputChannels; ++k) {
       if (streams[k].empty()) continue;
-      const size_t entry = k < n ? Word(streams[0], label + 4 + 2 * k) : kHeadSize;
+      const size_t entry = k < entries ? Word(streams[0], label + 4 + 2 * k) : kHeadSize;
       if (!walks[k].IsStart(entry)) return false;
     }
   }
@@ -129,7 +135,57 @@ uint32_t ConvertedSize(Bytes input, const ConversionSettings& settings) {
   return size;
 }
 
+bool IsConvertedMagic(Bytes file) {
+  return file.size() >= kMagicSize &&
+         (Same(file.first(kMagicSize), std::array<uint8_t, 3>{'t', 'a', 'm'}) ||
+          Same(file.first(kMagicSize), std::array<uint8_t, 3>{'T', 'a', 'M'}));
+}
+
+// An input of 86 data as the converter writes it: FM4 to FM6 of at least a head each within the
+// file, FM1's label commands of nine entries, every stream ending with a whole command (FM1 walked
+// at nine entries, the others at their own counts).
+bool InConvertedForm(Bytes input, size_t preamble) {
+  if (!IsConvertedMagic(input)) return false;
+  for (int k = kFirstTarget; k < kOutputChannels; ++k) {
+    if (HeaderWord(input, 4 + k) < kHeadSize) return false;
+  }
+  if (TrailingStart(input, kOutputChannels) > input.size()) return false;
+  std::array<Bytes, kInputChannels> streams;
+  size_t place = kPreambleStart + preamble;
+  for (size_t k = 0; k < kInputChannels; ++k) {
+    const size_t length = HeaderWord(input, 4 + static_cast<int>(k));
+    streams[k] = input.subspan(place, length);
+    place += length;
+  }
+  const Walk fm1 = WalkOf(streams[0], kWideEntries);
+  if (!fm1.whole) return false;
+  for (size_t label : LabelCommands(streams[0], fm1)) {
+    if (streams[0][label + 3] != kWideEntries) return false;
+  }
+  for (size_t k = 1; k < kInputChannels; ++k) {
+    if (!streams[k].empty() && !WalkOf(streams[k], kOwnCount).whole) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool HoldsSameCommandsAtEitherCount(std::span<const uint8_t> song) {
+  const uint32_t n = uint32_t{HeaderWord(song, 0)} + HeaderWord(song, 1);
+  size_t preamble = 0;
+  for (int k = 19; k <= 27; ++k) preamble += HeaderWord(song, k);
+  size_t place = kPreambleStart + preamble;
+  for (int k = 0; k < kInputChannels; ++k) {
+    const size_t length = HeaderWord(song, 4 + k);
+    if (place + length > song.size()) return false;
+    const Bytes stream = song.subspan(place, length);
+    place += length;
+    const Walk atN = WalkOf(stream, n);
+    const Walk atOwn = WalkOf(stream, kOwnCount);
+    if (atN.whole != atOwn.whole || atN.starts != atOwn.starts) return false;
+  }
+  return true;
+}
 
 void CheckConvertedSong(Bytes input, Bytes output, const ConversionSettings& settings) {
   FUZZ_CHECK(input.size() >= kPreambleStart);
@@ -139,7 +195,11 @@ void CheckConvertedSong(Bytes input, Bytes output, const ConversionSettings& set
   const Bytes magic = output.first(kMagicSize);
   const bool large = Same(magic, std::array<uint8_t, 3>{'K', '8', '6'});
   FUZZ_CHECK(large || Same(magic, std::array<uint8_t, 3>{'t', 'a', 'm'}));
-  FUZZ_CHECK(large == (ConvertedSize(input, settings) > kLoadableSize));
+  // The question is asked above the limit, by S or by the output itself; only a song asked about
+  // gets K86. (S' may ask as well.)
+  if (ConvertedSize(input, settings) > kLoadableSize || output.size() > kLoadableSize) {
+    FUZZ_CHECK(large);
+  }
   FUZZ_CHECK(HeaderWord(output, 0) == 3 && HeaderWord(output, 1) == 3);
   for (int k : {2, 3, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}) {
     FUZZ_CHECK(HeaderWord(output, k) == HeaderWord(input, k));
@@ -149,19 +209,25 @@ void CheckConvertedSong(Bytes input, Bytes output, const ConversionSettings& set
   FUZZ_CHECK(
       Same(output.subspan(kPreambleStart, preamble), input.subspan(kPreambleStart, preamble)));
 
-  // Nine streams, then the trailing part carried whole.
+  // Nine streams, then the trailing part carried whole: what follows SSG3 in a song, FM6 in 86
+  // data as the converter writes it, whose FM4 to FM6 are dropped.
+  const bool converted = InConvertedForm(input, preamble);
   const auto in = StreamsOf<kInputChannels>(input, preamble);
   const auto out = StreamsOf<kOutputChannels>(output, preamble);
-  FUZZ_CHECK(Same(output.subspan(TrailingStart(output, kOutputChannels)),
-                  input.subspan(TrailingStart(input, kInputChannels))));
+  FUZZ_CHECK(
+      Same(output.subspan(TrailingStart(output, kOutputChannels)),
+           input.subspan(TrailingStart(input, converted ? kOutputChannels : kInputChannels))));
 
+  // 86 data has its streams after FM1 walked at each label command's own count.
   const uint32_t n = uint32_t{HeaderWord(input, 0)} + HeaderWord(input, 1);
+  const uint32_t others = IsConvertedMagic(input) ? kOwnCount : n;
   std::array<Walk, kInputChannels> inWalks;
-  for (size_t k = 0; k < kInputChannels; ++k) inWalks[k] = WalkOf(in[k], n);
+  inWalks[0] = WalkOf(in[0], converted ? kWideEntries : n);
+  for (size_t k = 1; k < kInputChannels; ++k) inWalks[k] = WalkOf(in[k], others);
   std::array<Walk, kOutputChannels> outWalks;
   for (size_t k = 0; k < kOutputChannels; ++k) {
     // FM2 to SSG3 hold the input's own bytes; FM1 and the added channels are written anew.
-    outWalks[k] = WalkOf(out[k], k >= 1 && k < kFirstTarget ? n : kWideEntries);
+    outWalks[k] = WalkOf(out[k], k >= 1 && k < kFirstTarget ? others : kWideEntries);
     FUZZ_CHECK(outWalks[k].whole);
   }
 
@@ -182,7 +248,7 @@ void CheckConvertedSong(Bytes input, Bytes output, const ConversionSettings& set
     FUZZ_CHECK(Same(out[k], kEmptyTarget) || (out[k].size() > kHeadSize && out[k][9] == 1));
   }
 
-  if (!InputLabelsAreSound(in, inWalks, n)) return;
+  if (!InputLabelsAreSound(in, inWalks)) return;
   for (size_t label : labels) {
     for (size_t k = 0; k < kOutputChannels; ++k) {
       const size_t entry = Word(out[0], label + 4 + 2 * k);

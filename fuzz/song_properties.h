@@ -22,4 +22,8 @@ namespace fmwiden::fuzz {
 void CheckConvertedSong(std::span<const uint8_t> input, std::span<const uint8_t> output,
                         const ConversionSettings& settings);
 
+// Whether every stream of the song holds the same commands walked at the header's n and at each
+// label command's own count: its output, converted again, is then walked as the song was.
+bool HoldsSameCommandsAtEitherCount(std::span<const uint8_t> song);
+
 }  // namespace fmwiden::fuzz

@@ -20,6 +20,7 @@ namespace fmwiden {
 namespace {
 
 constexpr std::string_view kChangedExtension = ".K86";
+constexpr uint64_t kMaxSongFileSize = 16 * 1024 * 1024;
 
 // A question that nobody can answer (messages off) is answered N.
 constexpr std::string_view kAlready86Unasked =
@@ -98,9 +99,15 @@ class ConversionRun {
         services_.files.CreateAtomically(names_.output, input.get());
     names_.output = output->Path();
     actions_.NoteNames();
+    if (std::optional<FileIdentity> identity = input->Identity()) run_.inputs.push_back(*identity);
+    // No song comes near this size: a file above it is not read, whatever it begins with.
+    if (input->Size().value_or(0) > kMaxSongFileSize) {
+      actions_.NoteTooLarge(*input->Size());
+      return TooLargeRefusal(texts(), names_.input);
+    }
     actions_.NoteInput(*input);
-    // Before anything is read or asked: this output would destroy the input or an output of this
-    // run.
+    // Before anything is read or asked: this output would destroy the input, an output of this
+    // run or a song not converted yet.
     if (std::optional<Refusal> taken = RefusalOfTakenOutput(*output)) return taken;
 
     const SongKind kind = ReadSongMagic(*input).kind;
@@ -108,7 +115,7 @@ class ConversionRun {
     if (kind == SongKind::kNotSong) return NotSongRefusal(texts(), names_.input);
 
     SongConversion conversion(plan_, run_.converter);
-    const SongRefusal prepared = conversion.Prepare(*input);
+    const SongRefusal prepared = conversion.Prepare(*input, kind);
     actions_.NotePrepared(conversion, prepared);
     if (IsSongDefect(prepared)) return DamagedRefusal(texts(), prepared);
     const bool already86 =
@@ -128,8 +135,7 @@ class ConversionRun {
       // Only in a batch, so the exit code never shows.
       return NotConvertedRefusal(texts(), kExitNotConverted, "answered N");
     }
-    actions_.PutInPlace(conversion, *input, *output, largeSong);
-    return std::nullopt;
+    return actions_.PutInPlace(conversion, *input, *output, largeSong);
   }
 
   std::optional<Refusal> RefusalOfTakenOutput(const OutputFile& output) {
@@ -137,7 +143,7 @@ class ConversionRun {
     if (std::optional<std::string> earlier = run_.written.WrittenFrom(names_.output)) {
       return WrittenEarlierRefusal(texts(), names_.input, names_.output, *earlier);
     }
-    return std::nullopt;
+    return RefusalOfSongAtOutput(names_, services_);
   }
 
   const Catalogue& texts() const { return services_.catalogue; }

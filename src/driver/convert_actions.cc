@@ -1,5 +1,7 @@
 // The conversion's side of the road: the questions on the screen and their answers from the
 // keyboard, the output written and put in place, and what the user is shown at the end.
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,8 +57,22 @@ bool ConvertActions::AskAboutThisFile() {
   return ReadYesNoAnswer(services_.keyboard);
 }
 
-void ConvertActions::PutInPlace(SongConversion& conversion, InputFile& input, OutputFile& output,
-                                LargeSong largeSong) {
+std::optional<Refusal> RefusalOfSongAtOutput(const FileNames& names, Services& services) {
+  try {
+    const std::unique_ptr<InputFile> existing = services.files.OpenForReading(names.output);
+    const SongKind kind = ReadSongMagic(*existing).kind;
+    if (kind == SongKind::kOpnSong || kind == SongKind::kOpnSongAlternate) {
+      return OutputIsSongRefusal(services.catalogue, names.input, names.output);
+    }
+  } catch (const FileError&) {
+    // Nothing there, or nothing readable: an earlier output, a directory or a locked file is the
+    // output's own business.
+  }
+  return std::nullopt;
+}
+
+std::optional<Refusal> ConvertActions::PutInPlace(SongConversion& conversion, InputFile& input,
+                                                  OutputFile& output, LargeSong largeSong) {
   if (settings_.showMessages) {
     ShowFreshMessageScreen(services_.console);
     auto [before, after] = services_.catalogue.Around("%s を８６データに変換中です・・・");
@@ -69,7 +85,10 @@ void ConvertActions::PutInPlace(SongConversion& conversion, InputFile& input, Ou
   conversion.Write(input, output, largeSong);
   // What was read before the questions and what after must be of one file.
   input.CheckUnchanged();
+  // A song may have taken the output's name while a question waited.
+  if (std::optional<Refusal> taken = RefusalOfSongAtOutput(names_, services_)) return taken;
   output.Commit();
+  return std::nullopt;
 }
 
 FileOutcome ConvertActions::Converted() {

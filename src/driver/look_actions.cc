@@ -1,6 +1,7 @@
 // The look's side of the road (--info): nothing is shown, asked or written. What the road meets
 // goes into the report, each question is noted and taken as answered Y, and the output the
 // conversion would write is described instead.
+#include <optional>
 #include <vector>
 
 #include "driver/exit_status.h"
@@ -9,8 +10,9 @@
 namespace fmwiden {
 namespace {
 
-// Read to its end, as the trailing part is copied: the file services tell no sizes.
+// As the file services tell it, else read to its end, as the trailing part is copied.
 uint64_t SizeOf(InputFile& input) {
+  if (std::optional<uint64_t> size = input.Size()) return *size;
   std::vector<uint8_t> piece(kTrailingPieceSize);
   uint64_t size = 0;
   for (;;) {
@@ -35,6 +37,11 @@ void LookActions::NoteInput(InputFile& input) {
   report_.magic.assign(magic.bytes.begin(), magic.bytes.begin() + magic.size);
 }
 
+void LookActions::NoteTooLarge(uint64_t size) {
+  report_.fileSize = size;
+  report_.kind = SongKind::kNotSong;
+}
+
 void LookActions::NotePrepared(const SongConversion& conversion, SongRefusal prepared) {
   DescribePreparedSong(conversion, prepared, plan_, report_);
 }
@@ -49,9 +56,10 @@ bool LookActions::AskAboutThisFile() {
   return true;
 }
 
-void LookActions::PutInPlace(SongConversion& conversion, InputFile& /*input*/,
-                             OutputFile& /*output*/, LargeSong largeSong) {
+std::optional<Refusal> LookActions::PutInPlace(SongConversion& conversion, InputFile& /*input*/,
+                                               OutputFile& /*output*/, LargeSong largeSong) {
   DescribeOutput(conversion, largeSong, report_);
+  return std::nullopt;
 }
 
 FileOutcome LookActions::Converted() {

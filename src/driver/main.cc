@@ -1,6 +1,7 @@
 // The program's entry: the console, keyboard and file system of this system around the run.
 #include <exception>
 #include <iostream>
+#include <new>
 
 #include "driver/exit_status.h"
 #include "driver/long_options.h"
@@ -37,6 +38,12 @@ int main(int argc, char** argv) {
     std::cerr << warnings.HeldLines() << std::flush;
     platform->Restore();
     return exitCode;
+  } catch (const std::bad_alloc&) {
+    // A limit of the machine or of the process (ulimit -v), not a fault of the program.
+    platform->Restore();
+    std::cerr << warnings.HeldLines();
+    std::cerr << "fmwiden: out of memory: the run needs more memory than the system gives it\n";
+    return fmwiden::kExitFileError;
   } catch (const std::exception& fault) {
     services.console.Restore();
     std::cerr << warnings.HeldLines();

@@ -88,15 +88,17 @@ class BatchSummary {
   std::vector<FileOutcome> reasons_;
 };
 
-int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
+int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings, RunContext& run,
                Services& services) {
-  RunContext run(services.files, services.nameEncoding, songs.size() >= 2);
   BatchSummary summary;
   int exitCode = kExitOk;
   for (const SongFile& song : songs) {
     const FileOutcome outcome = ConvertSongFile(song.path, settings, run, services);
     summary.Count(outcome);
-    if (outcome == FileOutcome::kFailed) exitCode = kExitFileError;
+    // A song kept at an output's name is a file the run could not write, as a file error is.
+    if (outcome == FileOutcome::kFailed || outcome == FileOutcome::kOutputIsSong) {
+      exitCode = kExitFileError;
+    }
   }
   if (!run.multipleFiles) return run.endCode;
   Warn(services, summary.Line());
@@ -131,6 +133,24 @@ int LookIntoAll(const std::vector<SongFile>& songs, const ConversionSettings& se
   return exitCode;
 }
 
+// A look that cannot start: said on standard error alone, since standard output holds nothing but
+// reports. The exit codes are a conversion's.
+int EndReportForOption(OptionOutcome outcome, Services& services) {
+  switch (outcome) {
+    case OptionOutcome::kUsage:
+      Warn(services, "usage: fmwiden --info filename ... [option ...]");
+      return kExitUsage;
+    case OptionOutcome::kBadOutputDirectory:
+      Warn(services, "the output directory of /O does not exist; nothing is looked into");
+      return kExitBadOutputDir;
+    case OptionOutcome::kVersion:
+      return kExitVersion;
+    case OptionOutcome::kApplied:
+      break;
+  }
+  return kExitOk;
+}
+
 // The run that shows its screens: the songs found, the editor for a single one, the conversions
 // and the response file.
 int ConvertFound(ConversionSettings& settings, Services& services) {
@@ -149,12 +169,14 @@ int ConvertFound(ConversionSettings& settings, Services& services) {
     }
   }
 
-  const int exitCode = ConvertAll(songs, settings, services);
+  RunContext run(services.files, services.nameEncoding, songs.size() >= 2);
+  const int exitCode = ConvertAll(songs, settings, run, services);
   // A single file that was not converted ends the run before the response file.
   if (!settings.writeResponseFile || (songs.size() == 1 && exitCode != kExitOk)) return exitCode;
   const SplitParts last = SplitNativePath(songs.back().path, services.nameEncoding);
-  if (std::optional<FileError> error = WriteResponseFile(
-          settings.outputDirectory, last.name, last.ext, settings, SettingsServicesOf(services))) {
+  if (std::optional<FileError> error =
+          WriteResponseFile(settings.outputDirectory, last.name, last.ext, settings,
+                            SettingsServicesOf(services), run.inputs)) {
     ShowFileError(*error, FileAccess::kWrite, settings.showMessages, services);
     return kExitFileError;
   }
@@ -172,6 +194,7 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
   if (OptionOutcome outcome =
           CollectCommandLine(WithoutReportOptions(arguments), settings, services);
       outcome != OptionOutcome::kApplied) {
+    if (report) return EndReportForOption(outcome, services);
     return EndForOption(outcome, services.console, services.catalogue);
   }
   if (!report) return ConvertFound(settings, services);
@@ -199,8 +222,9 @@ int RunProgram(const std::vector<std::string>& arguments,
       exitCode = RunToEnd(arguments, environment, settings, standardOutput, services);
     } catch (const FileError& error) {
       // A directory that cannot be searched: no other file service fails outside the rooms
-      // that report their own files.
-      ShowFileError(error, FileAccess::kRead, settings.showMessages, services);
+      // that report their own files. A look says so on standard error only.
+      const bool onScreen = settings.showMessages && !ReportFormatOf(arguments);
+      ShowFileError(error, FileAccess::kRead, onScreen, services);
       exitCode = kExitFileError;
     }
   });

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "messages/messages.h"
+#include "platform/file_system.h"
 #include "text/charset.h"
 
 namespace fmwiden {
@@ -71,6 +72,8 @@ std::string_view RefusalReason(FileOutcome outcome) {
       return "no FM1";
     case FileOutcome::kOutputIsInput:
       return "output is the input";
+    case FileOutcome::kOutputIsSong:
+      return "output is an unconverted song";
     case FileOutcome::kConverted:
     case FileOutcome::kNotConverted:
     case FileOutcome::kFailed:
@@ -93,6 +96,13 @@ Refusal NotSongRefusal(const Catalogue& catalogue, std::string_view input) {
              Sjis("\x1b[m\r\n\r\n\r\n");
   return RefusedWith(std::move(message), kExitNotSong, FileOutcome::kNotSong, "not a KIV song file",
                      false);
+}
+
+// Refused as not a song before any byte of it is read.
+Refusal TooLargeRefusal(const Catalogue& catalogue, std::string_view input) {
+  Refusal refusal = NotSongRefusal(catalogue, input);
+  refusal.reason += std::string(": ") + kTooLargeForSong;
+  return refusal;
 }
 
 // A damaged song is refused before anyone is asked whether to convert it.
@@ -125,6 +135,20 @@ Refusal WrittenEarlierRefusal(const Catalogue& catalogue, std::string_view input
       "its output " + out + " is written from " + from + " earlier in this run");
   refusal.quietNote = std::string(input) + " not converted: its output " + out +
                       " was written from " + from + " earlier in this run";
+  return refusal;
+}
+
+Refusal OutputIsSongRefusal(const Catalogue& catalogue, std::string_view input,
+                            std::string_view output) {
+  const std::string out(output);
+  Refusal refusal = RefusedWith(
+      Sjis("\r\n\r\n\x1b[5;37m   ") +
+          catalogue.Say("出力ファイル名が、変換前の次の曲データと同じです") +
+          Sjis("\x1b[m\r\n   \x1b[33m") + SystemText(output) + Sjis("\x1b[m\r\n\r\n\r\n"),
+      kExitFileError, FileOutcome::kOutputIsSong,
+      "its output " + out + " is a song not converted yet, which is never replaced");
+  refusal.quietNote = std::string(input) + " not converted: its output " + out +
+                      " is a song not converted yet, which is never replaced";
   return refusal;
 }
 

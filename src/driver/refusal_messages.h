@@ -21,6 +21,7 @@ enum class FileOutcome {
   kLarge86,  // a large song converted before
   kNoFm1,
   kOutputIsInput,
+  kOutputIsSong,  // a song not converted yet stands at the output's name
   kFailed,  // a file could not be read or written, or the output was written earlier in the run
 };
 
@@ -47,11 +48,15 @@ struct Refusal {
 // `catalogue`.
 Refusal Large86Refusal(const Catalogue& catalogue);
 Refusal NotSongRefusal(const Catalogue& catalogue, std::string_view input);
+Refusal TooLargeRefusal(const Catalogue& catalogue, std::string_view input);  // above 16 MiB
 Refusal DamagedRefusal(const Catalogue& catalogue, SongRefusal defect);
 Refusal NoFm1Refusal(const Catalogue& catalogue);
 Refusal OutputIsInputRefusal(const Catalogue& catalogue, std::string_view output);
 Refusal WrittenEarlierRefusal(const Catalogue& catalogue, std::string_view input,
                               std::string_view output, std::string_view earlier);
+// The file at the output's name is a song not converted yet (magic KIv or Tam), someone's own.
+Refusal OutputIsSongRefusal(const Catalogue& catalogue, std::string_view input,
+                            std::string_view output);
 // The user answered N, or nobody could (messages off).
 Refusal NotConvertedRefusal(const Catalogue& catalogue, int exitCode, std::string_view reason);
 

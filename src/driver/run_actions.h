@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -41,6 +42,12 @@ inline SongMagic ReadSongMagic(InputFile& input) {
   return magic;
 }
 
+// What stands at the output's name, when it is a song not converted yet: someone's own song, which
+// an output never replaces. Asked before anything is read or asked, and again just before the
+// output is put in place, since the file may appear meanwhile. A file that cannot be read there
+// is left to the output's own checks.
+std::optional<Refusal> RefusalOfSongAtOutput(const FileNames& names, Services& services);
+
 class RunActions {
  public:
   virtual ~RunActions() = default;
@@ -49,6 +56,8 @@ class RunActions {
   // known; the input before its output is weighed; what Prepare found.
   virtual void NoteNames() {}
   virtual void NoteInput(InputFile& /*input*/) {}
+  // Instead of NoteInput, for a file too large to be a song: its size.
+  virtual void NoteTooLarge(uint64_t /*size*/) {}
   virtual void NotePrepared(const SongConversion& /*conversion*/, SongRefusal /*prepared*/) {}
 
   // A question about the song, put only when messages are on; true for Y.
@@ -56,9 +65,10 @@ class RunActions {
   // The question of a batch with pauses, put to each song that is no 86 data, shown or not.
   virtual bool AskAboutThisFile() = 0;
 
-  // Puts the output of the accepted song in place.
-  virtual void PutInPlace(SongConversion& conversion, InputFile& input, OutputFile& output,
-                          LargeSong largeSong) = 0;
+  // Puts the output of the accepted song in place, unless a song not converted yet has taken
+  // its name by then (RefusalOfSongAtOutput).
+  virtual std::optional<Refusal> PutInPlace(SongConversion& conversion, InputFile& input,
+                                            OutputFile& output, LargeSong largeSong) = 0;
 
   // How the file went: the outcome, or the end of a run of one file.
   virtual FileOutcome Converted() = 0;
@@ -74,8 +84,8 @@ class ConvertActions final : public RunActions {
 
   bool Ask(Question question) override;
   bool AskAboutThisFile() override;
-  void PutInPlace(SongConversion& conversion, InputFile& input, OutputFile& output,
-                  LargeSong largeSong) override;
+  std::optional<Refusal> PutInPlace(SongConversion& conversion, InputFile& input,
+                                    OutputFile& output, LargeSong largeSong) override;
   FileOutcome Converted() override;
   FileOutcome Refused(const Refusal& refusal) override;
   FileOutcome Failed(const FileError& error) override;
@@ -99,11 +109,12 @@ class LookActions final : public RunActions {
 
   void NoteNames() override;
   void NoteInput(InputFile& input) override;
+  void NoteTooLarge(uint64_t size) override;
   void NotePrepared(const SongConversion& conversion, SongRefusal prepared) override;
   bool Ask(Question question) override;
   bool AskAboutThisFile() override;
-  void PutInPlace(SongConversion& conversion, InputFile& input, OutputFile& output,
-                  LargeSong largeSong) override;
+  std::optional<Refusal> PutInPlace(SongConversion& conversion, InputFile& input,
+                                    OutputFile& output, LargeSong largeSong) override;
   FileOutcome Converted() override;
   FileOutcome Refused(const Refusal& refusal) override;
   FileOutcome Failed(const FileError& error) override;

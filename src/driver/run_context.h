@@ -1,7 +1,10 @@
 // The facts of a run, apart from the settings that steer it and the plan of each conversion
 // (song/conversion_plan.h): whether it goes through more than one file, the outputs it has made so
-// far, and the converter's state, whose work areas are kept from file to file.
+// far, the files it has read, and the converter's state, whose work areas are kept from file to
+// file.
 #pragma once
+
+#include <vector>
 
 #include "driver/written_outputs.h"
 #include "platform/file_system.h"
@@ -24,6 +27,8 @@ struct RunContext {
   // An output among them is never replaced by a later file of the run.
   WrittenOutputs written;
   ConverterState converter;
+  // The files the run has opened as songs: no response file or backup it writes replaces one.
+  std::vector<FileIdentity> inputs;
   // A run of one file: the code that its refusal or file error ends the run with.
   int endCode = 0;
 };

@@ -90,6 +90,18 @@ std::string SilencedList(const SongReport& report) {
   return text.empty() ? "none" : text;
 }
 
+// "asked by S', the output".
+std::string AskersText(const PreparedSong& song) {
+  const SizeAskers askers = SizeAskersOf(song);
+  std::string text;
+  for (const auto& [asks, name] : {std::pair{askers.fmCopies, "S"},
+                                   {askers.chosenCopies, "S'"},
+                                   {askers.output, "the output"}}) {
+    if (asks) text += (text.empty() ? "asked by " : ", ") + std::string(name);
+  }
+  return text;
+}
+
 std::string ConversionLines(const SongReport& report) {
   const PreparedSong& song = *report.prepared;
   std::string text;
@@ -101,10 +113,11 @@ std::string ConversionLines(const SongReport& report) {
             output.magic + "\"\n";
     text += "  output streams: " + StreamList(output.streams) + "\n";
   }
-  text += std::string("  size question: ") + (song.sizeQuestion ? "yes" : "no") + " (S " +
+  text += std::string("  size question: ") +
+          (song.sizeQuestion ? "yes, " + AskersText(song) : "no") + " (S " +
           Number(song.fmCopiesSize) + " bytes, S' " + Number(song.chosenCopiesSize) +
-          " bytes: estimate " + Number(song.sizeEstimate) + " bytes, limit " +
-          Number(kLoadableSongSize) + ")\n";
+          " bytes: estimate " + Number(song.sizeEstimate) + " bytes; output " +
+          Number(song.outputSize) + " bytes; limit " + Number(kLoadableSongSize) + ")\n";
   return text;
 }
 
@@ -172,6 +185,12 @@ std::string_view QuestionWords(Question question) {
   return question == Question::kAlready86Data ? "already 86 data" : "above the size limit";
 }
 
+SizeAskers SizeAskersOf(const PreparedSong& song) {
+  return {.fmCopies = song.fmCopiesSize > kLoadableSongSize,
+          .chosenCopies = song.chosenCopiesSize > kLoadableSongSize,
+          .output = song.outputSize > kLoadableSongSize};
+}
+
 SongReport StartReport(const ConversionPlan& plan) {
   SongReport report;
   report.targets = plan.targets;
@@ -206,6 +225,7 @@ void DescribePreparedSong(const SongConversion& conversion, SongRefusal prepared
   song.fmCopiesSize = conversion.FmCopiesEstimate();
   song.chosenCopiesSize = conversion.ChosenCopiesEstimate();
   song.sizeEstimate = conversion.ConvertedSize();
+  song.outputSize = conversion.OutputSize();
   song.sizeQuestion = conversion.NeedsSizeConsent();
   report.prepared = std::move(song);
 }
@@ -216,7 +236,7 @@ void DescribeOutput(const SongConversion& conversion, LargeSong largeSong, SongR
   for (int channel = 0; channel < kOutputChannelCount; ++channel) {
     output.streams[channel] = header.StreamLength(channel);
   }
-  output.size = conversion.OutputSize(*report.fileSize);
+  output.size = conversion.OutputSize();
   const auto& magic = OutputMagic(largeSong);
   output.magic.assign(magic.begin(), magic.end());
   report.output = std::move(output);

@@ -40,8 +40,17 @@ struct PreparedSong {
   uint32_t fmCopiesSize = 0;      // S: SSG streams once, FM streams twice, the prefixes
   uint32_t chosenCopiesSize = 0;  // S': the six streams, each built target's source, the prefixes
   uint32_t sizeEstimate = 0;      // the larger: what the size check weighs
+  uint64_t outputSize = 0;        // the output file, which the size check weighs too
   bool sizeQuestion = false;
 };
+
+// What asks the size question: each figure above the loader's limit.
+struct SizeAskers {
+  bool fmCopies = false;      // S
+  bool chosenCopies = false;  // S'
+  bool output = false;
+};
+SizeAskers SizeAskersOf(const PreparedSong& song);
 
 // The output a conversion would write.
 struct PlannedOutput {

@@ -48,6 +48,18 @@ std::string String(std::string_view text) {
   return out + "\"";
 }
 
+// A name's bytes when they are no UTF-8 text, which String cannot keep: two lowercase hex digits a
+// byte, so that a script can find the file. null for a name of UTF-8 text.
+std::string NameBytes(std::string_view name) {
+  if (IsUtf8(name)) return std::string(kNull);
+  std::string out = "\"";
+  for (char c : name) {
+    out += kHex[static_cast<uint8_t>(c) >> 4];
+    out += kHex[static_cast<uint8_t>(c) & 15];
+  }
+  return out + "\"";
+}
+
 // The magic's bytes, each as the character of its value (U+0000 to U+00FF).
 std::string MagicString(const std::vector<uint8_t>& magic) {
   std::string out = "\"";
@@ -153,17 +165,25 @@ std::string Silenced(const SongReport& report) {
 }
 
 std::string SizeCheck(const PreparedSong& song) {
+  const SizeAskers askers = SizeAskersOf(song);
+  std::vector<std::string> askedBy;
+  if (askers.fmCopies) askedBy.push_back(String("s"));
+  if (askers.chosenCopies) askedBy.push_back(String("sChosen"));
+  if (askers.output) askedBy.push_back(String("output"));
   return Object({{"s", Number(song.fmCopiesSize)},
                  {"sChosen", Number(song.chosenCopiesSize)},
                  {"estimate", Number(song.sizeEstimate)},
+                 {"output", Number(song.outputSize)},
                  {"limit", Number(kLoadableSongSize)},
-                 {"question", Boolean(song.sizeQuestion)}});
+                 {"question", Boolean(song.sizeQuestion)},
+                 {"askedBy", Array(askedBy)}});
 }
 
 std::string Output(const SongReport& report) {
   if (!report.output) return std::string(kNull);
   const PlannedOutput& output = *report.output;
   return Object({{"file", String(report.outputFile)},
+                 {"fileBytes", NameBytes(report.outputFile)},
                  {"size", Number(output.size)},
                  {"magic", String(output.magic)},
                  {"streams", Streams(output.streams)}});
@@ -187,6 +207,7 @@ std::string JsonReport(const SongReport& report) {
   for (Question question : report.questions) questions.push_back(String(QuestionWords(question)));
   return Object({
              {"file", String(report.file)},
+             {"fileBytes", NameBytes(report.file)},
              {"size", report.fileSize ? Number(*report.fileSize) : "null"},
              {"kind", report.kind ? String(SongKindWords(*report.kind)) : "null"},
              {"magic", report.kind ? MagicString(report.magic) : "null"},

@@ -15,8 +15,12 @@ FileError::FileError(std::string path_, std::string reason_, FileAccess access_)
 
 bool FileSystem::IsSlashPath(std::string_view token) {
   const size_t lastSlash = token.rfind('/');
-  return lastSlash != 0 && lastSlash != std::string_view::npos &&
-         IsDirectory(token.substr(0, lastSlash));
+  if (lastSlash == 0 || lastSlash == std::string_view::npos) return false;
+  // No option but /O and /@ holds a path, so a further "/" after another letter makes a path,
+  // even a mistyped one: "/tunes/typo/B.KIV" names a file, it is no /T.
+  const char letter = token.size() > 1 ? token[1] : '\0';
+  if (letter != 'O' && letter != 'o' && letter != '@') return true;
+  return IsDirectory(token.substr(0, lastSlash));
 }
 
 std::string FileSystem::MakeAbsolute(std::string_view path, std::string_view cwd) {

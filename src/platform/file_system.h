@@ -31,6 +31,8 @@ struct FileError : std::runtime_error {
 // The reasons of refusals that the system has no error number for.
 inline constexpr const char* kNotRegularFile = "not a regular file";
 inline constexpr const char* kLeadsToSource = "the name leads to the input file";
+inline constexpr const char* kLeadsToInput = "the name leads to an input file of the run";
+inline constexpr const char* kTooLargeForSong = "larger than 16 MiB, which no song file is";
 
 // What tells one file from another, and the permission bits an output made from it takes.
 struct FileIdentity {
@@ -52,8 +54,12 @@ class InputFile {
   virtual std::string Path() const { return {}; }
   // The file behind the descriptor; none where the file system has no such notion.
   virtual std::optional<FileIdentity> Identity() const { return std::nullopt; }
+  // The size the file had when it was opened, which bounds every read; none where the file system
+  // does not tell.
+  virtual std::optional<uint64_t> Size() const { return std::nullopt; }
   // Throws FileError when the file was changed since it was opened (its size or modification
-  // time), or its name no longer leads to it: what was read may then be half of each.
+  // or status-change time), or its name no longer leads to it: what was read may then be half of
+  // each.
   virtual void CheckUnchanged() {}
 };
 
@@ -94,16 +100,23 @@ class FileSystem {
   virtual std::string ResolvePath(std::string_view path) = 0;
   // Only a regular file is opened; anything else (a directory, a device, a FIFO) is a FileError.
   virtual std::unique_ptr<InputFile> OpenForReading(std::string_view path) = 0;
-  // source: the file the output is made from, which it must never replace.
-  virtual std::unique_ptr<OutputFile> CreateAtomically(std::string_view path,
-                                                       const InputFile* source = nullptr) = 0;
+  // source: the file the output is made from, which it must never replace. inputs: the other
+  // files of the run it must never replace either; a name that leads to one is refused
+  // (kLeadsToInput) before anything is written, and again just before the file is put in place.
+  virtual std::unique_ptr<OutputFile> CreateAtomically(
+      std::string_view path, const InputFile* source = nullptr,
+      std::span<const FileIdentity> inputs = {}) = 0;
   // Gives the regular file at path the second name backup, replacing in one step what backup
-  // named (a regular file or nothing): a copy where the file system cannot link.
-  virtual void KeepBackup(std::string_view path, std::string_view backup) = 0;
+  // named (a regular file or nothing): a copy where the file system cannot link. Nothing of that
+  // name at path (a link to nothing) leaves backup as it is. A backup name that leads to one of
+  // inputs is refused with kLeadsToInput.
+  virtual void KeepBackup(std::string_view path, std::string_view backup,
+                          std::span<const FileIdentity> inputs = {}) = 0;
 
   // Whether a token of the command line or of a response file that begins with "/" is a path
-  // here rather than an option: when what lies before its last "/" is an existing directory (an
-  // absolute path). A system whose paths begin otherwise (drives and shares) has its own rule.
+  // here rather than an option: when it holds a further "/" and its letter is neither O nor @
+  // (the options that take paths), or when what lies before its last "/" is an existing directory
+  // (an absolute path). A system whose paths begin otherwise (drives and shares) has its own rule.
   virtual bool IsSlashPath(std::string_view token);
   // The absolute form of a native path against the current directory cwd (AbsolutePath); a
   // system with drives and shares has its own.

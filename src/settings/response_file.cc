@@ -88,10 +88,9 @@ std::vector<std::string> ReadTokens(const std::string& name, const SettingsServi
       if (!tokenizer.Feed({reinterpret_cast<const char*>(buffer.data()), got})) break;
     }
   } catch (const FileError& error) {
-    // A device or a FIFO of that name is not read: it could send anything, without end.
-    if (error.reason == kNotRegularFile) {
-      Warn(services, name + " not read: " + error.reason);
-    }
+    // A device, a FIFO or a directory of that name is not read (a device could send anything,
+    // without end), nor a file that cannot be: said, and the run goes on without it.
+    Warn(services, name + " not read: " + error.reason);
     return {};
   }
   tokenizer.Finish();
@@ -103,11 +102,13 @@ std::vector<std::string> ReadTokens(const std::string& name, const SettingsServi
 }
 
 // The former file, when there is one, is kept as the backup: given a second name, never read.
+// Neither name may lead to an input: the output refuses its first write then, before the backup
+// is made, and the backup its name.
 void WriteWhole(FileSystem& files, const std::string& path, std::string_view content,
-                const std::string* backup) {
-  std::unique_ptr<OutputFile> output = files.CreateAtomically(path);
+                const std::string* backup, std::span<const FileIdentity> inputs) {
+  std::unique_ptr<OutputFile> output = files.CreateAtomically(path, nullptr, inputs);
   output->Write({reinterpret_cast<const uint8_t*>(content.data()), content.size()});
-  if (backup != nullptr) files.KeepBackup(output->Path(), *backup);
+  if (backup != nullptr) files.KeepBackup(output->Path(), *backup, inputs);
   output->Commit();
 }
 
@@ -175,7 +176,8 @@ OptionOutcome ReadResponseFile(std::string_view argument, ConversionSettings& se
 std::optional<FileError> WriteResponseFile(std::string_view directory, std::string_view songName,
                                            std::string_view songExt,
                                            const ConversionSettings& settings,
-                                           const SettingsServices& services) {
+                                           const SettingsServices& services,
+                                           std::span<const FileIdentity> inputs) {
   std::string base = std::string(directory) + std::string(songName);
   std::string name = base + std::string(kResponseExtension);
   try {
@@ -184,7 +186,7 @@ std::optional<FileError> WriteResponseFile(std::string_view directory, std::stri
     const bool former =
         Exists(directory, std::string(songName) + std::string(kResponseExtension), services);
     WriteWhole(services.files, name, ResponseFileText(songName, songExt, settings),
-               former ? &backup : nullptr);
+               former ? &backup : nullptr, inputs);
   } catch (const FileError& error) {
     return error;
   }

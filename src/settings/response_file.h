@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,10 +34,12 @@ std::string ResponseFileText(std::string_view songName, std::string_view songExt
 
 // Writes directory + songName + ".RES", keeping a former file of that name as ".R$$". Returns
 // what kept it from being written, for the driver to report; the former file is then untouched.
+// inputs: the run's song files, which neither name may lead to.
 [[nodiscard]] std::optional<FileError> WriteResponseFile(std::string_view directory,
                                                          std::string_view songName,
                                                          std::string_view songExt,
                                                          const ConversionSettings& settings,
-                                                         const SettingsServices& services);
+                                                         const SettingsServices& services,
+                                                         std::span<const FileIdentity> inputs = {});
 
 }  // namespace fmwiden

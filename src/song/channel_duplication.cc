@@ -189,19 +189,28 @@ size_t BuildTargetStream(const TargetCopy& copy, std::span<uint8_t> area, Conver
   return out.length();
 }
 
-size_t RewriteFm1Stream(std::span<const uint8_t> fm1, uint32_t n, std::span<uint8_t> area,
+size_t RewriteFm1Stream(std::span<const uint8_t> fm1, std::span<uint8_t> area,
                         ConverterState& state) {
   const auto places = std::span(state.labelPlaces).first(state.labelCount);
-  const auto growthBefore = [&](uint16_t position) {
-    const auto before = std::count_if(places.begin(), places.end(), [&](uint16_t place) {
-      return place >= kChannelHeadSize && place < position;
-    });
-    return static_cast<uint32_t>(before) * 2 * (kMaxLabelEntries - n);
+  // Each label command is taken at its own entry count: n in a song, 9 in one converted before,
+  // which then grows by nothing.
+  const auto entriesAt = [&](uint16_t place) -> uint32_t {
+    return fm1[place + kLabelEntryCountOffset];
   };
-  // An entry the input's command does not hold (n below 6) is taken as 10, the first command.
+  const auto growthBefore = [&](uint16_t position) {
+    uint32_t growth = 0;
+    for (uint16_t place : places) {
+      if (place >= kChannelHeadSize && place < position) {
+        growth += 2 * (kMaxLabelEntries - entriesAt(place));
+      }
+    }
+    return growth;
+  };
+  // An entry the input's command does not hold (fewer than 6) is taken as 10, the first command.
   const auto entryOf = [&](std::span<const uint8_t> label, int channel) {
-    return static_cast<uint32_t>(channel) < n ? ReadWord(label, LabelEntryOffset(channel))
-                                              : static_cast<uint16_t>(kChannelHeadSize);
+    return static_cast<uint32_t>(channel) < label[kLabelEntryCountOffset]
+               ? ReadWord(label, LabelEntryOffset(channel))
+               : static_cast<uint16_t>(kChannelHeadSize);
   };
 
   // Everything between the label commands is copied as it stands.
@@ -214,7 +223,7 @@ size_t RewriteFm1Stream(std::span<const uint8_t> fm1, uint32_t n, std::span<uint
   state.labelCommandCount = 0;
   for (uint16_t place : places) {
     copyUpTo(place);
-    const auto source = fm1.subspan(place, LabelCommandSize(n));
+    const auto source = fm1.subspan(place, LabelCommandSize(entriesAt(place)));
     const auto wide = area.subspan(w, kWideLabelCommandSize);
     std::copy_n(source.begin(), kLabelEntryCountOffset, wide.begin());
     wide[kLabelEntryCountOffset] = kMaxLabelEntries;

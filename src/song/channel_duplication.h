@@ -56,7 +56,7 @@ struct TargetCopy {
   const TargetPrefix* prefix = nullptr;
   const TargetSettings* settings = nullptr;
   const std::array<uint8_t, kVoiceMapSize>* voiceMap = nullptr;
-  uint32_t n = 0;  // the entry count of the input's label commands
+  uint32_t n = 0;  // the entry count of the source's label commands, or kOwnEntryCount
 };
 
 // A target stream is at most this much longer than its source: only the prefix is added.
@@ -76,11 +76,11 @@ inline constexpr size_t Fm1RewriteAreaSize(size_t sourceSize) {
 }
 
 // Rewrites FM1's input stream, as ScanLabels accepted it into state, into area
-// (Fm1RewriteAreaSize of it): every label command becomes 22 bytes with nine entries, its own
-// entry moved past the growth of the label commands before it and the entries of empty channels
-// pointing at their only command. Entries 7 to 9 are left to PatchLabelEntries. Records where
-// each label command lands. Returns the rewritten length.
-size_t RewriteFm1Stream(std::span<const uint8_t> fm1, uint32_t n, std::span<uint8_t> area,
+// (Fm1RewriteAreaSize of it): every label command, taken at its own entry count, becomes 22 bytes
+// with nine entries, its own entry moved past the growth of the label commands before it and the
+// entries of empty channels pointing at their only command. Entries 7 to 9 are left to
+// PatchLabelEntries. Records where each label command lands. Returns the rewritten length.
+size_t RewriteFm1Stream(std::span<const uint8_t> fm1, std::span<uint8_t> area,
                         ConverterState& state);
 
 // Fills entries 7 to 9 (FM4 to FM6) of every label command in the rewritten FM1. A target that is

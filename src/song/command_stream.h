@@ -77,13 +77,29 @@ inline constexpr std::array<CommandShape, 256> kCommandShapes = [] {
   return shapes;
 }();
 
-// The length of the command at position, n being the entry count of the stream's label commands.
-// When the stream ends inside the command, the length reaches past its end. Inline: a walk over a
-// stream asks it once per command.
+// In place of the entry count n of a stream's label commands: each label command holds as many
+// entries as its own count byte says. A song converted before is walked so: the converter widened
+// FM1's label commands to nine entries and left those of the other streams as they were.
+inline constexpr uint32_t kOwnEntryCount = 0xFFFFFFFF;
+
+// The entries of the label command at position: n, or with kOwnEntryCount its own count (none when
+// the stream ends before the count, which then cuts the command anyway).
+inline size_t LabelEntries(std::span<const uint8_t> stream, size_t position, uint32_t n) {
+  if (n != kOwnEntryCount) return n;
+  const size_t count = position + kLabelEntryCountOffset;
+  return count < stream.size() ? stream[count] : 0;
+}
+
+// The length of the command at position, n being the entry count of the stream's label commands
+// (or kOwnEntryCount). When the stream ends inside the command, the length reaches past its end.
+// Inline: a walk over a stream asks it once per command.
 inline size_t CommandLength(std::span<const uint8_t> stream, size_t position, uint32_t n) {
   const uint8_t first = stream[position];
   const CommandShape shape = kCommandShapes[first];
-  size_t length = shape.fixedLength + (first == command::kLabel ? 2 * size_t{n} : 0);
+  size_t length = shape.fixedLength;
+  if (first == command::kLabel) [[unlikely]] {
+    length += 2 * LabelEntries(stream, position, n);
+  }
   // Whether a command continues depends on the data and is hard to foresee; whether its last byte
   // is FF rarely so. Testing both at once keeps the walk free of guesses that fail.
   const size_t last = std::min(position + length, stream.size()) - 1;
@@ -113,8 +129,9 @@ SongRefusal CheckCommandStream(std::span<const uint8_t> stream, uint32_t n);
 SongRefusal CheckCommandStream(std::span<const uint8_t> stream, const CommandStarts& starts);
 
 // Walks FM1's input stream: fills the SourceLabelTable from its label commands, notes where they
-// stand and sets LabelCount. Refuses ids of 32 or more, entry counts other than n, more than 32
-// label commands and a damaged stream; the first fault met along the stream is the one reported.
+// stand and sets LabelCount. Refuses ids of 32 or more, entry counts other than n (9 in a song
+// converted before), more than 32 label commands and a damaged stream; the first fault met along
+// the stream is the one reported.
 SongRefusal ScanLabels(std::span<const uint8_t> fm1, uint32_t n, ConverterState& state);
 // The same with the commands of FM1 already found.
 SongRefusal ScanLabels(std::span<const uint8_t> fm1, const CommandStarts& starts, uint32_t n,

@@ -74,11 +74,41 @@ uint32_t SongConversion::ConvertedSize() const {
   return std::max(FmCopiesEstimate(), ChosenCopiesEstimate());
 }
 
-SongRefusal SongConversion::Prepare(InputFile& input) {
+namespace {
+
+// Header words 10 to 12 of a file the converter wrote: the lengths of FM4 to FM6, each stream at
+// least its head.
+bool HoldsTargetLengths(const SongHeader& header) {
+  for (int channel = kFm4Channel; channel < kOutputChannelCount; ++channel) {
+    if (header.StreamLength(channel) < kChannelHeadSize) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SongRefusal SongConversion::Prepare(InputFile& input, SongKind kind) {
   prepared_ = false;
+  convertedKind_ = kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate;
+  if (!convertedKind_) return PrepareAs(input, SongForm::kSong);
+  const SongRefusal asConverted = PrepareAs(input, SongForm::kConverted);
+  if (!IsSongDefect(asConverted)) return asConverted;
+  // Not as the converter writes it: perhaps as a song under that magic. When neither fits, a
+  // file whose header holds the lengths of FM4 to FM6 is told what is wrong with it as an output.
+  ResetConverterState(state_);
+  const SongRefusal asSong = PrepareAs(input, SongForm::kSong);
+  if (!IsSongDefect(asSong)) return asSong;
+  if (!HoldsTargetLengths(header_)) return asSong;
+  form_ = SongForm::kConverted;
+  return asConverted;
+}
+
+SongRefusal SongConversion::PrepareAs(InputFile& input, SongForm form) {
+  form_ = form;
   SongRefusal refusal = ReadParts(input);
   if (refusal == SongRefusal::kNone) refusal = CheckStreams();
   if (refusal == SongRefusal::kNone) refusal = BuildStreams();
+  if (refusal == SongRefusal::kNone) refusal = ReadTrailingPart(input);
   prepared_ = refusal == SongRefusal::kNone;
   return refusal;
 }
@@ -93,12 +123,43 @@ SongRefusal SongConversion::ReadParts(InputFile& input) {
   for (int channel = 0; channel < kSourceChannelCount; ++channel) {
     if (header_.StreamLength(channel) > kStreamLimit) return SongRefusal::kStreamTooLarge;
   }
+  if (form_ == SongForm::kConverted && !HoldsTargetLengths(header_)) {
+    return SongRefusal::kCommandCut;
+  }
   const auto body =
       std::span(areas_->body).first(header_.PreambleSize() + header_.ChannelAreaSize());
   if (input.ReadAt(kPreambleOffset, body) < body.size()) {
     return SongRefusal::kFileCut;
   }
+  // The FM4 to FM6 of a song converted before are not read, but the file must hold them.
+  std::array<uint8_t, 1> last;
+  if (form_ == SongForm::kConverted && input.ReadAt(TrailingPartOffset() - 1, last) < 1) {
+    return SongRefusal::kFileCut;
+  }
   return SongRefusal::kNone;
+}
+
+// Read now, so that the output's size is known before anyone is asked; Write puts out what was
+// read here when it fits into one piece.
+SongRefusal SongConversion::ReadTrailingPart(InputFile& input) {
+  const uint64_t offset = TrailingPartOffset();
+  trailingSize_ = 0;
+  for (;;) {
+    const size_t got = input.ReadAt(offset + trailingSize_, areas_->trailingPiece);
+    trailingSize_ += got;
+    if (got < areas_->trailingPiece.size()) break;
+  }
+  trailingHeld_ = trailingSize_ < areas_->trailingPiece.size();
+  return SongRefusal::kNone;
+}
+
+uint32_t SongConversion::WalkEntries(int channel) const {
+  // FM1 of a song converted before holds label commands of nine entries; the other streams were
+  // copied as they stood, their label commands (if any) of whatever count they had.
+  if (channel == kFm1Channel) {
+    return form_ == SongForm::kConverted ? kMaxLabelEntries : header_.LabelEntryCount();
+  }
+  return convertedKind_ ? kOwnEntryCount : header_.LabelEntryCount();
 }
 
 std::span<const uint8_t> SongConversion::InputStream(int channel) const {
@@ -109,19 +170,19 @@ std::span<const uint8_t> SongConversion::InputStream(int channel) const {
 
 // Each stream is walked once, here; the passes after it look up its commands.
 SongRefusal SongConversion::CheckStreams() {
-  const uint32_t n = header_.LabelEntryCount();
   auto& starts = areas_->starts;
-  // FM1 first: a song converted before shows its wide label commands here, before their extra
+  // FM1 first: label commands of another count than expected show here, before their extra
   // bytes could be misread as commands.
   const auto fm1 = InputStream(kFm1Channel);
-  starts[kFm1Channel].Find(fm1, n);
-  if (SongRefusal refusal = ScanLabels(fm1, starts[kFm1Channel], n, state_);
+  const uint32_t fm1Entries = WalkEntries(kFm1Channel);
+  starts[kFm1Channel].Find(fm1, fm1Entries);
+  if (SongRefusal refusal = ScanLabels(fm1, starts[kFm1Channel], fm1Entries, state_);
       refusal != SongRefusal::kNone) {
     return refusal;
   }
   for (int channel = kFm2Channel; channel < kSourceChannelCount; ++channel) {
     if (header_.StreamLength(channel) == 0) continue;
-    starts[channel].Find(InputStream(channel), n);
+    starts[channel].Find(InputStream(channel), WalkEntries(channel));
     if (SongRefusal refusal = CheckCommandStream(InputStream(channel), starts[channel]);
         refusal != SongRefusal::kNone) {
       return refusal;
@@ -131,12 +192,11 @@ SongRefusal SongConversion::CheckStreams() {
 }
 
 SongRefusal SongConversion::BuildStreams() {
-  const uint32_t n = header_.LabelEntryCount();
   SetEmptyChannelFlags(header_, plan_, state_);
   built_ = ChooseBuiltTargets(header_, plan_);
 
   const auto fm1 = InputStream(kFm1Channel);
-  rewrittenFm1Length_ = RewriteFm1Stream(fm1, n, areas_->rewrittenFm1, state_);
+  rewrittenFm1Length_ = RewriteFm1Stream(fm1, areas_->rewrittenFm1, state_);
   if (rewrittenFm1Length_ > kStreamLimit) return SongRefusal::kStreamTooLarge;
 
   TargetCopy copy{.source = fm1,
@@ -146,7 +206,7 @@ SongRefusal SongConversion::BuildStreams() {
                   .prefix = &prefixes_[kFm4],
                   .settings = &plan_.targets[kFm4],
                   .voiceMap = &plan_.voiceMap,
-                  .n = n};
+                  .n = WalkEntries(kFm1Channel)};
   // FM1's own copy into FM4 is never written, but the label positions it leaves in FM4's row
   // stay wherever FM4's real source does not meet a label. Only FM4 built from another source
   // keeps any of them: an FM4 copied from FM1 meets every one of them again.
@@ -162,6 +222,7 @@ SongRefusal SongConversion::BuildStreams() {
     copy.target = static_cast<TargetChannel>(t);
     copy.prefix = &prefixes_[t];
     copy.settings = &plan_.targets[t];
+    copy.n = WalkEntries(copy.sourceChannel);
     targetLengths_[t] = BuildTargetStream(copy, areas_->targets[t], state_);
     if (targetLengths_[t] > kStreamLimit) return SongRefusal::kStreamTooLarge;
   }
@@ -214,14 +275,20 @@ bool SongConversion::IsTargetBuilt(TargetChannel target) const {
 }
 
 uint64_t SongConversion::TrailingPartOffset() const {
-  return kPreambleOffset + header_.PreambleSize() + header_.ChannelAreaSize();
+  uint64_t offset = kPreambleOffset + header_.PreambleSize() + header_.ChannelAreaSize();
+  if (form_ == SongForm::kConverted) {
+    for (int channel = kFm4Channel; channel < kOutputChannelCount; ++channel) {
+      offset += header_.StreamLength(channel);
+    }
+  }
+  return offset;
 }
 
-uint64_t SongConversion::OutputSize(uint64_t inputSize) const {
+uint64_t SongConversion::OutputSize() const {
   const SongHeader out = OutputHeader();
   uint64_t size = kPreambleOffset + header_.PreambleSize();
   for (int channel = 0; channel < kOutputChannelCount; ++channel) size += out.StreamLength(channel);
-  return size + (inputSize - TrailingPartOffset());
+  return size + trailingSize_;
 }
 
 SongHeader SongConversion::OutputHeader() const {
@@ -264,7 +331,11 @@ void SongConversion::Write(InputFile& input, OutputFile& output, LargeSong large
       output.Write(EmptyChannelStream(EmptyForm::kTarget));
     }
   }
-  // Whatever follows SSG3 in the input, data of an earlier conversion included, is carried.
+  // Whatever follows SSG3 in the input (FM6 in a song converted before) is carried.
+  if (trailingHeld_) {
+    output.Write(std::span(areas_->trailingPiece).first(trailingSize_));
+    return;
+  }
   uint64_t offset = TrailingPartOffset();
   for (;;) {
     const size_t got = input.ReadAt(offset, areas_->trailingPiece);

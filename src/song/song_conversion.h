@@ -46,9 +46,12 @@ class SongConversion {
   SongConversion(const SongConversion&) = delete;
   SongConversion& operator=(const SongConversion&) = delete;
 
-  // Reads the header, the preamble and the six streams that follow the magic, checks them and
-  // builds the nine output streams. File errors pass as FileError.
-  SongRefusal Prepare(InputFile& input);
+  // Reads the header, the preamble, the six streams that follow the magic and the trailing part,
+  // checks them and builds the nine output streams. kind is what the magic said: a song converted
+  // before (kConvertedSong, kConvertedSongAlternate) is read as the converter wrote it, its label
+  // commands at their own entry counts and its FM4 to FM6 dropped, and where it does not fit that
+  // form, as a song. File errors pass as FileError.
+  SongRefusal Prepare(InputFile& input, SongKind kind);
 
   // The header as read; valid once Prepare got past the header.
   const SongHeader& header() const { return header_; }
@@ -58,8 +61,11 @@ class SongConversion {
   // The two estimates, SizeWithFmCopies and SizeWithChosenCopies of this song.
   uint32_t FmCopiesEstimate() const;
   uint32_t ChosenCopiesEstimate() const;
-  // Whether the converted size is above the loader's limit, so that the user must consent.
-  bool NeedsSizeConsent() const { return ConvertedSize() > kLoadableSongSize; }
+  // Whether the converted size, or the output file itself, is above the loader's limit, so that
+  // the user must consent.
+  bool NeedsSizeConsent() const {
+    return ConvertedSize() > kLoadableSongSize || OutputSize() > kLoadableSongSize;
+  }
 
   // What Prepare found, for a look into the song before it is converted; each needs Prepare to
   // have accepted the song.
@@ -72,10 +78,13 @@ class SongConversion {
   bool IsTargetBuilt(TargetChannel target) const;
   // The header as Write puts it out, with the lengths of the nine streams.
   SongHeader OutputHeader() const;
-  // Where the trailing part begins in the input, and the size of the output for an input of
-  // inputSize bytes.
+  // Where the trailing part begins in the input: after SSG3, or in a song converted before, after
+  // FM6. Valid once Prepare got past the header.
   uint64_t TrailingPartOffset() const;
-  uint64_t OutputSize(uint64_t inputSize) const;
+  // The size of the output file, exactly. Valid once Prepare accepted the song.
+  uint64_t OutputSize() const;
+  // Whether the input was read as a song converted before, whose FM4 to FM6 are dropped.
+  bool ReadAsConverted() const { return form_ == SongForm::kConverted; }
 
   // After Prepare accepted the song: the magic (OutputMagic), the patched header, the preamble,
   // the nine streams and the trailing part of the input. largeSong is the user's word on a song
@@ -83,9 +92,17 @@ class SongConversion {
   void Write(InputFile& input, OutputFile& output, LargeSong largeSong);
 
  private:
+  // How the input's channel area is read: as a song's six streams, or as the nine the converter
+  // writes.
+  enum class SongForm : uint8_t { kSong, kConverted };
+
+  SongRefusal PrepareAs(InputFile& input, SongForm form);
   SongRefusal ReadParts(InputFile& input);
   SongRefusal CheckStreams();
   SongRefusal BuildStreams();
+  SongRefusal ReadTrailingPart(InputFile& input);
+  // The entry count a stream's label commands are walked by.
+  uint32_t WalkEntries(int channel) const;
   std::span<const uint8_t> InputStream(int channel) const;
   void RequirePrepared() const;
 
@@ -97,6 +114,10 @@ class SongConversion {
   std::array<bool, kTargetCount> built_{};
   size_t rewrittenFm1Length_ = 0;
   std::array<size_t, kTargetCount> targetLengths_{};
+  SongForm form_ = SongForm::kSong;
+  bool convertedKind_ = false;  // the magic says the input was converted before
+  uint64_t trailingSize_ = 0;
+  bool trailingHeld_ = false;  // the whole trailing part is in the work area's piece
   bool prepared_ = false;
 };
 

@@ -145,6 +145,14 @@ std::vector<std::string_view> NativeComponents(std::string_view path) {
   return components;
 }
 
+bool IsBidiControl(std::string_view character) {
+  if (character.size() != 3 || static_cast<uint8_t>(character[0]) != 0xE2) return false;
+  const auto second = static_cast<uint8_t>(character[1]);
+  const auto third = static_cast<uint8_t>(character[2]);
+  return (second == 0x80 && third >= 0xAA && third <= 0xAE) ||
+         (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
 std::string EscapedControls(std::string_view bytes, Charset nameEncoding) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string shown;
@@ -165,6 +173,12 @@ std::string EscapedControls(std::string_view bytes, Charset nameEncoding) {
       shown += "\\u00";
       shown += kHex[second >> 4];
       shown += kHex[second & 0xF];
+    } else if (nameEncoding == Charset::kUtf8 && IsBidiControl(bytes.substr(pos, length))) {
+      // Would show what follows reversed: a name could pass itself off as another.
+      const auto third = static_cast<uint8_t>(bytes[pos + 2]);
+      const unsigned codePoint = 0x2000 | ((second & 0x3F) << 6) | (third & 0x3F);
+      shown += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) shown += kHex[(codePoint >> shift) & 0xF];
     } else {
       shown.append(bytes.substr(pos, length));
     }

@@ -63,8 +63,13 @@ std::vector<std::string_view> PathComponents(std::string_view path, Charset name
 // The non-empty components between the "/" of a native path (paths.h).
 std::vector<std::string_view> NativeComponents(std::string_view path);
 
-// The bytes with every control character (C0, DEL and C1) written as an escape ("\e", "\x07",
-// "\u009b"), so that a name on a terminal can only ever show as text.
+// Whether the UTF-8 character is a bidirectional control (U+202A to U+202E, U+2066 to U+2069),
+// which shows the text after it in another order.
+bool IsBidiControl(std::string_view character);
+
+// The bytes with every control character (C0, DEL and C1) and, in UTF-8, every bidirectional
+// control written as an escape ("\e", "\x07", "\u009b", "\u202e"), so that a name on a terminal
+// can only ever show as text, in its own order.
 std::string EscapedControls(std::string_view bytes, Charset nameEncoding);
 
 // True when the last character of path is a separator.

@@ -205,10 +205,13 @@ struct RefusalCase {
 TEST_F(ConversionRunTest, RefusesInARunOfOneFileWithTheMessageAndCodeOfItsReason) {
   SongBytes cut = SmallSong();
   cut.resize(cut.size() - 4);  // into FM2's stream
+  SongBytes huge = SmallSong();
+  huge.resize((16u << 20) + 1);  // a song with a long trailing part, one byte above the bound
   const RefusalCase cases[] = {
       {"CASE.KIV", SmallSong("kIv"), 1, ""},
       {"SHORT.KIV", SongBytes{'K', 'I'}, 1, ""},
       {"EMPTY.KIV", SongBytes{}, 1, ""},
+      {"HUGE.KIV", huge, 1, ""},
       {"LARGE.KIV", SmallSong("K86"), 4,
        Sj("\r\n\r\n\x1b[5;37m   このファイルは、変換しても意味が無いです(^^;\x1b[m\r\n\r\n\r\n")},
       {"NOFM1.KIV", SongBuilder().Stream(kFm2Channel, StreamBuilder().Command({0xFF})).Build(), 5,
@@ -288,26 +291,52 @@ TEST_F(ConversionRunTest, ABreakAtAQuestionLeavesNoOutput) {
   EXPECT_EQ(files.List(), std::vector<std::string>{"OPNA.KIV"});
 }
 
+// The question is asked when the estimate S (or S') or the output file itself is above 65520
+// bytes. Without added channels the output is far smaller than S, which counts FM twice; with
+// them it is larger.
 TEST_F(ConversionRunTest, AsksAboutASongAboveTheLoadableSize) {
-  files.AddFile("FITS.KIV", SongOfConvertedSize(65520));
-  EXPECT_EQ(Convert("FITS.KIV"), kConvertedFile);
-  EXPECT_EQ(files.Read("_ITS.KIV").substr(0, 3), "tam");
-
-  const SongBytes large = SongOfConvertedSize(65521);
-  files.AddFile("BIG.KIV", large);
+  const ConversionSettings defaults = settings;
+  ConversionSettings withoutTargets = settings;
+  for (TargetSettings& target : withoutTargets.targets) target.source = kNoSource;
+  struct Case {
+    const char* what;
+    SongBytes song;
+    const ConversionSettings* settings;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"S 65520", SongOfConvertedSize(65520), &withoutTargets, false},
+      {"S 65521", SongOfConvertedSize(65521), &withoutTargets, true},
+      {"output 65520", SongOfOutputSize(65520), &defaults, false},
+      {"output 65521", SongOfOutputSize(65521), &defaults, true},
+  };
   const std::string in = PathOf("BIG.KIV");
-  console = ScriptedConsole();
-  EXPECT_EQ(Convert("BIG.KIV", "n"), Exit(kExitNotConverted));
-  EXPECT_EQ(console.transcript(),
-            WithFilename(in, kSizeQuestion) + WithFilename(in, kNotConverted));
-  EXPECT_FALSE(files.Exists("_IG.KIV"));
+  const std::string out = PathOf("_IG.KIV");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings = *c.settings;
+    files.AddFile("BIG.KIV", c.song);
+    if (files.Exists("_IG.KIV")) files.Remove("_IG.KIV");
+    console = ScriptedConsole();
+    if (!c.asks) {
+      EXPECT_EQ(Convert("BIG.KIV", "n"), kConvertedFile);
+      EXPECT_EQ(console.transcript(), Converted(in, out));
+      EXPECT_EQ(files.Read("_IG.KIV"), ConvertedText(c.song, settings));
+      EXPECT_EQ(files.Read("_IG.KIV").substr(0, 3), "tam");
+      continue;
+    }
+    EXPECT_EQ(Convert("BIG.KIV", "n"), Exit(kExitNotConverted));
+    EXPECT_EQ(console.transcript(),
+              WithFilename(in, kSizeQuestion) + WithFilename(in, kNotConverted));
+    EXPECT_FALSE(files.Exists("_IG.KIV"));
 
-  console = ScriptedConsole();
-  EXPECT_EQ(Convert("BIG.KIV", "\r"), kConvertedFile);
-  EXPECT_EQ(console.transcript(),
-            WithFilename(in, kSizeQuestion) + Converted(in, PathOf("_IG.KIV")));
-  EXPECT_EQ(files.Read("_IG.KIV"), ConvertedText(large, settings, LargeSong::kAccepted));
-  EXPECT_EQ(files.Read("_IG.KIV").substr(0, 3), "K86");
+    console = ScriptedConsole();
+    EXPECT_EQ(Convert("BIG.KIV", "\r"), kConvertedFile);
+    EXPECT_EQ(console.transcript(), WithFilename(in, kSizeQuestion) + Converted(in, out));
+    EXPECT_EQ(files.Read("_IG.KIV"), ConvertedText(c.song, settings, LargeSong::kAccepted));
+    EXPECT_EQ(files.Read("_IG.KIV").substr(0, 3), "K86");
+  }
+  EXPECT_EQ(ConvertedBytes(SongOfOutputSize(65520)).size(), 65520u);
 }
 
 TEST_F(ConversionRunTest, WithoutMessagesASongAboveTheLoadableSizeIsRefused) {
@@ -471,9 +500,10 @@ TEST_F(ConversionRunTest, AFailureWhileWritingKeepsTheOlderOutputWhole) {
   const Fault faults[] = {
       {"write", [](auto& f) { f.FailWritingAfter("_ONG.KIV", kPreambleOffset); },
        Exit(kExitFileError), Converting(in) + WriteError(out, std::strerror(ENOSPC))},
-      // The trailing part is read while the output is written: the input is named.
+      // The trailing part is read with the rest of the song, before the output is written: the
+      // input is named.
       {"read", [&](auto& f) { f.FailReadingFrom("SONG.KIV", trailingOffset); },
-       Exit(kExitFileError), Converting(in) + ReadError(in, std::strerror(EIO))},
+       Exit(kExitFileError), ReadError(in, std::strerror(EIO))},
       {"break", [](auto& f) { f.BreakWritingAfter("_ONG.KIV", kPreambleOffset + 4); },
        Exit(kExitBreak), Converting(in)},
   };

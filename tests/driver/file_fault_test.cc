@@ -93,6 +93,9 @@ TEST_F(FileFaultTest, AFailedConversionLeavesEveryFileAsItWas) {
        FileAccess::kWrite, EACCES},
       {"disk full halfway", [&](auto& f) { f.FailWritingAfter("_ONG.KIV", song.size() / 2); },
        "out/_ONG.KIV", FileAccess::kWrite, ENOSPC},
+      // The write's failure, not the signal, since SIGXFSZ is ignored.
+      {"past the file size limit", [](auto& f) { f.FailCreating("_ONG.KIV", EFBIG); },
+       "out/_ONG.KIV", FileAccess::kWrite, EFBIG},
       {"input fails after its magic", [](auto& f) { f.FailReadingFrom("SONG.KIV", 3); }, "SONG.KIV",
        FileAccess::kRead, EIO},
       // The trailing part is read while the output is written.

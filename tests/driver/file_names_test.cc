@@ -231,44 +231,44 @@ TEST(FileNamesTest, ABatchEndsWithItsSummary) {
   }
 }
 
-TEST(FileNamesTest, TheSizeQuestionSeesCopiesOfSsgParts) {
+// The generator's songs of 56880 and 56900 bytes become outputs of 65517 and 65540 bytes with
+// the default /T, while their estimate S stays near 64400: the output itself asks. /T4,5,6 asks by
+// S', which counts the copies of the SSG parts.
+TEST(FileNamesTest, TheSizeQuestionWeighsTheEstimatesAndTheOutput) {
   TempDir dir;
-  ProgramRun make{.arguments = {"sized", "57344", "1", (dir / "BIG.KIV").string()},
-                  .program = FMWIDEN_SONGGEN};
-  ASSERT_EQ(fmwiden::testing::Run(make).exitCode, 0);
+  for (const char* size : {"56880", "56900", "57344"}) {
+    ProgramRun make{
+        .arguments = {"sized", size, "1", (dir / ("S" + std::string(size) + ".KIV")).string()},
+        .program = FMWIDEN_SONGGEN};
+    ASSERT_EQ(fmwiden::testing::Run(make).exitCode, 0);
+  }
   struct Case {
     Names arguments;
     std::string input;
     int exitCode;
     std::string magic;  // of the output; empty: none written
   } cases[] = {
-      {{"BIG", "/NM"}, "", 0, "tam"},
-      {{"BIG", "/T4,5,6", "/NM"}, "", 2, ""},
-      {{"BIG", "/T4,5,6"}, "n\n", 2, ""},
-      {{"BIG", "/T4,5,6"}, "y\n", 0, "K86"},
+      {{"S56880", "/NM"}, "", 0, "tam"},
+      {{"S56900", "/NM"}, "", 2, ""},
+      {{"S57344", "/NM"}, "", 2, ""},
+      {{"S57344"}, "n\n", 2, ""},
+      {{"S57344"}, "y\n", 0, "K86"},
+      {{"S56880", "/T4,5,6", "/NM"}, "", 2, ""},
+      {{"S56880", "/T4,5,6"}, "y\n", 0, "K86"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments[1] + c.input);
-    fs::remove(dir / "_IG.KIV");
+    std::string what;
+    for (const std::string& argument : c.arguments) what += argument + " ";
+    SCOPED_TRACE(what + c.input);
+    const std::string output = "_" + c.arguments[0].substr(1) + ".KIV";
+    fs::remove(dir / output);
     const ProgramResult result = RunWith(dir.path(), c.arguments, c.input);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.out;
-    EXPECT_EQ(dir.Exists("_IG.KIV"), !c.magic.empty());
+    EXPECT_EQ(dir.Exists(output), !c.magic.empty());
     if (!c.magic.empty()) {
-      EXPECT_EQ(dir.Read("_IG.KIV").substr(0, 3), c.magic);
+      EXPECT_EQ(dir.Read(output).substr(0, 3), c.magic);
     }
   }
-}
-
-TEST(FileNamesTest, ADamaged86SongIsRefusedWithoutAQuestion) {
-  TempDir dir;
-  // A converted song fed back: its wide label commands do not match its header.
-  dir.Write("AGAIN.KIV", ConvertedText(DemoSong()));
-  const ProgramResult result = RunWith(dir.path(), {"AGAIN"}, "y\n");
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.out.find("   ラベルのチャンネル数がヘッダと違います"), std::string::npos)
-      << result.out;
-  EXPECT_EQ(result.out.find("それでも変換しますか"), std::string::npos);
-  EXPECT_EQ(dir.List(), (Names{"AGAIN.KIV"}));
 }
 
 TEST(FileNamesTest, AHiddenNameIsFoundWhenNamedExactly) {

@@ -4,6 +4,7 @@
 // the terminal, closed standard descriptors, and the modes and owners of what is written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -18,6 +19,7 @@
 
 #include "support/pty_terminal.h"
 #include "support/run_program.h"
+#include "support/song_bytes.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden::testing {
@@ -184,6 +186,12 @@ TEST(FileSafety, WhatChangesWhileAQuestionWaitsIsFoundBeforeTheOutputIsPlaced) {
          fs::create_symlink("fifo", dir / "_ONG.KIV");
        },
        "not a regular file"},
+      {"an unconverted song written at the output's name", false,
+       [](const TempDir& dir) { dir.Write("_ONG.KIV", DemoSong()); },
+       "変換前の次の曲データと同じです"},
+      {"the older output replaced by an unconverted song", true,
+       [](const TempDir& dir) { dir.Write("_ONG.KIV", WithMagic(DemoSong(), "Tam")); },
+       "変換前の次の曲データと同じです"},
       {"the input rewritten in place", false,
        [](const TempDir& dir) {
          std::string changed = OpnaSong();
@@ -191,6 +199,20 @@ TEST(FileSafety, WhatChangesWhileAQuestionWaitsIsFoundBeforeTheOutputIsPlaced) {
          WriteFile(dir / "SONG.KIV", changed);
        },
        "changed while"},
+      {"the input rewritten with its modification time given back", false,
+       [past](const TempDir& dir) {
+         std::string changed = OpnaSong();
+         changed.back() ^= 1;
+         WriteFile(dir / "SONG.KIV", changed);
+         fs::last_write_time(dir / "SONG.KIV", past);
+       },
+       "changed while"},
+      {"a read-only file planted at the output's name", false,
+       [](const TempDir& dir) {
+         dir.Write("_ONG.KIV", "planted");
+         fs::permissions(dir / "_ONG.KIV", static_cast<fs::perms>(0444));
+       },
+       "Permission denied"},
       {"the input cut short", false,
        [](const TempDir& dir) { fs::resize_file(dir / "SONG.KIV", 100); }, "changed while"},
       {"the input replaced by another file", false,
@@ -219,6 +241,28 @@ TEST(FileSafety, WhatChangesWhileAQuestionWaitsIsFoundBeforeTheOutputIsPlaced) {
   }
 }
 
+// A file that takes the output's free name while a question waits is an output that was there:
+// it keeps its mode and owner. Another user's file can only be planted by root's run.
+TEST(FileSafety, AFilePlantedAtTheOutputsNameIsAnExistingOutput) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to plant another user's file";
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  TempDir dir;
+  dir.Write("SONG.KIV", OpnaSong());
+  PtyTerminal run({.arguments = {"SONG.KIV"}, .directory = dir.path()});
+  ASSERT_TRUE(run.WaitForText("それでも変換しますか")) << run.ScreenText();
+  dir.Write("_ONG.KIV", "planted");
+  fs::permissions(dir / "_ONG.KIV", static_cast<fs::perms>(0600));
+  ASSERT_EQ(chown((dir / "_ONG.KIV").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  run.Send("y");
+  EXPECT_EQ(run.WaitForExit(), 0) << run.ScreenText();
+  struct stat status {};
+  ASSERT_EQ(stat((dir / "_ONG.KIV").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  EXPECT_EQ(status.st_uid, nobody->pw_uid);
+  EXPECT_NE(dir.Read("_ONG.KIV"), "planted");
+}
+
 TEST(FileSafety, ResponseFilesAreReadOnlyWhenRegularAndBounded) {
   struct Case {
     const char* what;
@@ -236,6 +280,15 @@ TEST(FileSafety, ResponseFilesAreReadOnlyWhenRegularAndBounded) {
        [](const TempDir& dir) {
          fs::create_symlink("zero", dir / "X.RES");
          return mknod((dir / "zero").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+       },
+       "X.RES not read: not a regular file", "/V100,100,100"},
+      {"a directory", [](const TempDir& dir) { return fs::create_directory(dir / "X.RES"); },
+       "X.RES not read: Is a directory", "/V100,100,100"},
+      // Opening it would make a pseudo-terminal: its type is looked at first.
+      {"a link to /dev/ptmx",
+       [](const TempDir& dir) {
+         fs::create_symlink("/dev/ptmx", dir / "X.RES");
+         return fs::exists("/dev/ptmx");
        },
        "X.RES not read: not a regular file", "/V100,100,100"},
       {"larger than the bound",

@@ -89,7 +89,8 @@ TEST(Info, TheDemoSongIsDescribedAndNothingIsWritten) {
                 "/_EMO.KIV, 402 bytes, magic \"tam\"\n"
                 "  output streams: FM1 82, FM2 42, FM3 21, SSG1 23, SSG2 19, SSG3 27, FM4 40, "
                 "FM5 33, FM6 23\n"
-                "  size question: no (S 347 bytes, S' 347 bytes: estimate 347 bytes, limit 65520)\n"
+                "  size question: no (S 347 bytes, S' 347 bytes: estimate 347 bytes; output 402 "
+                "bytes; limit 65520)\n"
                 "  result: converted\n");
 }
 
@@ -167,6 +168,7 @@ TEST(Info, TheReportedOutputIsTheFileAConversionWrites) {
     const Json& output = report["output"];
     EXPECT_EQ(output["file"].String(), (dir / c.outputName).string());
     EXPECT_EQ(output["size"].Int(), static_cast<int64_t>(written.size()));
+    EXPECT_EQ(report["sizeCheck"]["output"].Int(), static_cast<int64_t>(written.size()));
     EXPECT_EQ(output["magic"].String(), written.substr(0, kMagicSize));
     for (int channel = 0; channel < kOutputChannelCount; ++channel) {
       EXPECT_EQ(output["streams"][std::string(ChannelName(channel))].Int(),
@@ -174,6 +176,65 @@ TEST(Info, TheReportedOutputIsTheFileAConversionWrites) {
           << ChannelName(channel);
     }
     EXPECT_EQ(report["size"].Int(), static_cast<int64_t>(c.song.size()));
+  }
+}
+
+// The size question names what asks it: S, S' or the output file, each above 65520 bytes.
+TEST(Info, TheSizeCheckSaysWhatAsks) {
+  struct Case {
+    const char* what;
+    SongBytes song;
+    std::vector<std::string> options;
+    std::vector<std::string> askedBy;
+    const char* line;  // the end of the text report's line
+  };
+  const Case cases[] = {
+      {"nothing",
+       SongOfOutputSize(65520),
+       {},
+       {},
+       "no (S 65399 bytes, S' 65399 bytes: estimate 65399 bytes; output 65520 bytes; limit 65520)"},
+      {"the output",
+       SongOfOutputSize(65521),
+       {},
+       {"output"},
+       "yes, asked by the output (S 65400 bytes, S' 65400 bytes: estimate 65400 bytes; output "
+       "65521 bytes; limit 65520)"},
+      // FM4 copies the small SSG1 alone: the output is half of what S takes FM to double.
+      {"S",
+       SongOfConvertedSize(65521),
+       {"/T4"},
+       {"s"},
+       "yes, asked by S (S 65521 bytes, S' 32783 bytes: estimate 65521 bytes; output 32893 "
+       "bytes; limit 65520)"},
+      {"all three",
+       SongOfConvertedSize(65521),
+       {},
+       {"s", "sChosen", "output"},
+       "yes, asked by S, S', the output (S 65521 bytes, S' 65521 bytes: estimate 65521 bytes; "
+       "output 65624 bytes; limit 65520)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("SONG.KIV", AsText(c.song));
+    std::vector<std::string> arguments = {"--json", "SONG.KIV"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProgramResult json = RunIn(dir.path(), arguments);
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const std::vector<Json> reports = JsonLines(json.out);
+    ASSERT_EQ(reports.size(), 1u);
+    const Json& check = reports[0]["sizeCheck"];
+    std::vector<std::string> askedBy;
+    for (const Json& asker : check["askedBy"].Items()) askedBy.push_back(asker.String());
+    EXPECT_EQ(askedBy, c.askedBy);
+    EXPECT_EQ(check["question"].Boolean(), !c.askedBy.empty());
+    EXPECT_EQ(check["output"].Int(), reports[0]["output"]["size"].Int());
+
+    arguments[0] = "--info";
+    const ProgramResult text = RunIn(dir.path(), arguments);
+    EXPECT_NE(text.out.find(std::string("  size question: ") + c.line + "\n"), std::string::npos)
+        << text.out;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <termios.h>
+#include <algorithm>
 #include <chrono>
 
 #include <csignal>
@@ -89,14 +90,26 @@ TEST(TerminalSignalTest, TerminationSignalsRestoreTheTerminalToo) {
   }
 }
 
-// The song carries a trailing part of 1 GiB, a hole in the file that costs no disk, so that its
-// copy in pieces is still going on when the signal comes.
+// Each song of the batch carries a trailing part of 16 MiB (the most a song file may be), a hole
+// in the file that costs no disk, so that a copy in pieces is going on when the signal comes.
 TEST(TerminalSignalTest, CtrlCWhileAnOutputIsWrittenLeavesTheOlderOutput) {
   TempDir dir;
-  dir.Write("SONG.KIV", DemoSong());
-  fs::resize_file(dir / "SONG.KIV", uint64_t{1} << 30);
-  dir.Write("_ONG.KIV", "the older output");
-  PtyTerminal run({.arguments = {"SONG.KIV"}, .directory = dir.path()});
+  constexpr int kSongs = 64;
+  Names names;
+  for (int i = 0; i < kSongs; ++i) {
+    const std::string song = "S" + std::to_string(100 + i) + ".KIV";
+    dir.Write(song, DemoSong());
+    fs::resize_file(dir / song, uint64_t{16} << 20);
+    dir.Write("_" + song.substr(1), "the older output");
+    names.push_back(song);
+    names.push_back("_" + song.substr(1));
+  }
+  std::sort(names.begin(), names.end());
+  PtyTerminal run({.arguments = {"S*.KIV", "/P"}, .directory = dir.path()});
+  // Each output is far above the loader's limit: the first question is answered, then the copy
+  // runs.
+  ASSERT_TRUE(run.WaitForText("それでも変換しますか")) << run.ScreenText();
+  run.Send("y");
   ASSERT_TRUE(run.WaitForText("変換中")) << run.ScreenText();
 
   // The output goes to a file without a name until it is complete: the program holds it open
@@ -116,8 +129,13 @@ TEST(TerminalSignalTest, CtrlCWhileAnOutputIsWrittenLeavesTheOlderOutput) {
   }
   run.Signal(SIGINT);
   ExpectEndedByBreak(run);
-  EXPECT_EQ(dir.List(), (Names{"SONG.KIV", "_ONG.KIV"}));
-  EXPECT_EQ(dir.Read("_ONG.KIV"), "the older output");
+  EXPECT_EQ(dir.List(), names);
+  // Every output is whole: the older one, or the new one complete.
+  for (int i = 0; i < kSongs; ++i) {
+    const std::string output = "_" + std::to_string(100 + i) + ".KIV";
+    if (dir.Read(output) == "the older output") continue;
+    EXPECT_GT(fs::file_size(dir / output), uint64_t{16} << 20) << output;
+  }
 }
 
 // Ctrl+Z gives the terminal back as the shell expects it; fg takes it again and draws the screen

@@ -57,15 +57,22 @@ TEST(TerminalTest, NoColourLeavesTheTextButNotItsColours) {
   EXPECT_FALSE(run.CellAt(3, 4).blink);
 }
 
-// Keys typed before the program asks anything (here while a song with a trailing part of 1 GiB,
-// a hole in the file, is converted) must not be echoed by the terminal over the program's
+// Keys typed before the program asks anything (here while songs with a trailing part of 16 MiB
+// each, a hole in the file, are converted) must not be echoed by the terminal over the program's
 // screen, which the program would never clear again: the terminal is in single-key mode without
 // echo from the start.
 TEST(TerminalTest, KeysTypedWhileTheProgramWorksAreNotEchoed) {
   TempDir dir;
-  dir.Write("SONG.KIV", DemoSong());
-  std::filesystem::resize_file(dir / "SONG.KIV", uint64_t{1} << 30);
-  PtyTerminal run({.arguments = {"SONG.KIV"}, .directory = dir.path()});
+  for (int i = 0; i < 64; ++i) {
+    const std::string song = "S" + std::to_string(100 + i) + ".KIV";
+    dir.Write(song, DemoSong());
+    std::filesystem::resize_file(dir / song, uint64_t{16} << 20);
+  }
+  PtyTerminal run({.arguments = {"S*.KIV", "/P"}, .directory = dir.path()});
+  // Each output is far above the loader's limit: the first question is answered, then the copy
+  // runs.
+  ASSERT_TRUE(run.WaitForText("それでも変換しますか")) << run.ScreenText();
+  run.Send("y");
   ASSERT_TRUE(run.WaitForText("変換中")) << run.ScreenText();
   EXPECT_EQ(run.Modes().c_lflag & (ECHO | ICANON), 0u);
   EXPECT_NE(run.Modes().c_lflag & ISIG, 0u) << "Ctrl+C must stay a signal";

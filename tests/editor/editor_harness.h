@@ -32,10 +32,11 @@ class CurrentDirectoryOnly final : public FileSystem {
   std::unique_ptr<InputFile> OpenForReading(std::string_view path) override {
     throw FileError(std::string(path), "not here");
   }
-  std::unique_ptr<OutputFile> CreateAtomically(std::string_view path, const InputFile*) override {
+  std::unique_ptr<OutputFile> CreateAtomically(std::string_view path, const InputFile*,
+                                               std::span<const FileIdentity>) override {
     throw FileError(std::string(path), "not here");
   }
-  void KeepBackup(std::string_view path, std::string_view) override {
+  void KeepBackup(std::string_view path, std::string_view, std::span<const FileIdentity>) override {
     throw FileError(std::string(path), "not here");
   }
 

@@ -248,7 +248,11 @@ TEST_F(OptionParserTest, AbsolutePathsAreNoOptions) {
       {At("SONG.KIV"), false},
       // An upper-cased path, as a response file gives it, still names the directory.
       {upper, false},
-      {At("Missing/SONG.KIV"), true},
+      // A further "/" after a letter other than O and @ makes a path, found or not.
+      {At("Missing/SONG.KIV"), false},
+      {"/tunes/typo/B.KIV", false},
+      {"/Omissing/out", true},
+      {"/@missing/x.res", true},
       {"SONG.KIV", false},
       {"A:", false},
   };

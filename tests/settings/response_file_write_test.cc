@@ -145,5 +145,24 @@ TEST_F(ResponseFileWriteTest, FailedWriteGivesTheErrorAndKeepsTheFormerFile) {
   EXPECT_EQ(files.List("Locked"), std::vector<std::string>{"SONG.RES"});
 }
 
+// Neither the response file nor its backup may be an input of the run: refused, and nothing of
+// either changes.
+TEST_F(ResponseFileWriteTest, ANameThatIsAnInputIsRefused) {
+  for (const char* input : {"SONG.RES", "SONG.R$$"}) {
+    SCOPED_TRACE(input);
+    files.AddFile("SONG.RES", "former");
+    files.AddFile("SONG.R$$", "a song");
+    const std::optional<FileIdentity> identity = files.OpenForReading(input)->Identity();
+    ASSERT_TRUE(identity.has_value());
+    const FileIdentity inputs[] = {*identity};
+    const std::optional<FileError> error =
+        WriteResponseFile("", "SONG", ".KIV", settings, services, inputs);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->reason, kLeadsToInput);
+    EXPECT_EQ(files.Read("SONG.RES"), "former");
+    EXPECT_EQ(files.Read("SONG.R$$"), "a song");
+  }
+}
+
 }  // namespace
 }  // namespace fmwiden::testing

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "settings/option_lists.h"
+#include "song/command_stream.h"
 #include "support/in_memory_conversion.h"
 #include "support/memory_files.h"
 #include "support/song_builder.h"
+#include "support/temp_dir.h"
 
 namespace fmwiden {
 namespace {
@@ -108,8 +110,159 @@ TEST(SongConversion, WidensLabelsAndCopiesEveryFmChannel) {
   settings.targets[kFm4].volume = 150;
   ExpectConverts(song, settings, expected);
 
-  // Converted again, its nine-entry label commands contradict the header's 3 + 3.
-  EXPECT_EQ(ConvertInMemory(expected).refusal, SongRefusal::kLabelEntryCountDiffers);
+  // Fed back, the output is read as the converter wrote it: with the same settings it comes out
+  // as it went in, and with others as the song itself would.
+  ExpectConverts(expected, settings, expected);
+  ConversionSettings other;
+  other.targets[kFm4] = {.volume = 80, .detune = 3, .delay = 0, .source = 5};
+  other.targets[kFm5].source = 1;
+  other.targets[kFm6] = {.volume = 100, .detune = -1, .delay = 9, .source = 4, .extendedFm = true};
+  other.ssgKilled[0] = true;
+  ExpectConverts(expected, other, ConvertedBytes(song, other));
+}
+
+// Converting a song with settings A and then its output with settings B gives what B alone gives,
+// when all six channels hold data and A silences no SSG part. Each label command of the output is
+// walked at its own count: 22 bytes in FM1, and in the other streams whatever the song had.
+TEST(SongConversion, ConvertsItsOwnOutputAsItWouldTheSong) {
+  const auto songWith = [](uint16_t word0, uint16_t word1) {
+    const uint32_t n = uint32_t{word0} + word1;
+    const auto entries = [n](std::initializer_list<uint16_t> all) {
+      return SongBytes(all.begin(), all.begin() + n);
+    };
+    const auto label = [&](uint8_t id, std::initializer_list<uint16_t> all) {
+      SongBytes bytes = {0x8D, id, 0x55, static_cast<uint8_t>(n)};
+      for (uint16_t entry : entries(all)) {
+        bytes.push_back(static_cast<uint8_t>(entry));
+        bytes.push_back(static_cast<uint8_t>(entry >> 8));
+      }
+      return bytes;
+    };
+    const size_t labelSize = LabelCommandSize(n);
+    const uint16_t fm1Second = static_cast<uint16_t>(10 + labelSize + 2);
+    StreamBuilder fm1;
+    fm1.Command(label(0, {static_cast<uint16_t>(10 + labelSize), 10, 10, 12, 10, 10}))
+        .Command({0x00, 0x30})
+        .Command(label(1, {static_cast<uint16_t>(fm1Second + labelSize), 12, 14, 10, 12, 12}))
+        .Command({0x87, 0x50})
+        .Command({0xFF});
+    StreamBuilder fm2;
+    // A label command outside FM1 is only stepped over, at the song's count.
+    fm2.Command({0x00, 0x18}).Command({0x91, 0x20}).Command(label(7, {1, 2, 3, 4, 5, 6}));
+    fm2.Command({0x89, 0x7E}).Command({0xFF});
+    StreamBuilder fm3;
+    fm3.Command({0x01, 0xFF, 0x05}).Command({0x83, 0x01}).Command({0x00, 0x08}).Command({0xFF});
+    StreamBuilder ssg1(kPlainSsgHead);
+    ssg1.Command({0x86, 0x02}).Command({0x87, 0x09}).Command({0xFF});
+    StreamBuilder ssg2(kPlainSsgHead);
+    ssg2.Command({0x00, 0x20}).Command({0x86, 0x07}).Command({0xFF});
+    StreamBuilder ssg3(kPlainSsgHead);
+    ssg3.Command({0x88, 0x01}).Command({0x00, 0x20}).Command({0x86, 0x19}).Command({0xFF});
+    return SongBuilder()
+        .Word(0, word0)
+        .Word(1, word1)
+        .PreambleSizes({2, 0, 0, 0, 0, 0, 0, 0, 1})
+        .Stream(kFm1Channel, fm1)
+        .Stream(kFm2Channel, fm2)
+        .Stream(kFm3Channel, fm3)
+        .Stream(kSsg1Channel, ssg1)
+        .Stream(kSsg2Channel, ssg2)
+        .Stream(kSsg3Channel, ssg3)
+        .Trailing({0xAA, 0xBB})
+        .Build();
+  };
+  // source, delay, detune, volume of FM4 to FM6; a source above 6 is an SSG part as Extended FM
+  // with the part silenced.
+  using Targets = std::array<std::array<int, 4>, kTargetCount>;
+  const auto settingsOf = [](const Targets& targets) {
+    ConversionSettings settings;
+    settings.confirm86Data = false;
+    for (int t = 0; t < kTargetCount; ++t) {
+      const auto [source, delay, detune, volume] = targets[t];
+      TargetSettings& target = settings.targets[t];
+      target.extendedFm = source > 6;
+      target.source = static_cast<uint8_t>(source > 6 ? source - 3 : source);
+      if (target.extendedFm) settings.ssgKilled[target.source - 4] = true;
+      target.delay = static_cast<uint8_t>(delay);
+      target.detune = static_cast<int8_t>(detune);
+      target.volume = static_cast<uint8_t>(volume);
+    }
+    return settings;
+  };
+  const std::vector<Targets> firsts = {
+      {{{1, 4, -4, 100}, {2, 4, -4, 100}, {3, 4, -4, 100}}},
+      {{{3, 0, -4, 50}, {2, 0, -4, 50}, {1, 0, -4, 50}}},
+      {{{4, 4, 5, 100}, {5, 4, -2, 100}, {6, 4, 2, 100}}},
+      {{{2, 4, -4, 100}, {0, 4, -4, 100}, {0, 4, -4, 100}}},
+      {{{0, 4, -4, 100}, {0, 4, -4, 100}, {0, 4, -4, 100}}},
+  };
+  const std::vector<Targets> seconds = {
+      firsts[0],
+      {{{7, 4, -4, 100}, {8, 4, -4, 100}, {9, 4, -4, 100}}},
+      {{{6, 99, -4, 250}, {1, 0, -4, 250}, {0, 7, -4, 250}}},
+      {{{1, 4, -128, 100}, {0, 4, -4, 100}, {0, 4, -4, 100}}},
+  };
+  for (const auto& [word0, word1] : {std::pair{3, 3}, {2, 2}, {5, 4}, {1, 0}}) {
+    const SongBytes song = songWith(static_cast<uint16_t>(word0), static_cast<uint16_t>(word1));
+    for (const auto& first : firsts) {
+      const SongBytes output = ConvertedBytes(song, settingsOf(first));
+      for (const auto& second : seconds) {
+        SCOPED_TRACE(::testing::Message()
+                     << "n " << word0 + word1 << ", targets " << first[0][0] << first[1][0]
+                     << first[2][0] << " then " << second[0][0] << second[1][0] << second[2][0]);
+        const ConversionSettings b = settingsOf(second);
+        ExpectConverts(output, b, ConvertedBytes(song, b));
+      }
+    }
+  }
+}
+
+// A file of 86 data that fits neither the form the converter writes nor that of a song stays
+// refused, with what is wrong with it as an output when its header holds the lengths of FM4 to
+// FM6, and as a song otherwise.
+TEST(SongConversion, RefusesA86FileThatFitsNeitherForm) {
+  const std::string demo = testing::DemoSong();
+  const SongBytes song(demo.begin(), demo.end());
+  const SongBytes output = ConvertedBytes(song);
+  const size_t fm1Label =
+      kPreambleOffset +
+      ParseSongHeader(std::span(output).subspan(kHeaderOffset).first<kHeaderSize>())
+          .PreambleSize() +
+      10;
+  ASSERT_EQ(output[fm1Label], 0x8D);
+  struct Case {
+    const char* what;
+    SongBytes bytes;
+    SongRefusal refusal;
+  };
+  SongBytes narrower = output;
+  narrower[fm1Label + kLabelEntryCountOffset] = 8;
+  SongBytes cut = output;
+  cut.resize(cut.size() - 20);  // into FM6
+  SongBytes noTargets = output;
+  for (size_t word = 10; word <= 12; ++word) {
+    noTargets[kHeaderOffset + 2 * word] = 0;
+    noTargets[kHeaderOffset + 2 * word + 1] = 0;
+  }
+  SongBytes shortTarget = output;
+  shortTarget[kHeaderOffset + 2 * 11] = 9;  // FM5 shorter than a head
+  shortTarget[kHeaderOffset + 2 * 11 + 1] = 0;
+  const Case cases[] = {
+      {"a label command of 8 entries", narrower, SongRefusal::kLabelEntryCountDiffers},
+      {"cut inside FM6", cut, SongRefusal::kFileCut},
+      // Without the lengths of FM4 to FM6 it is read as a song, whose label commands then hold
+      // 9 entries where its header says 6.
+      {"no FM4 to FM6", noTargets, SongRefusal::kLabelEntryCountDiffers},
+      {"FM5 shorter than a head", shortTarget, SongRefusal::kLabelEntryCountDiffers},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ConvertInMemory(c.bytes).refusal, c.refusal);
+  }
+  // A song under the magic of 86 data, its label commands as the header says, is read as a song.
+  SongBytes asSong = song;
+  asSong[0] = 't', asSong[1] = 'a', asSong[2] = 'm';
+  EXPECT_EQ(ConvertInMemory(asSong).refusal, SongRefusal::kNone);
 }
 
 TEST(SongConversion, WritesChannelsWithoutDataInTheirEmptyForms) {
@@ -508,7 +661,7 @@ TEST(SongConversion, RefusesToWriteASongItDidNotAccept) {
   SongConversion conversion(plan, state);
   MemoryInputFile input(Fm1Song(SongBytes(5, 0)));
   MemoryOutputFile output;
-  EXPECT_NE(conversion.Prepare(input), SongRefusal::kNone);
+  EXPECT_NE(conversion.Prepare(input, SongKind::kOpnSong), SongRefusal::kNone);
   EXPECT_THROW(conversion.Write(input, output, LargeSong::kNo), std::logic_error);
   EXPECT_TRUE(output.bytes().empty());
 }

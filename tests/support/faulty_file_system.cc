@@ -123,9 +123,9 @@ std::unique_ptr<InputFile> FaultyFileSystem::OpenForReading(std::string_view pat
   return file;
 }
 
-std::unique_ptr<OutputFile> FaultyFileSystem::CreateAtomically(std::string_view path,
-                                                               const InputFile* source) {
-  std::unique_ptr<OutputFile> file = inner_.CreateAtomically(path, source);
+std::unique_ptr<OutputFile> FaultyFileSystem::CreateAtomically(
+    std::string_view path, const InputFile* source, std::span<const FileIdentity> inputs) {
+  std::unique_ptr<OutputFile> file = inner_.CreateAtomically(path, source, inputs);
   const std::string resolved = file->Path();
   // As on the real system, a file that cannot be created fails at its first write.
   int error = 0;
@@ -139,14 +139,15 @@ std::unique_ptr<OutputFile> FaultyFileSystem::CreateAtomically(std::string_view 
   return file;
 }
 
-void FaultyFileSystem::KeepBackup(std::string_view path, std::string_view backup) {
+void FaultyFileSystem::KeepBackup(std::string_view path, std::string_view backup,
+                                  std::span<const FileIdentity> inputs) {
   const std::string resolved = inner_.ResolvePath(backup);
   if (const int* error = FaultFor(createErrors_, resolved)) {
     throw FileError(resolved, std::strerror(*error), FileAccess::kWrite);
   }
   if (InReadOnlyDirectory(resolved))
     throw FileError(resolved, std::strerror(EACCES), FileAccess::kWrite);
-  inner_.KeepBackup(path, backup);
+  inner_.KeepBackup(path, backup, inputs);
 }
 
 bool FaultyFileSystem::InReadOnlyDirectory(const std::string& resolved) const {

@@ -46,9 +46,11 @@ class FaultyFileSystem final : public FileSystem {
   std::string ResolvePath(std::string_view path) override { return inner_.ResolvePath(path); }
   std::unique_ptr<InputFile> OpenForReading(std::string_view path) override;
   std::unique_ptr<OutputFile> CreateAtomically(std::string_view path,
-                                               const InputFile* source = nullptr) override;
+                                               const InputFile* source = nullptr,
+                                               std::span<const FileIdentity> inputs = {}) override;
   // A backup named in FailCreating cannot be made either.
-  void KeepBackup(std::string_view path, std::string_view backup) override;
+  void KeepBackup(std::string_view path, std::string_view backup,
+                  std::span<const FileIdentity> inputs = {}) override;
   bool IsSlashPath(std::string_view token) override { return inner_.IsSlashPath(token); }
   std::string MakeAbsolute(std::string_view path, std::string_view cwd) override {
     return inner_.MakeAbsolute(path, cwd);

@@ -1,5 +1,6 @@
 #include "support/in_memory_conversion.h"
 
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -14,7 +15,9 @@ ConversionSteps ConvertSong(InputFile& input, const ConversionSettings& settings
   const ConversionPlan plan = PlanOf(settings);
   SongConversion conversion(plan, state);
   ConversionSteps steps;
-  steps.refusal = conversion.Prepare(input);
+  std::array<uint8_t, kMagicSize> magic{};
+  const size_t got = input.ReadAt(0, magic);
+  steps.refusal = conversion.Prepare(input, SongKindOf(std::span(magic).first(got)));
   steps.convertedSize = conversion.ConvertedSize();
   steps.header = conversion.header();
   if (steps.refusal == SongRefusal::kNone) conversion.Write(input, output, largeSong);

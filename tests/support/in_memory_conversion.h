@@ -30,7 +30,8 @@ struct ConversionSteps {
 };
 
 // The sequence the run of one file goes through, on the caller's input, state and output, which
-// it may keep from song to song: the state reset, the song prepared and, when accepted, written.
+// it may keep from song to song: the state reset, the song prepared as the kind its magic tells
+// (a song converted before is read as such) and, when accepted, written.
 // largeSong stands for the user's consent to a song above the loadable size.
 ConversionSteps ConvertSong(InputFile& input, const ConversionSettings& settings,
                             ConverterState& state, OutputFile& output,

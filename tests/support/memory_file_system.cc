@@ -1,5 +1,6 @@
 #include "support/memory_file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -59,31 +60,45 @@ class NamedInput final : public MemoryInputFile {
 class MemoryFileSystem::Output final : public OutputFile {
  public:
   Output(MemoryFileSystem& files, std::string path, std::string shown, bool replacesSource,
-         int error)
+         int error, std::string refusal = {})
       : files_(files),
         path_(std::move(path)),
         shown_(std::move(shown)),
         replacesSource_(replacesSource),
-        error_(error) {}
+        error_(error),
+        refusal_(std::move(refusal)) {}
   const std::string& Path() const override { return shown_; }
   bool ReplacesSource() const override { return replacesSource_; }
   void Write(std::span<const uint8_t> bytes) override {
-    if (error_ != 0) ThrowSystemError(shown_, error_, FileAccess::kWrite);
+    ThrowUnlessWritable();
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
   }
   void Commit() override {
-    if (error_ != 0) ThrowSystemError(shown_, error_, FileAccess::kWrite);
+    ThrowUnlessWritable();
     files_.files_[path_] = bytes_;
   }
 
  private:
+  void ThrowUnlessWritable() const {
+    if (!refusal_.empty()) throw FileError(shown_, refusal_, FileAccess::kWrite);
+    if (error_ != 0) ThrowSystemError(shown_, error_, FileAccess::kWrite);
+  }
+
   MemoryFileSystem& files_;
   std::string path_;
   std::string shown_;
   bool replacesSource_;
   int error_;
+  std::string refusal_;
   std::vector<uint8_t> bytes_;
 };
+
+// Whether an existing file of this name is one of inputs: here a file is its name.
+bool AmongInputs(const std::string& absolute, std::span<const FileIdentity> inputs) {
+  const uint64_t identity = std::hash<std::string>{}(absolute);
+  return std::any_of(inputs.begin(), inputs.end(),
+                     [&](const FileIdentity& input) { return input.inode == identity; });
+}
 
 MemoryFileSystem::MemoryFileSystem(std::string currentDirectory, Charset nameEncoding)
     : currentDirectory_(std::move(currentDirectory)), nameEncoding_(nameEncoding) {
@@ -250,8 +265,8 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenForReading(std::string_view pat
   return std::make_unique<NamedInput>(found->second, found->first);
 }
 
-std::unique_ptr<OutputFile> MemoryFileSystem::CreateAtomically(std::string_view path,
-                                                               const InputFile* source) {
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateAtomically(
+    std::string_view path, const InputFile* source, std::span<const FileIdentity> inputs) {
   const Lookup name = LookUp(path);
   int error = 0;
   // A name that ends with a separator can only be a directory, as the system says first.
@@ -265,14 +280,21 @@ std::unique_ptr<OutputFile> MemoryFileSystem::CreateAtomically(std::string_view 
   const std::optional<FileIdentity> from = source ? source->Identity() : std::nullopt;
   const bool replacesSource = files_.count(name.absolute) > 0 && from &&
                               from->inode == std::hash<std::string>{}(name.absolute);
-  return std::make_unique<Output>(*this, name.absolute, ResolvePath(path), replacesSource, error);
+  const bool input = files_.count(name.absolute) > 0 && AmongInputs(name.absolute, inputs);
+  return std::make_unique<Output>(*this, name.absolute, ResolvePath(path), replacesSource, error,
+                                  input ? kLeadsToInput : "");
 }
 
-void MemoryFileSystem::KeepBackup(std::string_view path, std::string_view backup) {
+void MemoryFileSystem::KeepBackup(std::string_view path, std::string_view backup,
+                                  std::span<const FileIdentity> inputs) {
   const std::string from = Spelled(path);
   auto found = files_.find(from);
   if (found == files_.end()) ThrowSystemError(from, ENOENT, FileAccess::kWrite);
-  files_[Spelled(backup)] = found->second;
+  const std::string to = Spelled(backup);
+  if (files_.count(to) > 0 && AmongInputs(to, inputs)) {
+    throw FileError(to, kLeadsToInput, FileAccess::kWrite);
+  }
+  files_[to] = found->second;
 }
 
 }  // namespace fmwiden::testing

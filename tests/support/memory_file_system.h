@@ -56,8 +56,10 @@ class MemoryFileSystem final : public FileSystem {
   std::string ResolvePath(std::string_view path) override;
   std::unique_ptr<InputFile> OpenForReading(std::string_view path) override;
   std::unique_ptr<OutputFile> CreateAtomically(std::string_view path,
-                                               const InputFile* source = nullptr) override;
-  void KeepBackup(std::string_view path, std::string_view backup) override;
+                                               const InputFile* source = nullptr,
+                                               std::span<const FileIdentity> inputs = {}) override;
+  void KeepBackup(std::string_view path, std::string_view backup,
+                  std::span<const FileIdentity> inputs = {}) override;
 
  private:
   class Output;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@ class MemoryInputFile : public InputFile {
  public:
   explicit MemoryInputFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
   size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer) override;
+  std::optional<uint64_t> Size() const override { return bytes_.size(); }
   const std::vector<uint8_t>& bytes() const { return bytes_; }
 
  private:

@@ -101,4 +101,14 @@ SongBytes SongOfConvertedSize(uint32_t size) {
       .Build();
 }
 
+// FM1 and SSG1 only: the output holds FM1 twice (once copied into FM4 behind a prefix of 4),
+// SSG1, six empty streams of 11 and the 63 bytes before the preamble.
+SongBytes SongOfOutputSize(uint32_t size) {
+  constexpr uint32_t kFm1 = 29000;
+  return SongBuilder()
+      .Stream(kFm1Channel, FilledStream(kFm1))
+      .Stream(kSsg1Channel, FilledStream(size - 2 * kFm1 - 4 - 6 * 11 - 63))
+      .Build();
+}
+
 }  // namespace fmwiden

@@ -79,5 +79,8 @@ StreamBuilder FilledStream(size_t length);
 // A song whose converted size (SSG once, FM twice, and 12 bytes for the three default prefixes)
 // is `size`, 65510 or more: 65520 passes the size check, 65521 asks.
 SongBytes SongOfConvertedSize(uint32_t size);
+// A song whose output with the default settings is `size` bytes, 65000 or more, while its
+// estimates stay below 65520.
+SongBytes SongOfOutputSize(uint32_t size);
 
 }  // namespace fmwiden

@@ -1,15 +1,20 @@
 #include "platform/posix/atomic_output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/shared/atomic_output.h"
@@ -50,6 +55,14 @@ std::string OpenFileName(int fd) {
   return name;
 }
 
+// Gives the unnamed file open at fd the name to: for a privileged process through the descriptor
+// itself, which needs no /proc (a chroot has none), else through its name in /proc. Sets errno.
+bool LinkOpenFile(const OutputContext& context, int fd, const std::string& to) {
+  if (context.user == 0 && linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (context.user == 0 && (errno == EEXIST || !context.procFileNames)) return false;
+  return linkat(AT_FDCWD, OpenFileName(fd).c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 // Whether this process may write the file, by its mode bits: the bits alone, since a privileged
 // user passes every access test and a rename would replace a read-only file silently.
 bool Writable(const struct stat& status, const OutputContext& context) {
@@ -61,28 +74,33 @@ bool Writable(const struct stat& status, const OutputContext& context) {
 }
 
 // Why a file with this status may not be replaced by a rename: it is a directory, it is no regular
-// file, or it is the source. None when it may.
+// file, it is the source or another input of the run. None when it may.
 std::optional<std::string> RefusalOf(const struct stat& status,
-                                     const std::optional<FileIdentity>& source) {
+                                     const std::optional<FileIdentity>& source,
+                                     std::span<const FileIdentity> inputs) {
   if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
   if (!S_ISREG(status.st_mode)) return kNotRegularFile;
-  if (source && *source == FileIdentity{static_cast<uint64_t>(status.st_dev),
-                                        static_cast<uint64_t>(status.st_ino)}) {
-    return kLeadsToSource;
-  }
+  const FileIdentity identity{static_cast<uint64_t>(status.st_dev),
+                              static_cast<uint64_t>(status.st_ino)};
+  if (source && *source == identity) return kLeadsToSource;
+  if (std::find(inputs.begin(), inputs.end(), identity) != inputs.end()) return kLeadsToInput;
   return std::nullopt;
 }
 
 // What stands at path by now must be replaceable by a rename: nothing, or a file RefusalOf
-// allows. The reason it is not, or none.
+// allows. The reason it is not, or none. status: what stands there, when something does.
 std::optional<std::string> Unreplaceable(const std::string& path,
-                                         const std::optional<FileIdentity>& source) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) {
+                                         const std::optional<FileIdentity>& source,
+                                         std::span<const FileIdentity> inputs,
+                                         struct stat* status = nullptr) {
+  struct stat found {};
+  if (status == nullptr) status = &found;
+  if (stat(path.c_str(), status) != 0) {
+    status->st_mode = 0;
     if (errno == ENOENT) return std::nullopt;
     return std::strerror(errno);
   }
-  return RefusalOf(status, source);
+  return RefusalOf(*status, source, inputs);
 }
 
 // The temporary file of an output on this system: without a name (O_TMPFILE) where the system
@@ -90,12 +108,14 @@ std::optional<std::string> Unreplaceable(const std::string& path,
 class PosixTemporaryOutput final : public TemporaryOutput {
  public:
   PosixTemporaryOutput(OutputContext& context, std::string shown, std::string destination,
-                       bool exists, std::optional<FileIdentity> source)
+                       bool exists, std::optional<FileIdentity> source,
+                       std::span<const FileIdentity> inputs)
       : context_(context),
         shown_(std::move(shown)),
         destination_(std::move(destination)),
         exists_(exists),
-        source_(source) {}
+        source_(source),
+        inputs_(inputs.begin(), inputs.end()) {}
   ~PosixTemporaryOutput() override { Discard(); }
   PosixTemporaryOutput(const PosixTemporaryOutput&) = delete;
   PosixTemporaryOutput& operator=(const PosixTemporaryOutput&) = delete;
@@ -109,6 +129,8 @@ class PosixTemporaryOutput final : public TemporaryOutput {
     if (fd_ < 0) Open();
     size_t done = 0;
     while (done < bytes.size()) {
+      // Past the process's file size limit (ulimit -f) the write fails with EFBIG, since SIGXFSZ
+      // is ignored (platform.cc): "File too large", for this file alone.
       ssize_t written = write(fd_, bytes.data() + done, bytes.size() - done);
       if (written < 0) {
         if (errno == EINTR) {
@@ -159,8 +181,11 @@ class PosixTemporaryOutput final : public TemporaryOutput {
         Fail(errno);
       }
     }
-    if (!exists_) return;
-    // A replaced file keeps its owner where this process may give it, and its mode.
+    if (exists_) TakeOverOwnerAndMode();
+  }
+
+  // A replaced file keeps its owner where this process may give it, and its mode.
+  void TakeOverOwnerAndMode() {
     if (context_.user == 0 && (owner != context_.user || ownerGroup != context_.group) &&
         fchown(fd_, owner, ownerGroup) != 0) {
       Fail(errno);
@@ -168,11 +193,29 @@ class PosixTemporaryOutput final : public TemporaryOutput {
     if (keepMode && (mode & context_.umask) != 0 && fchmod(fd_, mode) != 0) Fail(errno);
   }
 
+  // What stands at the name by now must be replaceable. A file that took a name found free (one
+  // planted while a question waited) is an existing output: refused when this process could not
+  // write it, else its mode and owner are kept.
+  void CheckDestination() {
+    struct stat status {};
+    if (auto reason = Unreplaceable(destination_, source_, inputs_, &status)) Fail(*reason);
+    if (exists_ || status.st_mode == 0) return;
+    if (!Writable(status, context_)) Fail(EACCES);
+    mode = status.st_mode & 0777;
+    keepMode = true;
+    owner = status.st_uid;
+    ownerGroup = status.st_gid;
+    exists_ = true;
+    TakeOverOwnerAndMode();
+    // The file was made with another mode than this one.
+    if (fchmod(fd_, mode) != 0) Fail(errno);
+  }
+
   void PutNamedInPlace() {
+    CheckDestination();
     int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0 && errno != EINTR) Fail(errno);
-    if (auto reason = Unreplaceable(destination_, source_)) Fail(*reason);
     if (rename(temporary_.c_str(), destination_.c_str()) != 0) Fail(errno);
     temporary_.clear();
   }
@@ -181,16 +224,14 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   // go. A replacement, or a new file whose name something took meanwhile, gets a hidden name
   // first, and then the name at once.
   void PutUnnamedInPlace() {
-    const std::string self = OpenFileName(fd_);
     bool placed = false;
     if (!exists_) {
-      placed =
-          linkat(AT_FDCWD, self.c_str(), AT_FDCWD, destination_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      placed = LinkOpenFile(context_, fd_, destination_);
       if (!placed && errno != EEXIST) Fail(errno);
     }
     if (!placed) {
-      if (auto reason = Unreplaceable(destination_, source_)) Fail(*reason);
-      LinkUnderTemporaryName(self);
+      CheckDestination();
+      LinkUnderTemporaryName();
       if (rename(temporary_.c_str(), destination_.c_str()) != 0) Fail(errno);
       temporary_.clear();
     }
@@ -199,10 +240,10 @@ class PosixTemporaryOutput final : public TemporaryOutput {
     if (close(fd) != 0 && errno != EINTR) Fail(errno);
   }
 
-  void LinkUnderTemporaryName(const std::string& self) {
+  void LinkUnderTemporaryName() {
     for (unsigned attempt = 0;; ++attempt) {
       std::string temporary = TemporaryName(context_, destination_, context_.sequence++);
-      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (LinkOpenFile(context_, fd_, temporary)) {
         temporary_ = std::move(temporary);
         return;
       }
@@ -220,19 +261,56 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   std::string destination_;  // the file that is replaced: symbolic links followed
   bool exists_;
   std::optional<FileIdentity> source_;
+  std::vector<FileIdentity> inputs_;
   int fd_ = -1;
   std::string temporary_;  // empty while the file has no name
 };
 
+// The process number in a temporary name ".<name>.<pid>-<n>.tmp"; none when the name is not one.
+std::optional<pid_t> TemporaryOwner(std::string_view name) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() < 2 || name.front() != '.' || !name.ends_with(kSuffix)) return std::nullopt;
+  name.remove_suffix(kSuffix.size());
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && text.size() <= 10 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const size_t dash = name.rfind('-');
+  if (dash == std::string_view::npos || !digits(name.substr(dash + 1))) return std::nullopt;
+  const size_t dot = name.rfind('.', dash);
+  if (dot == std::string_view::npos || dot == 0 || !digits(name.substr(dot + 1, dash - dot - 1))) {
+    return std::nullopt;
+  }
+  const long long pid = std::stoll(std::string(name.substr(dot + 1, dash - dot - 1)));
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
 }  // namespace
 
+void RemoveStaleTemporaries(const OutputContext& context, const std::string& directory) {
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return;
+  const std::string prefix = directory.back() == '/' ? directory : directory + "/";
+  while (const dirent* entry = readdir(listing)) {
+    const std::optional<pid_t> owner = TemporaryOwner(entry->d_name);
+    if (!owner || *owner == context.processId) continue;
+    if (kill(*owner, 0) == 0 || errno != ESRCH) continue;
+    const std::string path = prefix + entry->d_name;
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(path.c_str());
+  }
+  closedir(listing);
+}
+
 OutputContext::OutputContext() {
-  unnamedTemporaries = access("/proc/self/fd", X_OK) == 0;
+  procFileNames = access("/proc/self/fd", X_OK) == 0;
   processId = getpid();
   umask = ::umask(022);
   ::umask(umask);
   user = geteuid();
   group = getegid();
+  unnamedTemporaries = procFileNames || user == 0;
   const int count = getgroups(0, nullptr);
   if (count > 0) {
     groups.resize(static_cast<size_t>(count));
@@ -241,7 +319,8 @@ OutputContext::OutputContext() {
 }
 
 std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::string target,
-                                               const struct stat* entry, const InputFile* source) {
+                                               const struct stat* entry, const InputFile* source,
+                                               std::span<const FileIdentity> inputs) {
   struct stat status {};
   bool exists = entry != nullptr;
   if (exists) status = *entry;
@@ -254,13 +333,13 @@ std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::stri
   }
   const std::optional<FileIdentity> from = source ? source->Identity() : std::nullopt;
   AtomicOutputStart start{target, std::nullopt, false, std::strerror(EBADF)};
-  auto temporary =
-      std::make_unique<PosixTemporaryOutput>(context, std::move(target), destination, exists, from);
+  auto temporary = std::make_unique<PosixTemporaryOutput>(context, std::move(target), destination,
+                                                          exists, from, inputs);
   if (from) temporary->mode = from->permissions & 0777;
   if (destination.empty() || destination.back() == '/') {
     start.refusal = std::strerror(EISDIR);
   } else if (exists) {
-    start.refusal = RefusalOf(status, from);
+    start.refusal = RefusalOf(status, from, inputs);
     start.replacesSource = start.refusal == kLeadsToSource;
     if (!start.refusal && !Writable(status, context)) start.refusal = std::strerror(EACCES);
     temporary->mode = status.st_mode & 0777;
@@ -271,9 +350,15 @@ std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::stri
   return MakeAtomicOutput(std::move(start), std::move(temporary), context.buffer);
 }
 
-void ReplaceWithLink(OutputContext& context, const std::string& from, const std::string& to) {
+void ReplaceWithLink(OutputContext& context, const std::string& from, const std::string& to,
+                     std::span<const FileIdentity> inputs) {
   struct stat status {};
-  if (stat(from.c_str(), &status) != 0) ThrowSystemError(from, errno);
+  if (stat(from.c_str(), &status) != 0) {
+    const int error = errno;
+    // A link to nothing holds nothing to keep.
+    if (error == ENOENT && lstat(from.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) return;
+    ThrowSystemError(from, error);
+  }
   if (!S_ISREG(status.st_mode)) throw FileError(from, kNotRegularFile, FileAccess::kWrite);
   std::string destination = to;
   struct stat existing {};
@@ -281,14 +366,17 @@ void ReplaceWithLink(OutputContext& context, const std::string& from, const std:
     char real[PATH_MAX];
     if (realpath(to.c_str(), real) != nullptr) destination = real;
   }
-  if (auto reason = Unreplaceable(destination, std::nullopt))
+  if (auto reason = Unreplaceable(destination, std::nullopt, inputs))
     throw FileError(to, *reason, FileAccess::kWrite);
   for (unsigned attempt = 0;; ++attempt) {
     const std::string temporary = TemporaryName(context, destination, context.sequence++);
     if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      if (rename(temporary.c_str(), destination.c_str()) != 0) {
+      // Checked again at the last moment: a link planted meanwhile must not lead to an input.
+      std::optional<std::string> reason = Unreplaceable(destination, std::nullopt, inputs);
+      if (reason || rename(temporary.c_str(), destination.c_str()) != 0) {
         const int error = errno;
         unlink(temporary.c_str());
+        if (reason) throw FileError(to, *reason, FileAccess::kWrite);
         ThrowSystemError(to, error);
       }
       return;
@@ -305,7 +393,7 @@ void ReplaceWithLink(OutputContext& context, const std::string& from, const std:
   try {
     const bool there = lstat(destination.c_str(), &existing) == 0;
     std::unique_ptr<OutputFile> output =
-        CreateAtomicOutput(context, destination, there ? &existing : nullptr, nullptr);
+        CreateAtomicOutput(context, destination, there ? &existing : nullptr, nullptr, inputs);
     uint8_t block[kCopyBlock];
     for (;;) {
       const ssize_t got = read(in, block, sizeof block);

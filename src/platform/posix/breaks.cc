@@ -65,6 +65,9 @@ void InstallBreakHandlers(int interruptExitCodeOfSecond) {
   action.sa_flags = 0;  // no SA_RESTART: a blocking read returns EINTR and looks at the flag
   for (int signalNumber : kBreakSignals) sigaction(signalNumber, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // Past the file size limit (ulimit -f) a write fails with EFBIG, which fails that file alone,
+  // instead of the signal ending the program with the terminal in its modes.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 void KeepTerminalModes(int fd, const termios& modes) {

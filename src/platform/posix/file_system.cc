@@ -44,9 +44,13 @@ class PosixInputFile final : public InputFile {
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
 
+  // Never past the size the file had when it was opened: a file that grows meanwhile is not
+  // followed to the end of the disk.
   size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
     ThrowIfBreakRequested();
-    if (!loaded_ && Size() <= kWholeFileLimit) Load();
+    if (!loaded_ && Length() <= kWholeFileLimit) Load();
+    if (offset >= Length()) return 0;
+    buffer = buffer.first(std::min<uint64_t>(buffer.size(), Length() - offset));
     if (loaded_) {
       if (offset >= bytes_.size()) return 0;
       const size_t count = std::min<uint64_t>(buffer.size(), bytes_.size() - offset);
@@ -59,7 +63,7 @@ class PosixInputFile final : public InputFile {
       if (got == 0) break;
       done += static_cast<size_t>(got);
       // A short read up to the end the file had spares the read that would only say so.
-      if (done < buffer.size() && offset + done >= Size()) break;
+      if (done < buffer.size() && offset + done >= Length()) break;
     }
     return done;
   }
@@ -70,25 +74,27 @@ class PosixInputFile final : public InputFile {
                         static_cast<uint64_t>(status_.st_ino),
                         static_cast<uint32_t>(status_.st_mode & 07777)};
   }
+  std::optional<uint64_t> Size() const override { return Length(); }
 
   // The name's file now against the opened file as it was opened: the same file, so its size and
-  // time are the opened file's too.
+  // times are the opened file's too. The status-change time counts as well, since a rewritten
+  // file can be given back its modification time (touch -d), not its status-change time.
   void CheckUnchanged() override {
     ThrowIfBreakRequested();
     struct stat now {};
     if (stat(path_.c_str(), &now) != 0 || now.st_dev != status_.st_dev ||
         now.st_ino != status_.st_ino || now.st_size != status_.st_size ||
-        !SameTime(now.st_mtim, status_.st_mtim)) {
+        !SameTime(now.st_mtim, status_.st_mtim) || !SameTime(now.st_ctim, status_.st_ctim)) {
       throw FileError(path_, "the file changed while it was converted");
     }
   }
 
  private:
-  uint64_t Size() const { return static_cast<uint64_t>(status_.st_size); }
+  uint64_t Length() const { return static_cast<uint64_t>(status_.st_size); }
 
   // The file as it was opened, in one read; a file that shrank meanwhile gives what it has.
   void Load() {
-    bytes_.resize(Size());
+    bytes_.resize(Length());
     size_t done = 0;
     while (done < bytes_.size()) {
       const ssize_t got = Read(std::span(bytes_).subspan(done), -1);
@@ -236,24 +242,25 @@ bool PosixFileSystem::IsDirectory(std::string_view path) {
   return stat(Resolve(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The name as given first: a name found by a directory search opens as it is.
+// The name as given first: a name found by a directory search opens as it is. What is no regular
+// file is told by its status before it is opened: opening a device can do things of its own
+// (/dev/ptmx makes a pseudo-terminal), and a FIFO would wait for a writer.
 std::unique_ptr<InputFile> PosixFileSystem::OpenForReading(std::string_view path) {
   ThrowIfBreakRequested();
   std::string name(path);
-  // Not blocking: a FIFO would wait for a writer before it could be told from a file.
-  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  int fd = open(name.c_str(), kFlags);
-  if (fd < 0 && errno == ENOENT) {
-    std::string resolved = Resolve(path);
-    if (resolved != name) {
-      name = std::move(resolved);
-      fd = open(name.c_str(), kFlags);
-    } else {
-      errno = ENOENT;
-    }
-  }
-  if (fd < 0) ThrowSystemError(name, errno);
   struct stat status {};
+  if (stat(name.c_str(), &status) != 0 && errno == ENOENT) {
+    std::string resolved = Resolve(path);
+    if (resolved != name) name = std::move(resolved);
+  }
+  if (stat(name.c_str(), &status) != 0) ThrowSystemError(name, errno);
+  if (S_ISDIR(status.st_mode)) ThrowSystemError(name, EISDIR);
+  if (!S_ISREG(status.st_mode)) throw FileError(name, kNotRegularFile);
+  // Should the name lead elsewhere by now, the open neither blocks nor takes a terminal.
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  const int fd = open(name.c_str(), kFlags);
+  if (fd < 0) ThrowSystemError(name, errno);
+  status = {};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     const int error = errno;
     close(fd);
@@ -269,17 +276,21 @@ OutputContext& PosixFileSystem::Output() {
   return *output_;
 }
 
-std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(std::string_view path,
-                                                              const InputFile* source) {
+std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(
+    std::string_view path, const InputFile* source, std::span<const FileIdentity> inputs) {
   ThrowIfBreakRequested();
   OutputContext& context = Output();
+  // Once per directory a run writes into: what killed runs left there goes.
+  if (std::string directory = DirectoryKey(path); swept_.insert(directory).second) {
+    RemoveStaleTemporaries(context, directory);
+  }
   const std::string_view name = path.substr(path.rfind('/') + 1);
   const bool ordinaryName = !name.empty() && name != "." && name != "..";
   struct stat status {};
   // After an output that was there already, the next one most likely is too, as spelled: one
   // look settles it. A name spelled otherwise on disk is then found in the listing.
   if (outputsExisted_ && ordinaryName && lstat(std::string(path).c_str(), &status) == 0) {
-    return CreateAtomicOutput(context, std::string(path), &status, source);
+    return CreateAtomicOutput(context, std::string(path), &status, source, inputs);
   }
   std::string target;
   // The held listing of the directory tells whether the name is there, in which spelling.
@@ -290,19 +301,20 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(std::string_view p
       target += entry.name.value_or(std::string(name));
       if (!entry.name) {
         outputsExisted_ = false;
-        return CreateAtomicOutput(context, std::move(target), nullptr, source);
+        return CreateAtomicOutput(context, std::move(target), nullptr, source, inputs);
       }
     }
   }
   if (target.empty()) target = Resolve(path);
   const bool there = lstat(target.c_str(), &status) == 0;
   outputsExisted_ = there;
-  return CreateAtomicOutput(context, std::move(target), there ? &status : nullptr, source);
+  return CreateAtomicOutput(context, std::move(target), there ? &status : nullptr, source, inputs);
 }
 
-void PosixFileSystem::KeepBackup(std::string_view path, std::string_view backup) {
+void PosixFileSystem::KeepBackup(std::string_view path, std::string_view backup,
+                                 std::span<const FileIdentity> inputs) {
   ThrowIfBreakRequested();
-  ReplaceWithLink(Output(), Resolve(path), Resolve(backup));
+  ReplaceWithLink(Output(), Resolve(path), Resolve(backup), inputs);
 }
 
 }  // namespace fmwiden

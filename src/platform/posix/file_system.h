@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,10 +30,12 @@ class PosixFileSystem final : public FileSystem {
   std::string ResolvePath(std::string_view path) override;
   std::unique_ptr<InputFile> OpenForReading(std::string_view path) override;
   std::unique_ptr<OutputFile> CreateAtomically(std::string_view path,
-                                               const InputFile* source = nullptr) override;
+                                               const InputFile* source = nullptr,
+                                               std::span<const FileIdentity> inputs = {}) override;
   // Gives the file at path the second name backup (or a copy of it where it cannot be linked),
   // replacing a regular file of that name. Both names are looked up as for an output.
-  void KeepBackup(std::string_view path, std::string_view backup) override;
+  void KeepBackup(std::string_view path, std::string_view backup,
+                  std::span<const FileIdentity> inputs = {}) override;
 
  private:
   std::string Resolve(std::string_view path);
@@ -44,6 +47,7 @@ class PosixFileSystem final : public FileSystem {
   std::optional<OutputContext> output_;          // found out at the first output
   std::vector<uint8_t> inputBuffer_;             // lent to the file open for reading
   bool outputsExisted_ = false;                  // the last output replaced a file
+  std::set<std::string> swept_;                  // directories cleared of stale temporaries
 };
 
 }  // namespace fmwiden

@@ -43,7 +43,8 @@ HANDLE CreateTemporary(const std::string& shown, const std::wstring& target, uns
 // What stands at target must be replaceable by the move: nothing, or a file that is neither
 // read-only nor the source. The reason it is not, or none.
 std::optional<std::string> Unreplaceable(const std::wstring& target,
-                                         const std::optional<FileIdentity>& source) {
+                                         const std::optional<FileIdentity>& source,
+                                         std::span<const FileIdentity> inputs) {
   DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD error = GetLastError();
@@ -52,9 +53,12 @@ std::optional<std::string> Unreplaceable(const std::wstring& target,
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::string(kIsDirectory);
   if (attributes & FILE_ATTRIBUTE_DEVICE) return std::string(kNotRegularFile);
-  if (source) {
+  if (source || !inputs.empty()) {
     std::optional<FileState> state = StateAt(target);
-    if (state && state->identity == *source) return std::string(kLeadsToSource);
+    if (state && source && state->identity == *source) return std::string(kLeadsToSource);
+    if (state && std::find(inputs.begin(), inputs.end(), state->identity) != inputs.end()) {
+      return std::string(kLeadsToInput);
+    }
   }
   if (attributes & FILE_ATTRIBUTE_READONLY) return SystemErrorText(ERROR_ACCESS_DENIED);
   return std::nullopt;
@@ -64,11 +68,12 @@ std::optional<std::string> Unreplaceable(const std::wstring& target,
 class WindowsTemporaryOutput final : public TemporaryOutput {
  public:
   WindowsTemporaryOutput(std::string shown, std::wstring target, unsigned& sequence,
-                         std::optional<FileIdentity> source)
+                         std::optional<FileIdentity> source, std::span<const FileIdentity> inputs)
       : shown_(std::move(shown)),
         target_(std::move(target)),
         sequence_(sequence),
-        source_(source) {}
+        source_(source),
+        inputs_(inputs.begin(), inputs.end()) {}
   ~WindowsTemporaryOutput() override { Discard(); }
   WindowsTemporaryOutput(const WindowsTemporaryOutput&) = delete;
   WindowsTemporaryOutput& operator=(const WindowsTemporaryOutput&) = delete;
@@ -91,7 +96,7 @@ class WindowsTemporaryOutput final : public TemporaryOutput {
     file_ = INVALID_HANDLE_VALUE;
     if (!CloseHandle(file)) Fail(GetLastError());
     // Whatever took the name meanwhile must still be replaceable.
-    if (auto reason = Unreplaceable(target_, source_)) {
+    if (auto reason = Unreplaceable(target_, source_, inputs_)) {
       throw FileError(shown_, *reason, FileAccess::kWrite);
     }
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
@@ -116,6 +121,7 @@ class WindowsTemporaryOutput final : public TemporaryOutput {
   std::wstring target_;
   unsigned& sequence_;
   std::optional<FileIdentity> source_;
+  std::vector<FileIdentity> inputs_;
   HANDLE file_ = INVALID_HANDLE_VALUE;
   std::wstring temporary_;
 };
@@ -124,25 +130,28 @@ class WindowsTemporaryOutput final : public TemporaryOutput {
 
 std::unique_ptr<OutputFile> CreateAtomicOutput(std::string shown, const std::wstring& target,
                                                unsigned& sequence, std::vector<uint8_t>& buffer,
-                                               const InputFile* source) {
+                                               const InputFile* source,
+                                               std::span<const FileIdentity> inputs) {
   const std::optional<FileIdentity> from = source ? source->Identity() : std::nullopt;
-  AtomicOutputStart start{shown, Unreplaceable(target, from), false,
+  AtomicOutputStart start{shown, Unreplaceable(target, from, inputs), false,
                           SystemErrorText(ERROR_INVALID_HANDLE)};
   start.replacesSource = start.refusal == kLeadsToSource;
   return MakeAtomicOutput(
       std::move(start),
-      std::make_unique<WindowsTemporaryOutput>(std::move(shown), target, sequence, from), buffer);
+      std::make_unique<WindowsTemporaryOutput>(std::move(shown), target, sequence, from, inputs),
+      buffer);
 }
 
 void ReplaceWithLink(const std::string& shownFrom, const std::wstring& from,
-                     const std::string& shownTo, const std::wstring& to, unsigned& sequence) {
+                     const std::string& shownTo, const std::wstring& to, unsigned& sequence,
+                     std::span<const FileIdentity> inputs) {
   DWORD attributes = GetFileAttributesW(from.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     ThrowSystemError(shownFrom, GetLastError(), FileAccess::kWrite);
   if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
     throw FileError(shownFrom, kNotRegularFile, FileAccess::kWrite);
   }
-  if (auto reason = Unreplaceable(to, std::nullopt))
+  if (auto reason = Unreplaceable(to, std::nullopt, inputs))
     throw FileError(shownTo, *reason, FileAccess::kWrite);
   std::wstring temporary;
   for (unsigned attempt = 0;; ++attempt) {

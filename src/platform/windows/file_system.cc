@@ -88,8 +88,12 @@ class WindowsInputFile final : public InputFile {
   WindowsInputFile(const WindowsInputFile&) = delete;
   WindowsInputFile& operator=(const WindowsInputFile&) = delete;
 
+  // No further than the size the file had when opened: a file that grows meanwhile is not
+  // followed.
   size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
     ThrowIfBreakRequested();
+    if (offset >= state_.size) return 0;
+    buffer = buffer.first(std::min<uint64_t>(buffer.size(), state_.size - offset));
     size_t done = 0;
     while (done < buffer.size()) {
       OVERLAPPED at{};
@@ -111,6 +115,7 @@ class WindowsInputFile final : public InputFile {
 
   std::string Path() const override { return path_; }
   std::optional<FileIdentity> Identity() const override { return state_.identity; }
+  std::optional<uint64_t> Size() const override { return state_.size; }
 
   // The file as it is now under its name, opened anew: the open handle keeps the file it has.
   void CheckUnchanged() override {
@@ -282,13 +287,13 @@ std::unique_ptr<InputFile> WindowsFileSystem::OpenForReading(std::string_view pa
   return std::make_unique<WindowsInputFile>(file, std::move(resolved), *state);
 }
 
-std::unique_ptr<OutputFile> WindowsFileSystem::CreateAtomically(std::string_view path,
-                                                                const InputFile* source) {
+std::unique_ptr<OutputFile> WindowsFileSystem::CreateAtomically(
+    std::string_view path, const InputFile* source, std::span<const FileIdentity> inputs) {
   ThrowIfBreakRequested();
   try {
     std::string resolved = ResolvePath(path);
     return CreateAtomicOutput(resolved, SystemPath(resolved), temporaryCount_, outputBuffer_,
-                              source);
+                              source, inputs);
   } catch (FileError& error) {
     // Its name's look-up too fails the output.
     error.access = FileAccess::kWrite;
@@ -296,12 +301,13 @@ std::unique_ptr<OutputFile> WindowsFileSystem::CreateAtomically(std::string_view
   }
 }
 
-void WindowsFileSystem::KeepBackup(std::string_view path, std::string_view backup) {
+void WindowsFileSystem::KeepBackup(std::string_view path, std::string_view backup,
+                                   std::span<const FileIdentity> inputs) {
   ThrowIfBreakRequested();
   try {
     const std::string from = ResolvePath(path);
     const std::string to = ResolvePath(backup);
-    ReplaceWithLink(from, SystemPath(from), to, SystemPath(to), temporaryCount_);
+    ReplaceWithLink(from, SystemPath(from), to, SystemPath(to), temporaryCount_, inputs);
   } catch (FileError& error) {
     error.access = FileAccess::kWrite;
     throw;

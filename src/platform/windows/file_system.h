@@ -23,8 +23,10 @@ class WindowsFileSystem final : public FileSystem {
   std::string ResolvePath(std::string_view path) override;
   std::unique_ptr<InputFile> OpenForReading(std::string_view path) override;
   std::unique_ptr<OutputFile> CreateAtomically(std::string_view path,
-                                               const InputFile* source = nullptr) override;
-  void KeepBackup(std::string_view path, std::string_view backup) override;
+                                               const InputFile* source = nullptr,
+                                               std::span<const FileIdentity> inputs = {}) override;
+  void KeepBackup(std::string_view path, std::string_view backup,
+                  std::span<const FileIdentity> inputs = {}) override;
   bool IsSlashPath(std::string_view token) override;
   std::string MakeAbsolute(std::string_view path, std::string_view cwd) override;
   // The rule of NTFS (CompareNamesAsWindows); the encoding is UTF-8 here whatever is passed.

@@ -1,0 +1,270 @@
+// The bounds of a run, with the built program on real files: no response file or backup replaces
+// an input, a mistyped path is no option, the limits of the process (file size, memory) end a file
+// or the run cleanly, a song file is never large, killed runs leave nothing behind for long, names
+// cannot reverse what is shown, and a look writes only its reports to standard output.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/json.h"
+#include "support/pty_terminal.h"
+#include "support/run_program.h"
+#include "support/song_bytes.h"
+#include "support/temp_dir.h"
+
+namespace fmwiden::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Names = std::vector<std::string>;
+
+ProgramResult RunShell(const fs::path& directory, const std::string& script) {
+  ProgramRun run;
+  run.directory = directory;
+  run.program = "/bin/sh";
+  run.arguments = {"-c", script, FMWIDEN_BINARY};
+  return Run(run);
+}
+
+// The program's own conversion of the demo song with the settings given.
+std::string Converted(std::vector<std::string> options) {
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  options.insert(options.begin(), {"SONG.KIV", "/NM"});
+  EXPECT_EQ(RunIn(dir.path(), options).exitCode, 0);
+  return dir.Read("_ONG.KIV");
+}
+
+TEST(RunBounds, NoResponseFileOrBackupReplacesAnInput) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> plant;
+    std::vector<std::string> arguments;
+    std::string input;  // which must stay as it was
+    int exitCode;
+  } cases[] = {
+      {"the backup's name linked to the song",
+       [](const TempDir& dir) {
+         dir.Write("SONG.RES", "; the former response file\r\n");
+         fs::create_symlink("SONG.KIV", dir / "SONG.R$$");
+       },
+       {"SONG.KIV", "/NM", "/R"},
+       "SONG.KIV",
+       8},
+      {"the response file's name linked to the song",
+       [](const TempDir& dir) { fs::create_symlink("SONG.KIV", dir / "SONG.RES"); },
+       {"SONG.KIV", "/NM", "/R"},
+       "SONG.KIV",
+       8},
+      {"a song named as the backup",
+       [](const TempDir& dir) {
+         dir.Write("SONG.R$$", DemoSong());
+         dir.Write("SONG.RES", "; the former response file\r\n");
+       },
+       {"SONG.R$$", "/NM", "/R"},
+       "SONG.R$$",
+       8},
+      {"a song named as the response file",
+       [](const TempDir& dir) { dir.Write("X.RES", DemoSong()); },
+       {"X.RES", "/NM", "/R"},
+       "X.RES",
+       8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("SONG.KIV", DemoSong());
+    c.plant(dir);
+    const std::string former = dir.Exists("SONG.RES") ? dir.Read("SONG.RES") : "";
+    const ProgramResult result = RunIn(dir.path(), c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_NE(result.err.find("leads to an input file of the run"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(dir.Read(c.input), DemoSong());
+    if (!former.empty()) {
+      EXPECT_EQ(dir.Read("SONG.RES"), former);
+    }
+  }
+
+  // A link to nothing at the response file's name is taken as an output's is: replaced.
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  fs::create_symlink("nowhere", dir / "SONG.RES");
+  const ProgramResult result = RunIn(dir.path(), {"SONG.KIV", "/NM", "/R"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(dir.Read("SONG.RES").find("/V100,100,100"), std::string::npos);
+  EXPECT_FALSE(dir.Exists("SONG.R$$"));
+}
+
+// A token with a further "/" after a letter other than O and @ is a path, found or not; the
+// options that take paths stay options.
+TEST(RunBounds, AMistypedPathIsNoOption) {
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  ProgramResult result = RunIn(dir.path(), {"SONG.KIV", "/tunes/typo/B.KIV", "/NM"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("no file matches /tunes/typo/B.KIV"), std::string::npos);
+  EXPECT_EQ(dir.Read("_ONG.KIV"), Converted({}));
+
+  result = RunIn(dir.path(), {"/tunes/typo/B.KIV", "/NM"});
+  EXPECT_EQ(result.exitCode, 6) << result.err;
+  fs::create_directory(dir / "out");
+  result = RunIn(dir.path(), {"SONG.KIV", "/O" + dir.str() + "/out", "/NM"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(fs::exists(dir / "out" / "_ONG.KIV"));
+}
+
+// Past the file size limit the write fails, not the program: that file is told and the batch goes
+// on. Each song's trailing part is a hole in the file.
+TEST(RunBounds, TheFileSizeLimitFailsOneFile) {
+  TempDir dir;
+  dir.Write("AA.KIV", DemoSong());
+  dir.Write("BB.KIV", DemoSong());
+  fs::resize_file(dir / "BB.KIV", 40 * 1024);  // its output within the loadable size
+  const ProgramResult result =
+      RunShell(dir.path(), "ulimit -f 16; exec \"$0\" AA.KIV BB.KIV /NM /P");
+  EXPECT_EQ(result.exitCode, 8) << result.err;
+  EXPECT_NE(result.err.find("cannot write " + dir.str() + "/_B.KIV: File too large"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("2 files: 1 converted"), std::string::npos) << result.err;
+  EXPECT_EQ(dir.List(), (Names{"AA.KIV", "BB.KIV", "_A.KIV"}));
+
+  // At a terminal the modes come back as well.
+  PtyTerminal run({.arguments = {"-c", "ulimit -f 16; exec \"$0\" BB.KIV", FMWIDEN_BINARY},
+                   .directory = dir.path(),
+                   .program = "/bin/sh"});
+  EXPECT_EQ(run.WaitForExit(), 8) << run.ScreenText();
+  EXPECT_TRUE(run.ModesRestored());
+}
+
+// Whatever little memory the process is given, it ends with 8 and says why, or does its work;
+// never with the code of a fault of its own (70) or a signal. Below some limit the system cannot
+// even start it (127).
+TEST(RunBounds, OutOfMemoryIsALimitNotAFault) {
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  const ProgramResult result =
+      RunShell(dir.path(),
+               "for v in $(seq 2000 250 12000); do"
+               " (ulimit -v $v; exec \"$0\" SONG.KIV /NM 2>err >/dev/null);"
+               " echo \"$v $? $(cat err)\"; done");
+  std::istringstream lines(result.out);
+  int limited = 0;
+  for (std::string line; std::getline(lines, line);) {
+    SCOPED_TRACE(line);
+    std::istringstream fields(line);
+    int limit = 0, code = -1;
+    fields >> limit >> code;
+    EXPECT_TRUE(code == 0 || code == 8 || code == 127);
+    if (code == 8) {
+      ++limited;
+      EXPECT_NE(line.find("fmwiden: out of memory"), std::string::npos);
+    }
+  }
+  EXPECT_GT(limited, 0) << result.out;
+}
+
+// A sparse file far above what any song is: refused as not a song, before it is read.
+TEST(RunBounds, AFileAbove16MiBIsNoSong) {
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  fs::resize_file(dir / "SONG.KIV", uint64_t{20} << 30);
+  ProgramResult result = RunIn(dir.path(), {"--json", "SONG.KIV"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const Json report = ParseJson(result.out);
+  EXPECT_EQ(report["kind"].String(), "not a song");
+  EXPECT_EQ(report["size"].Int(), int64_t{20} << 30);
+  EXPECT_EQ(report["exitCode"].Int(), 1);
+  EXPECT_NE(report["reason"].String().find("larger than 16 MiB"), std::string::npos);
+  result = RunIn(dir.path(), {"SONG.KIV", "/NM"});
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_EQ(dir.List(), Names{"SONG.KIV"});
+}
+
+// A killed run's temporary is removed by the next run that writes into its directory, once its
+// process is gone; one of a live process stays.
+TEST(RunBounds, TemporariesOfDeadRunsAreRemoved) {
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  const std::string stale = "._ONG.KIV." + std::to_string(dead) + "-0.tmp";
+  const std::string live = "._ONG.KIV." + std::to_string(getpid()) + "-0.tmp";
+  dir.Write(stale, "half an output");
+  dir.Write(live, "an output being written");
+  dir.Write(".notes.tmp", "not the program's");
+  EXPECT_EQ(RunIn(dir.path(), {"SONG.KIV", "/NM"}).exitCode, 0);
+  EXPECT_EQ(dir.List(), (Names{live, ".notes.tmp", "SONG.KIV", "_ONG.KIV"}));
+}
+
+// A name that holds a bidirectional control would show the rest of the line reversed.
+TEST(RunBounds, BidirectionalControlsInNamesAreEscaped) {
+  const std::string name = "A\u202eVIK.KIV";  // would show as "AVIK.KIV" reversed: "A.KIV" + ...
+  TempDir dir;
+  dir.Write(name, DemoSong());
+  fs::create_directory(dir / "_\u202eVIK.KIV");  // the output cannot be written
+  const ProgramResult converted = RunIn(dir.path(), {"A*", "/NM"});
+  EXPECT_EQ(converted.exitCode, 8);
+  EXPECT_NE(converted.err.find("_\\u202eVIK.KIV"), std::string::npos) << converted.err;
+  const ProgramResult report = RunIn(dir.path(), {"--info", "A*"});
+  EXPECT_NE(report.out.find("A\\u202eVIK.KIV"), std::string::npos) << report.out;
+  for (const std::string* text : {&converted.err, &report.out}) {
+    EXPECT_EQ(text->find("\u202e"), std::string::npos) << *text;
+  }
+}
+
+// Standard output of a look holds reports alone, also when the run cannot start; a name that is
+// no UTF-8 keeps its bytes there.
+std::string FromHex(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  return bytes;
+}
+
+TEST(RunBounds, ALookWritesOnlyReportsToStandardOutput) {
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  dir.Write("X.RES", "/Onowhere\r\n");
+  dir.Write("\xff.KIV", DemoSong());
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string told;
+  } cases[] = {
+      {{"--json", "SONG.KIV", "/Onowhere"}, 7, "output directory of /O does not exist"},
+      {{"--json", "SONG.KIV", "/@X"}, 7, "output directory of /O does not exist"},
+      {{"--info", "SONG.KIV", "/?"}, 255, "usage: fmwiden --info"},
+      {{"--json", "\xff.KIV", "/@MISSING"}, 0, "response file MISSING.RES not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const ProgramResult result = RunIn(dir.path(), c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_NE(result.err.find(c.told), std::string::npos) << result.err;
+    std::istringstream lines(result.out);
+    int reports = 0;
+    for (std::string line; std::getline(lines, line); ++reports) {
+      const Json report = ParseJson(line);
+      EXPECT_TRUE(report["file"].String().ends_with("\uFFFD.KIV"));
+      EXPECT_EQ(FromHex(report["fileBytes"].String()), dir.str() + "/\xff.KIV");
+      EXPECT_TRUE(report["output"]["fileBytes"].IsNull());  // "_.KIV" is UTF-8
+    }
+    EXPECT_EQ(reports, c.exitCode == 0 ? 1 : 0) << result.out;
+  }
+}
+
+}  // namespace
+}  // namespace fmwiden::testing
