@@ -7,7 +7,7 @@ execute_process(COMMAND "${PRECONV}" -e UTF-8 "${PAGE}"
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "preconv ${PAGE} ended with ${status}:\n${errors}")
 endif()
-string(REGEX REPLACE "\\\\\\[u([0-9A-F]+)\\]" "\\\\X'html:\\&#x\\1;'" page "${page}")
+string(REGEX REPLACE "\\\\\\[u([0-9A-F]+)\\]" "\\\\X'html:&#x\\1;'" page "${page}")
 set(source "${HTML}.man")
 file(WRITE "${source}" "${page}")
 execute_process(COMMAND "${GROFF}" -man -Thtml "${source}"
