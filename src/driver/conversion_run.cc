@@ -22,11 +22,9 @@ namespace {
 constexpr std::string_view kChangedExtension = ".K86";
 constexpr uint64_t kMaxSongFileSize = 16 * 1024 * 1024;
 
-// A question that nobody can answer (messages off) is answered N.
-constexpr std::string_view kAlready86Unasked =
-    "already 86 data, and without messages the question is answered N";
-constexpr std::string_view kTooLargeUnasked =
-    "the converted song would exceed 65520 bytes, and without messages the question is answered N";
+// What the questions ask of, for the reason of a file they left unconverted.
+constexpr std::string_view kAlready86 = "already 86 data";
+constexpr std::string_view kTooLarge = "the converted song would exceed 65520 bytes";
 
 // The output keeps the input's real name with its first character (not byte: the name may hold
 // multi-byte characters) turned into "_", or takes the extension ".K86".
@@ -120,28 +118,33 @@ class ConversionRun {
     if (IsSongDefect(prepared)) return DamagedRefusal(texts(), prepared);
     const bool already86 =
         kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate;
-    if (already86 && settings_.confirm86Data && !Ask(Question::kAlready86Data)) {
-      return NotConvertedRefusal(texts(), kExitAlready86, kAlready86Unasked);
+    if (already86 && settings_.confirm86Data) {
+      if (Answer answer = Ask(Question::kAlready86Data); answer != Answer::kYes) {
+        return NotConvertedRefusal(texts(), kExitAlready86, kAlready86, answer);
+      }
     }
     if (prepared == SongRefusal::kNoFm1) return NoFm1Refusal(texts());
 
     LargeSong largeSong = LargeSong::kNo;
     if (conversion.NeedsSizeConsent()) {
-      if (!Ask(Question::kSizeLimit))
-        return NotConvertedRefusal(texts(), kExitNotConverted, kTooLargeUnasked);
+      if (Answer answer = Ask(Question::kSizeLimit); answer != Answer::kYes) {
+        return NotConvertedRefusal(texts(), kExitNotConverted, kTooLarge, answer);
+      }
       largeSong = LargeSong::kAccepted;
     }
-    if (run_.multipleFiles && settings_.keyWait && !already86 && !actions_.AskAboutThisFile()) {
+    if (run_.multipleFiles && settings_.keyWait && !already86) {
       // Only in a batch, so the exit code never shows.
-      return NotConvertedRefusal(texts(), kExitNotConverted, "answered N");
+      if (Answer answer = actions_.AskAboutThisFile(); answer != Answer::kYes) {
+        return NotConvertedRefusal(texts(), kExitNotConverted, "", answer);
+      }
     }
     return actions_.PutInPlace(conversion, *input, *output, largeSong);
   }
 
   std::optional<Refusal> RefusalOfTakenOutput(const OutputFile& output) {
-    if (output.ReplacesSource()) return OutputIsInputRefusal(texts(), names_.output);
+    if (output.ReplacesSource()) return OutputIsInputRefusal(texts());
     if (std::optional<std::string> earlier = run_.written.WrittenFrom(names_.output)) {
-      return WrittenEarlierRefusal(texts(), names_.input, names_.output, *earlier);
+      return WrittenEarlierRefusal(texts(), names_.output, *earlier);
     }
     return RefusalOfSongAtOutput(names_, services_);
   }
@@ -149,7 +152,9 @@ class ConversionRun {
   const Catalogue& texts() const { return services_.catalogue; }
 
   // With messages off nobody could see the question: the answer is N.
-  bool Ask(Question question) { return settings_.showMessages && actions_.Ask(question); }
+  Answer Ask(Question question) {
+    return settings_.showMessages ? actions_.Ask(question) : Answer::kUnasked;
+  }
 
   const ConversionSettings& settings_;
   const ConversionPlan& plan_;
@@ -165,6 +170,7 @@ FileOutcome ConvertSongFile(std::string_view path, const ConversionSettings& set
                             RunContext& run, Services& services) {
   const ConversionPlan plan = PlanOf(settings);
   FileNames names;
+  names.given = path;
   ConvertActions actions(names, settings, run, services);
   return ConversionRun(settings, plan, run, services, names, actions).Go(path);
 }

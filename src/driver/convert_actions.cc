@@ -36,7 +36,7 @@ Text Warning(const Catalogue& catalogue, std::string_view original) {
 
 }  // namespace
 
-bool ConvertActions::Ask(Question question) {
+Answer ConvertActions::Ask(Question question) {
   const Catalogue& catalogue = services_.catalogue;
   if (question == Question::kAlready86Data) {
     ShowWithFilename(Warning(catalogue, "元が８６データです。"));
@@ -47,14 +47,29 @@ bool ConvertActions::Ask(Question question) {
         catalogue.Say("このままでは、普通のローダーではロードできません。"));
   }
   services_.console.PutString(AskedQuestion(catalogue, "それでも変換しますか？"));
-  return ReadYesNoAnswer(services_.keyboard);
+  return ReadAnswer(question);
 }
 
-bool ConvertActions::AskAboutThisFile() {
+Answer ConvertActions::AskAboutThisFile() {
   if (settings_.showMessages) {
     ShowWithFilename(AskedQuestion(services_.catalogue, "このデータを変換しますか？"));
   }
-  return ReadYesNoAnswer(services_.keyboard);
+  return ReadAnswer(std::nullopt);
+}
+
+Answer ConvertActions::ReadAnswer(std::optional<Question> question) {
+  switch (ReadYesNoAnswer(services_.keyboard)) {
+    case YesNoAnswer::kYes:
+      return Answer::kYes;
+    case YesNoAnswer::kNo:
+      return Answer::kNo;
+    case YesNoAnswer::kInputEnded:
+      break;
+  }
+  ++run_.filesUnanswered;
+  if (!question) run_.batchQuestionUnanswered = true;
+  if (question == Question::kAlready86Data) run_.already86QuestionUnanswered = true;
+  return Answer::kInputEnded;
 }
 
 std::optional<Refusal> RefusalOfSongAtOutput(const FileNames& names, Services& services) {
@@ -62,7 +77,7 @@ std::optional<Refusal> RefusalOfSongAtOutput(const FileNames& names, Services& s
     const std::unique_ptr<InputFile> existing = services.files.OpenForReading(names.output);
     const SongKind kind = ReadSongMagic(*existing).kind;
     if (kind == SongKind::kOpnSong || kind == SongKind::kOpnSongAlternate) {
-      return OutputIsSongRefusal(services.catalogue, names.input, names.output);
+      return OutputIsSongRefusal(services.catalogue, names.output);
     }
   } catch (const FileError&) {
     // Nothing there, or nothing readable: an earlier output, a directory or a locked file is the
@@ -112,19 +127,25 @@ FileOutcome ConvertActions::Converted() {
 
 FileOutcome ConvertActions::Refused(const Refusal& refusal) {
   if (!settings_.showMessages) {
-    if (!refusal.quietNote.empty()) Warn(services_, refusal.quietNote);
+    // Said on standard error only.
   } else if (refusal.filenameLine) {
     ShowWithFilename(refusal.message);
   } else {
     ShowFreshMessageScreen(services_.console);
     services_.console.PutString(refusal.message);
   }
+  TellUnconverted(UnconvertedLine(refusal));
   return EndOrPause(refusal.exitCode, refusal.outcome);
 }
 
 FileOutcome ConvertActions::Failed(const FileError& error) {
-  ShowFileError(error, error.access, settings_.showMessages, services_);
+  if (settings_.showMessages) ShowFileError(error, error.access, true, services_);
+  TellUnconverted(FailedLine(error));
   return EndOrPause(kExitFileError, FileOutcome::kFailed);
+}
+
+void ConvertActions::TellUnconverted(std::string_view what) {
+  Warn(services_, names_.given + ": " + std::string(what));
 }
 
 void ConvertActions::ShowWithFilename(const Text& message) {

@@ -1,7 +1,9 @@
 #include "driver/long_options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "driver/exit_status.h"
@@ -13,6 +15,54 @@ namespace {
 
 constexpr std::string_view kInfoOption = "--info";
 constexpr std::string_view kJsonOption = "--json";
+constexpr std::string_view kJsonLinesOption = "--json-lines";
+
+constexpr std::string_view kLongOptions[] = {"--help", "--version", kInfoOption, kJsonOption,
+                                             kJsonLinesOption};
+
+bool IsReportOption(std::string_view argument) {
+  return argument == kInfoOption || argument == kJsonOption || argument == kJsonLinesOption;
+}
+
+char LowerCase(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Edits (a character put in, left out, changed, or two swapped) from one text to the other,
+// without regard to case.
+size_t EditDistance(std::string_view from, std::string_view to) {
+  std::vector<std::vector<size_t>> d(from.size() + 1, std::vector<size_t>(to.size() + 1));
+  for (size_t i = 0; i <= from.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= to.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= from.size(); ++i) {
+    for (size_t j = 1; j <= to.size(); ++j) {
+      const bool same = LowerCase(from[i - 1]) == LowerCase(to[j - 1]);
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && LowerCase(from[i - 1]) == LowerCase(to[j - 2]) &&
+          LowerCase(from[i - 2]) == LowerCase(to[j - 1])) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[from.size()][to.size()];
+}
+
+// The long option that the user most likely meant: the one before "=", or the nearest within two
+// edits.
+std::optional<std::string_view> NearestLongOption(std::string_view typed) {
+  if (size_t equals = typed.find('='); equals != std::string_view::npos) {
+    typed = typed.substr(0, equals);
+  }
+  std::optional<std::string_view> nearest;
+  size_t least = 3;
+  for (std::string_view option : kLongOptions) {
+    if (size_t distance = EditDistance(typed, option); distance < least) {
+      least = distance;
+      nearest = option;
+    }
+  }
+  return nearest;
+}
 
 // What --help adds to the original usage text, in English: the options the original does not
 // list, the forms of the command on this system and the long options. Every line fits 80 columns.
@@ -29,13 +79,14 @@ constexpr std::string_view kHelpAppendix =
     "  /D-4,-4,-4 sets all three to -4.\n"
     "\n"
     "  usage:  fmwiden filename [filename ...] [option ...]\n"
-    "          fmwiden --info [--json] filename [filename ...] [option ...]\n"
+    "          fmwiden --info [--json | --json-lines] filename [filename ...] [option ...]\n"
     "          fmwiden --help | --version\n"
     "\n"
-    "  --help     : Show this text\n"
-    "  --version  : Show the version and the licence\n"
-    "  --info     : Report on each song what its conversion would do; convert nothing\n"
-    "  --json     : The report of --info as JSON, one line per file\n"
+    "  --help       : Show this text\n"
+    "  --version    : Show the version and the licence\n"
+    "  --info       : Report on each song what its conversion would do; convert nothing\n"
+    "  --json       : The reports of --info as one JSON document, an array\n"
+    "  --json-lines : The reports of --info as JSON, one object per line\n"
     "\n"
     "  Every option, response files, the editor's keys and the exit codes:\n";
 
@@ -86,26 +137,45 @@ int AnswerLongOption(LongOption option, Charset terminal, std::string_view manua
   return kExitFileError;
 }
 
-// Wherever they stand, past the 32nd argument too: a look that turned into a conversion would
-// write files nobody asked for.
+// Wherever they stand: a look that turned into a conversion would write files nobody asked for.
+// The last JSON form named wins.
 std::optional<ReportFormat> ReportFormatOf(const std::vector<std::string>& arguments) {
-  bool info = false;
-  bool json = false;
+  std::optional<ReportFormat> format;
   for (const std::string& argument : arguments) {
-    info = info || argument == kInfoOption;
-    json = json || argument == kJsonOption;
+    if (argument == kJsonOption) format = ReportFormat::kJson;
+    if (argument == kJsonLinesOption) format = ReportFormat::kJsonLines;
+    if (argument == kInfoOption && !format) format = ReportFormat::kText;
   }
-  if (json) return ReportFormat::kJson;
-  if (info) return ReportFormat::kText;
-  return std::nullopt;
+  return format;
 }
 
 std::vector<std::string> WithoutReportOptions(const std::vector<std::string>& arguments) {
   std::vector<std::string> rest;
   for (const std::string& argument : arguments) {
-    if (argument != kInfoOption && argument != kJsonOption) rest.push_back(argument);
+    if (!IsReportOption(argument)) rest.push_back(argument);
   }
   return rest;
+}
+
+std::optional<std::string> FindUnknownLongOption(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (!argument.starts_with("--")) continue;
+    if (std::find(std::begin(kLongOptions), std::end(kLongOptions), argument) ==
+        std::end(kLongOptions)) {
+      return argument;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string UnknownLongOptionWarning(const std::string& option) {
+  std::string warning = "unknown option " + option;
+  if (std::optional<std::string_view> meant = NearestLongOption(option)) {
+    warning += " (did you mean " + std::string(*meant) + "?)";
+  } else {
+    warning += "; the long options are --help, --version, --info, --json and --json-lines";
+  }
+  return warning;
 }
 
 }  // namespace fmwiden

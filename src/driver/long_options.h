@@ -1,6 +1,7 @@
 // The long options. --help and --version, which a user of this system types first, are answered
 // before anything else on the command line is looked at, as plain text on standard output, and end
-// with 0. --info and --json turn the run into reports on the song files.
+// with 0. --info, --json and --json-lines turn the run into reports on the song files. Any other
+// token that begins with "--" is a mistyped long option and ends the run before anything is read.
 #pragma once
 
 #include <optional>
@@ -30,10 +31,16 @@ std::string LongOptionText(LongOption option, Charset terminal, std::string_view
 int AnswerLongOption(LongOption option, Charset terminal, std::string_view manual,
                      std::ostream& out, std::ostream& diagnostics);
 
-// --info reports on the song files instead of converting them; --json makes the report JSON and
-// implies --info. Nothing when neither is given.
+// --info reports on the song files instead of converting them; --json makes the reports one JSON
+// document and --json-lines one JSON object per line; both imply --info. Nothing when none is
+// given.
 std::optional<ReportFormat> ReportFormatOf(const std::vector<std::string>& arguments);
-// The arguments without --info and --json, which take none of the places of the 32 arguments.
+// The arguments without --info, --json and --json-lines.
 std::vector<std::string> WithoutReportOptions(const std::vector<std::string>& arguments);
+
+// The first argument that begins with "--" and is none of the long options.
+std::optional<std::string> FindUnknownLongOption(const std::vector<std::string>& arguments);
+// What standard error says of it: "unknown option --infp (did you mean --info?)".
+std::string UnknownLongOptionWarning(const std::string& option);
 
 }  // namespace fmwiden

@@ -46,14 +46,14 @@ void LookActions::NotePrepared(const SongConversion& conversion, SongRefusal pre
   DescribePreparedSong(conversion, prepared, plan_, report_);
 }
 
-bool LookActions::Ask(Question question) {
+Answer LookActions::Ask(Question question) {
   report_.questions.push_back(question);
-  return true;
+  return Answer::kYes;
 }
 
 // The batch's question is about the run, not the song: a look notes none and goes on as with Y.
-bool LookActions::AskAboutThisFile() {
-  return true;
+Answer LookActions::AskAboutThisFile() {
+  return Answer::kYes;
 }
 
 std::optional<Refusal> LookActions::PutInPlace(SongConversion& conversion, InputFile& /*input*/,

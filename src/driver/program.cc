@@ -24,8 +24,6 @@
 namespace fmwiden {
 namespace {
 
-constexpr size_t kMaxArguments = 32;
-
 SettingsServices SettingsServicesOf(Services& services) {
   return {services.files, services.diagnostics, services.nameEncoding};
 }
@@ -34,21 +32,13 @@ SettingsServices SettingsServicesOf(Services& services) {
 OptionOutcome CollectCommandLine(const std::vector<std::string>& arguments,
                                  ConversionSettings& settings, Services& services) {
   const SettingsServices settingsServices = SettingsServicesOf(services);
-  const size_t taken = std::min(arguments.size(), kMaxArguments);
-  for (size_t i = 0; i < taken; ++i) {
-    if (!IsOptionToken(arguments[i], services.files)) {
-      AddFileSpec(arguments[i], settings);
-    } else if (OptionOutcome outcome = ParseOption(arguments[i], settings, settingsServices);
+  for (const std::string& argument : arguments) {
+    if (!IsOptionToken(argument, services.files)) {
+      AddFileSpec(argument, settings);
+    } else if (OptionOutcome outcome = ParseOption(argument, settings, settingsServices);
                outcome != OptionOutcome::kApplied) {
       return outcome;
     }
-  }
-  if (arguments.size() > taken) {
-    const size_t ignored = arguments.size() - taken;
-    Warn(services, std::to_string(ignored) + " argument" + (ignored == 1 ? "" : "s") +
-                       " past the first " + std::to_string(kMaxArguments) + " ignored, from " +
-                       arguments[taken] +
-                       " on; to convert many files, quote the pattern: fmwiden '*.KIV'");
   }
   return settings.fileSpecs.empty() ? OptionOutcome::kUsage : OptionOutcome::kApplied;
 }
@@ -88,6 +78,21 @@ class BatchSummary {
   std::vector<FileOutcome> reasons_;
 };
 
+// The questions that met the end of standard input, and which option would have spared them.
+void WarnOfUnansweredQuestions(const RunContext& run, Services& services) {
+  if (run.filesUnanswered == 0) return;
+  std::string line = "standard input ended at a question: " + std::to_string(run.filesUnanswered) +
+                     (run.filesUnanswered == 1 ? " file" : " files") + " not converted";
+  if (run.batchQuestionUnanswered && run.already86QuestionUnanswered) {
+    line += "; /P and /X convert without asking";
+  } else if (run.batchQuestionUnanswered) {
+    line += "; /P converts without asking";
+  } else if (run.already86QuestionUnanswered) {
+    line += "; /X converts 86 data without asking";
+  }
+  Warn(services, line);
+}
+
 int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings, RunContext& run,
                Services& services) {
   BatchSummary summary;
@@ -100,8 +105,11 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
       exitCode = kExitFileError;
     }
   }
+  WarnOfUnansweredQuestions(run, services);
   if (!run.multipleFiles) return run.endCode;
   Warn(services, summary.Line());
+  // A script that nobody answered has not done its work; a file error still says more.
+  if (run.filesUnanswered > 0 && exitCode == kExitOk) exitCode = kExitNotConverted;
   return exitCode;
 }
 
@@ -112,6 +120,9 @@ int LookIntoAll(const std::vector<SongFile>& songs, const ConversionSettings& se
   // Each file is reported as a run of it alone would go.
   RunContext run(services.files, services.nameEncoding);
   int exitCode = kExitOk;
+  // One document: the reports are the items of an array.
+  const bool array = format == ReportFormat::kJson;
+  if (array) output << "[\n";
   for (size_t i = 0; i < songs.size(); ++i) {
     SongReport report = LookIntoSongFile(songs[i].path, settings, run, services);
     if (!report.readable()) exitCode = kExitFileError;
@@ -124,11 +135,20 @@ int LookIntoAll(const std::vector<SongFile>& songs, const ConversionSettings& se
       }
     }
     if (format == ReportFormat::kText && i > 0) output << "\n";
-    output << FormatReport(report, format) << std::flush;
+    std::string formatted = FormatReport(report, format);
+    if (array) {
+      formatted.pop_back();  // its line end: the item's comma follows it
+      if (i > 0) output << ",\n";
+    }
+    output << formatted << std::flush;
     if (!output) {
       Warn(services, "the report could not be written to standard output");
       return kExitFileError;
     }
+  }
+  if (array && !(output << "\n]\n" << std::flush)) {
+    Warn(services, "the report could not be written to standard output");
+    return kExitFileError;
   }
   return exitCode;
 }
@@ -141,8 +161,7 @@ int EndReportForOption(OptionOutcome outcome, Services& services) {
       Warn(services, "usage: fmwiden --info filename ... [option ...]");
       return kExitUsage;
     case OptionOutcome::kBadOutputDirectory:
-      Warn(services, "the output directory of /O does not exist; nothing is looked into");
-      return kExitBadOutputDir;
+      return kExitBadOutputDir;  // the option has said which token and why
     case OptionOutcome::kVersion:
       return kExitVersion;
     case OptionOutcome::kApplied:
@@ -165,6 +184,7 @@ int ConvertFound(ConversionSettings& settings, Services& services) {
     // The editor shows the name or pattern, as typed, that found the file.
     settings.fileSpec = songs.front().fileSpec;
     if (EditResult edited = EditSettings(settings, services); edited != EditResult::kEdited) {
+      Warn(services, songs.front().path + ": not converted: " + EditorEndReason(edited));
       return EndForEditor(edited, settings, services.console, services.catalogue);
     }
   }
@@ -186,6 +206,12 @@ int ConvertFound(ConversionSettings& settings, Services& services) {
 // The run's exit code. Only a break ends the run from below, through Interruption.
 int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
              ConversionSettings& settings, std::ostream& standardOutput, Services& services) {
+  // A mistyped long option would otherwise be a DOS option that names nothing, and the run would
+  // convert what a look was asked for.
+  if (std::optional<std::string> unknown = FindUnknownLongOption(arguments)) {
+    Warn(services, UnknownLongOptionWarning(*unknown));
+    return kExitUsage;
+  }
   services.console.HideCursor();
   settings.responseDirectory = UpperCasedEnvValue(environment, "RES");
   if (arguments.empty())
@@ -200,7 +226,11 @@ int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
   if (!report) return ConvertFound(settings, services);
   // Nothing but the reports: no screen, no questions, no editor, no response file.
   const std::vector<SongFile> songs = CollectSongFiles(settings.fileSpecs, services);
-  if (songs.empty()) return kExitNoMatch;
+  if (songs.empty()) {
+    // Still one document, of no reports.
+    if (*report == ReportFormat::kJson) standardOutput << "[]\n" << std::flush;
+    return kExitNoMatch;
+  }
   return LookIntoAll(songs, settings, *report, standardOutput, services);
 }
 

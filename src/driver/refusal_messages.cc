@@ -107,8 +107,13 @@ Refusal TooLargeRefusal(const Catalogue& catalogue, std::string_view input) {
 
 // A damaged song is refused before anyone is asked whether to convert it.
 Refusal DamagedRefusal(const Catalogue& catalogue, SongRefusal defect) {
-  return RefusedWith(SongDefectMessage(catalogue, defect), kExitNotSong, FileOutcome::kDamaged,
-                     SongRefusalReason(defect));
+  Refusal refusal = RefusedWith(SongDefectMessage(catalogue, defect), kExitNotSong,
+                                FileOutcome::kDamaged, SongRefusalReason(defect));
+  constexpr std::string_view kDamaged = "damaged: ";
+  if (refusal.reason.starts_with(kDamaged)) {
+    refusal.lineReason = "damaged (" + refusal.reason.substr(kDamaged.size()) + ")";
+  }
+  return refusal;
 }
 
 Refusal NoFm1Refusal(const Catalogue& catalogue) {
@@ -116,44 +121,61 @@ Refusal NoFm1Refusal(const Catalogue& catalogue) {
                      kExitNoFm1, FileOutcome::kNoFm1, SongRefusalReason(SongRefusal::kNoFm1));
 }
 
-Refusal OutputIsInputRefusal(const Catalogue& catalogue, std::string_view output) {
-  Refusal refusal =
-      RefusedWith(Blinking(catalogue, "出力ファイルが元のファイルと同じです"), kExitFileError,
-                  FileOutcome::kOutputIsInput, "the output file would be the input file itself");
-  refusal.quietNote = "not converted: " + std::string(output) + " is the input file itself";
-  return refusal;
+Refusal OutputIsInputRefusal(const Catalogue& catalogue) {
+  return RefusedWith(Blinking(catalogue, "出力ファイルが元のファイルと同じです"), kExitFileError,
+                     FileOutcome::kOutputIsInput, "the output file would be the input file itself");
 }
 
-Refusal WrittenEarlierRefusal(const Catalogue& catalogue, std::string_view input,
-                              std::string_view output, std::string_view earlier) {
+Refusal WrittenEarlierRefusal(const Catalogue& catalogue, std::string_view output,
+                              std::string_view earlier) {
   const std::string out(output), from(earlier);
-  Refusal refusal = RefusedWith(
-      Sjis("\r\n\r\n\x1b[5;37m   ") +
-          catalogue.Say("出力ファイル名が、先に変換した次のファイルと同じです") +
-          Sjis("\x1b[m\r\n   \x1b[33m") + SystemText(earlier) + Sjis("\x1b[m\r\n\r\n\r\n"),
-      kExitFileError, FileOutcome::kFailed,
-      "its output " + out + " is written from " + from + " earlier in this run");
-  refusal.quietNote = std::string(input) + " not converted: its output " + out +
-                      " was written from " + from + " earlier in this run";
-  return refusal;
+  return RefusedWith(Sjis("\r\n\r\n\x1b[5;37m   ") +
+                         catalogue.Say("出力ファイル名が、先に変換した次のファイルと同じです") +
+                         Sjis("\x1b[m\r\n   \x1b[33m") + SystemText(earlier) +
+                         Sjis("\x1b[m\r\n\r\n\r\n"),
+                     kExitFileError, FileOutcome::kFailed,
+                     "its output " + out + " is written from " + from + " earlier in this run");
 }
 
-Refusal OutputIsSongRefusal(const Catalogue& catalogue, std::string_view input,
-                            std::string_view output) {
+Refusal OutputIsSongRefusal(const Catalogue& catalogue, std::string_view output) {
   const std::string out(output);
-  Refusal refusal = RefusedWith(
-      Sjis("\r\n\r\n\x1b[5;37m   ") +
-          catalogue.Say("出力ファイル名が、変換前の次の曲データと同じです") +
-          Sjis("\x1b[m\r\n   \x1b[33m") + SystemText(output) + Sjis("\x1b[m\r\n\r\n\r\n"),
-      kExitFileError, FileOutcome::kOutputIsSong,
-      "its output " + out + " is a song not converted yet, which is never replaced");
-  refusal.quietNote = std::string(input) + " not converted: its output " + out +
-                      " is a song not converted yet, which is never replaced";
-  return refusal;
+  return RefusedWith(Sjis("\r\n\r\n\x1b[5;37m   ") +
+                         catalogue.Say("出力ファイル名が、変換前の次の曲データと同じです") +
+                         Sjis("\x1b[m\r\n   \x1b[33m") + SystemText(output) +
+                         Sjis("\x1b[m\r\n\r\n\r\n"),
+                     kExitFileError, FileOutcome::kOutputIsSong,
+                     "its output " + out + " is a song not converted yet, which is never replaced");
 }
 
-Refusal NotConvertedRefusal(const Catalogue& catalogue, int exitCode, std::string_view reason) {
+Refusal NotConvertedRefusal(const Catalogue& catalogue, int exitCode, std::string_view about,
+                            Answer answer) {
+  std::string reason(about);
+  switch (answer) {
+    case Answer::kYes:
+    case Answer::kNo:
+      reason += about.empty() ? "answered N" : "; answered N";
+      break;
+    case Answer::kUnasked:
+      reason += ", and without messages the question is answered N";
+      break;
+    case Answer::kInputEnded:
+      reason += about.empty() ? "standard input ended at the question"
+                              : "; standard input ended at the question";
+      break;
+  }
   return RefusedWith(NotConvertedMessage(catalogue), exitCode, FileOutcome::kNotConverted, reason);
+}
+
+std::string UnconvertedLine(const Refusal& refusal) {
+  const std::string& reason = refusal.lineReason.empty() ? refusal.reason : refusal.lineReason;
+  if (refusal.outcome == FileOutcome::kNotConverted) return "not converted: " + reason;
+  if (refusal.outcome == FileOutcome::kFailed) return "failed: " + reason;
+  return "refused: " + reason;
+}
+
+std::string FailedLine(const FileError& error) {
+  return std::string("failed: cannot ") + (error.access == FileAccess::kRead ? "read " : "write ") +
+         error.path + ": " + error.reason;
 }
 
 std::string_view SongRefusalReason(SongRefusal refusal) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "driver/exit_status.h"
+#include "platform/file_system.h"
 #include "song/song_refusal.h"
 #include "text/catalogue.h"
 #include "text/text.h"
@@ -34,6 +35,10 @@ Text SongDefectMessage(const Catalogue& catalogue, SongRefusal refusal);
 // The same defect in plain English, for reports; FM1 unused is said too; empty for kNone.
 std::string_view SongRefusalReason(SongRefusal refusal);
 
+// How a question of the conversion went. Nobody answers with messages off, and an input at its
+// end answers no more: both count as N.
+enum class Answer { kYes, kNo, kUnasked, kInputEnded };
+
 // Why a file goes unconverted, and how the user hears of it.
 struct Refusal {
   Text message;                 // after the Filename line
@@ -41,8 +46,14 @@ struct Refusal {
   FileOutcome outcome = FileOutcome::kNotSong;
   std::string reason;        // the same in plain English, for a report
   bool filenameLine = true;  // false: message is the whole text
-  std::string quietNote;     // for the diagnostic stream when messages are off; mostly none
+  std::string lineReason;    // the reason as the line of standard error says it; empty: reason
 };
+
+// What the line of standard error says after the file's name: "refused: damaged (...)",
+// "not converted: answered N", "failed: ...". From the reason a report gives.
+std::string UnconvertedLine(const Refusal& refusal);
+// The same for a file that could not be read or written: "failed: cannot write PATH: REASON".
+std::string FailedLine(const FileError& error);
 
 // The refusals, each of the file at input (absolute) where it names it, in the words of
 // `catalogue`.
@@ -51,13 +62,15 @@ Refusal NotSongRefusal(const Catalogue& catalogue, std::string_view input);
 Refusal TooLargeRefusal(const Catalogue& catalogue, std::string_view input);  // above 16 MiB
 Refusal DamagedRefusal(const Catalogue& catalogue, SongRefusal defect);
 Refusal NoFm1Refusal(const Catalogue& catalogue);
-Refusal OutputIsInputRefusal(const Catalogue& catalogue, std::string_view output);
-Refusal WrittenEarlierRefusal(const Catalogue& catalogue, std::string_view input,
-                              std::string_view output, std::string_view earlier);
+Refusal OutputIsInputRefusal(const Catalogue& catalogue);
+Refusal WrittenEarlierRefusal(const Catalogue& catalogue, std::string_view output,
+                              std::string_view earlier);
+// A question about the song (about: what it asks of, "already 86 data"; empty for the question
+// of a batch with pauses) that was not answered Y: answered N, unasked with messages off, or met
+// by the end of the input.
 // The file at the output's name is a song not converted yet (magic KIv or Tam), someone's own.
-Refusal OutputIsSongRefusal(const Catalogue& catalogue, std::string_view input,
-                            std::string_view output);
-// The user answered N, or nobody could (messages off).
-Refusal NotConvertedRefusal(const Catalogue& catalogue, int exitCode, std::string_view reason);
+Refusal OutputIsSongRefusal(const Catalogue& catalogue, std::string_view output);
+Refusal NotConvertedRefusal(const Catalogue& catalogue, int exitCode, std::string_view about,
+                            Answer answer);
 
 }  // namespace fmwiden

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "driver/refusal_messages.h"
 #include "driver/run_context.h"
@@ -25,6 +26,7 @@
 namespace fmwiden {
 
 struct FileNames {
+  std::string given;   // as the search found it: what the lines of standard error name
   std::string input;   // absolute, spelled as on disk
   std::string output;  // absolute, spelled as on disk as far as it exists, once looked up
 };
@@ -60,10 +62,10 @@ class RunActions {
   virtual void NoteTooLarge(uint64_t /*size*/) {}
   virtual void NotePrepared(const SongConversion& /*conversion*/, SongRefusal /*prepared*/) {}
 
-  // A question about the song, put only when messages are on; true for Y.
-  virtual bool Ask(Question question) = 0;
+  // A question about the song, put only when messages are on.
+  virtual Answer Ask(Question question) = 0;
   // The question of a batch with pauses, put to each song that is no 86 data, shown or not.
-  virtual bool AskAboutThisFile() = 0;
+  virtual Answer AskAboutThisFile() = 0;
 
   // Puts the output of the accepted song in place, unless a song not converted yet has taken
   // its name by then (RefusalOfSongAtOutput).
@@ -82,8 +84,8 @@ class ConvertActions final : public RunActions {
                  Services& services)
       : names_(names), settings_(settings), run_(run), services_(services) {}
 
-  bool Ask(Question question) override;
-  bool AskAboutThisFile() override;
+  Answer Ask(Question question) override;
+  Answer AskAboutThisFile() override;
   std::optional<Refusal> PutInPlace(SongConversion& conversion, InputFile& input,
                                     OutputFile& output, LargeSong largeSong) override;
   FileOutcome Converted() override;
@@ -91,7 +93,12 @@ class ConvertActions final : public RunActions {
   FileOutcome Failed(const FileError& error) override;
 
  private:
+  // The key's answer to the question (none: the question of a batch with pauses); an input at
+  // its end is noted in the run.
+  Answer ReadAnswer(std::optional<Question> question);
   void ShowWithFilename(const Text& message);
+  // The line of standard error that names the file and what became of it.
+  void TellUnconverted(std::string_view what);
   // A run of one file ends with the code (run.endCode); a batch pauses and goes on with the next
   // file.
   FileOutcome EndOrPause(int exitCode, FileOutcome outcome);
@@ -111,8 +118,8 @@ class LookActions final : public RunActions {
   void NoteInput(InputFile& input) override;
   void NoteTooLarge(uint64_t size) override;
   void NotePrepared(const SongConversion& conversion, SongRefusal prepared) override;
-  bool Ask(Question question) override;
-  bool AskAboutThisFile() override;
+  Answer Ask(Question question) override;
+  Answer AskAboutThisFile() override;
   std::optional<Refusal> PutInPlace(SongConversion& conversion, InputFile& input,
                                     OutputFile& output, LargeSong largeSong) override;
   FileOutcome Converted() override;

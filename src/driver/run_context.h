@@ -31,6 +31,11 @@ struct RunContext {
   std::vector<FileIdentity> inputs;
   // A run of one file: the code that its refusal or file error ends the run with.
   int endCode = 0;
+  // The questions that met the end of standard input, each taken as N: the files they left
+  // unconverted, and which questions they were.
+  int filesUnanswered = 0;
+  bool batchQuestionUnanswered = false;
+  bool already86QuestionUnanswered = false;
 };
 
 }  // namespace fmwiden

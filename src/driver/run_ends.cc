@@ -55,6 +55,20 @@ int EndForEditor(EditResult result, const ConversionSettings& settings, Console&
   return kExitNotConverted;
 }
 
+std::string EditorEndReason(EditResult result) {
+  switch (result) {
+    case EditResult::kCancelled:
+      return "the editor was left with ESC";
+    case EditResult::kScreenTooSmall:
+      return "the terminal is too small for the editor (80 x 24 at least)";
+    case EditResult::kNoScreen:
+      return "no terminal to show the editor on";
+    case EditResult::kEdited:
+      break;
+  }
+  return {};
+}
+
 int EndForNoMatch(bool showMessages, Console& console, const Catalogue& catalogue) {
   if (showMessages) {
     ShowFreshMessageScreen(console);

@@ -3,6 +3,8 @@
 // Each gives the run's exit code, which RunToEnd returns; the words come from `catalogue`.
 #pragma once
 
+#include <string>
+
 #include "editor/editor.h"
 #include "platform/console.h"
 #include "settings/conversion_settings.h"
@@ -20,6 +22,8 @@ int EndForOption(OptionOutcome outcome, Console& console, const Catalogue& catal
 // could not be shown where there is one, and that the file was not converted (2).
 int EndForEditor(EditResult result, const ConversionSettings& settings, Console& console,
                  const Catalogue& catalogue);
+// The same reason in plain English, for the line of standard error.
+std::string EditorEndReason(EditResult result);
 
 // Nothing matches the names given: said with messages on (6).
 int EndForNoMatch(bool showMessages, Console& console, const Catalogue& catalogue);

@@ -243,7 +243,7 @@ void DescribeOutput(const SongConversion& conversion, LargeSong largeSong, SongR
 }
 
 std::string FormatReport(const SongReport& report, ReportFormat format) {
-  return format == ReportFormat::kJson ? JsonReport(report) : TextReport(report);
+  return format == ReportFormat::kText ? TextReport(report) : JsonReport(report);
 }
 
 }  // namespace fmwiden

@@ -19,7 +19,8 @@
 
 namespace fmwiden {
 
-enum class ReportFormat : uint8_t { kText, kJson };
+// Plain text; one JSON document, an array of the reports; one JSON object per line.
+enum class ReportFormat : uint8_t { kText, kJson, kJsonLines };
 
 // What the conversion would ask the user; with messages on each is taken as answered Y.
 enum class Question : uint8_t { kAlready86Data, kSizeLimit };
@@ -91,7 +92,8 @@ void DescribePreparedSong(const SongConversion& conversion, SongRefusal prepared
 // Takes the output the conversion would write now.
 void DescribeOutput(const SongConversion& conversion, LargeSong largeSong, SongReport& report);
 
-// The report of one file: lines ending with "\n" (text), or one JSON object and "\n".
+// The report of one file: lines ending with "\n" (text), or one JSON object and "\n" (both JSON
+// forms: the array is the caller's).
 std::string FormatReport(const SongReport& report, ReportFormat format);
 
 // Words both forms share.

@@ -9,14 +9,14 @@ std::optional<Key> EndRunOnBreak(std::optional<Key> key) {
   return key;
 }
 
-bool ReadYesNoAnswer(Keyboard& keyboard) {
+YesNoAnswer ReadYesNoAnswer(Keyboard& keyboard) {
   while (auto key = keyboard.ReadKey()) {
     if (key->scan == scan::kY || key->scan == scan::kReturn || key->scan == scan::kN) {
       if (keyboard.FromScript()) keyboard.SkipRestOfLine();
-      return key->scan != scan::kN;
+      return key->scan == scan::kN ? YesNoAnswer::kNo : YesNoAnswer::kYes;
     }
   }
-  return false;
+  return YesNoAnswer::kInputEnded;
 }
 
 }  // namespace fmwiden

@@ -50,8 +50,11 @@ class Keyboard {
 // What a keyboard does with a key it decoded: hands it on, or throws Interruption for the break.
 std::optional<Key> EndRunOnBreak(std::optional<Key> key);
 
-// Reads keys until Y, RETURN or N: true for Y or RETURN, false for N or the end of the input.
-// From a script the rest of the answer's line goes with it.
-bool ReadYesNoAnswer(Keyboard& keyboard);
+// How a question was answered; the end of the input counts as N, and is told apart so that the
+// run can say that nobody answered.
+enum class YesNoAnswer { kYes, kNo, kInputEnded };
+
+// Reads keys until Y, RETURN or N. From a script the rest of the answer's line goes with it.
+YesNoAnswer ReadYesNoAnswer(Keyboard& keyboard);
 
 }  // namespace fmwiden

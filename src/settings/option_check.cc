@@ -78,7 +78,8 @@ OptionFault FaultOf(std::string_view token) {
     case 'D':
       return malformedUnless(ReadsAsNumberList(argument, 3, true));
     case 'E':
-      return malformedUnless(ReadsAsNumberList(argument, 2, false));
+      // A third digit is cut, which its own warning says.
+      return malformedUnless(ReadsAsNumberList(argument, 3, false));
     case 'V':
       return malformedUnless(ReadsAsNumberList(argument, 3, false));
     case 'T':

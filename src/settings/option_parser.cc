@@ -13,17 +13,36 @@ namespace {
 
 // The output directory must exist as a directory; a plain file or nothing at all is refused,
 // whether messages are on or not, since a run that cannot place its output must not start.
-OptionOutcome SetOutputDirectory(std::string_view argument, ConversionSettings& settings,
+// Either way the user is told on standard error which token and why, in a line of its own beside
+// the screen's message.
+OptionOutcome SetOutputDirectory(std::string_view token, ConversionSettings& settings,
                                  const SettingsServices& services) {
-  std::string path(argument);
+  std::string path(token.substr(2));
   StripBackslashKeepingRoot(path);
-  if (path.empty() || !services.files.IsDirectory(NativePath(path, services.nameEncoding))) {
+  if (path.empty()) {
+    const std::string letter(token.substr(0, 2));
+    Warn(services, letter + " needs a directory right after it, as in " + letter + "/music/out");
+    return OptionOutcome::kBadOutputDirectory;
+  }
+  if (!services.files.IsDirectory(NativePath(path, services.nameEncoding))) {
+    Warn(services, std::string(token) + ": no such directory");
     return OptionOutcome::kBadOutputDirectory;
   }
   // Shown in the report as the directory is spelled on disk.
   settings.outputDirectory = services.files.ResolvePath(NativePath(path, services.nameEncoding));
   AddBackslash(settings.outputDirectory);
   return OptionOutcome::kApplied;
+}
+
+// Each value that the settings took otherwise than written: "/D200: 200 is outside -128..127;
+// taken as -56".
+void WarnOfChanges(std::string_view token, const ValueChanges& changes,
+                   const SettingsServices& services) {
+  for (const ValueChange& change : changes) {
+    Warn(services, std::string(token) + ": " + change.written + " is outside " +
+                       std::to_string(change.lowest) + ".." + std::to_string(change.highest) +
+                       "; taken as " + std::to_string(change.taken));
+  }
 }
 
 }  // namespace
@@ -53,22 +72,22 @@ OptionOutcome ParseOption(std::string_view token, ConversionSettings& settings,
   std::string_view argument = token.substr(2);
   switch (UpperCaseLetter(token[1])) {
     case 'D':
-      ApplyDetuneList(argument, settings);
+      WarnOfChanges(token, ApplyDetuneList(argument, settings), services);
       break;
     case 'E':
-      ApplyDelayList(argument, settings);
+      WarnOfChanges(token, ApplyDelayList(argument, settings), services);
       break;
     case 'V':
-      ApplyVolumeList(argument, settings);
+      WarnOfChanges(token, ApplyVolumeList(argument, settings), services);
       break;
     case 'T':
       ApplyChannelList(argument, settings);
       break;
     case 'S':
-      ApplyVoicePairs(argument, settings);
+      WarnOfChanges(token, ApplyVoicePairs(argument, settings), services);
       break;
     case 'O':
-      return SetOutputDirectory(argument, settings, services);
+      return SetOutputDirectory(token, settings, services);
     case '@':
       return ReadResponseFile(argument, settings, services, reading);
     case 'R':

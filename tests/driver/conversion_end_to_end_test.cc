@@ -2,6 +2,10 @@
 // exist afterwards and their bytes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,19 +72,29 @@ struct RefusalCase {
   std::string song;
   std::string input;  // the answers on standard input
   int exitCode;
+  std::string told;  // on standard error, with messages and without
 };
 
-TEST(ConversionEndToEnd, ARefusedSongLeavesNoFile) {
+// Each refused file leaves no file, and is named with its reason on standard error whether the
+// screen says it too or not.
+TEST(ConversionEndToEnd, ARefusedSongLeavesNoFileAndIsNamedWithItsReason) {
   std::string cut = DemoSong();
   cut.resize(100);
+  const std::string ended = "fmwiden: standard input ended at a question: 1 file not converted";
   const RefusalCase cases[] = {
-      {"not a song", "just some text", "", 1},
-      {"damaged", cut, "", 1},
+      {"not a song", "just some text", "", 1, "fmwiden: SONG.KIV: refused: not a KIV song file\n"},
+      {"damaged", cut, "", 1,
+       "fmwiden: SONG.KIV: refused: damaged (the file is shorter than its header says)\n"},
       {"no FM1", AsText(SongBuilder().Stream(kFm2Channel, StreamBuilder().Command({0xFF})).Build()),
-       "", 5},
-      {"large 86 data", WithMagic(DemoSong(), "K86"), "y", 4},
-      {"86 data, the input ends", WithMagic(DemoSong(), "tam"), "", 3},
-      {"86 data answered N", WithMagic(DemoSong(), "TaM"), "n", 3},
+       "", 5, "fmwiden: SONG.KIV: refused: the song does not use FM1\n"},
+      {"large 86 data", WithMagic(DemoSong(), "K86"), "y", 4,
+       "fmwiden: SONG.KIV: refused: size-limit 86 data: converting it again makes no sense\n"},
+      {"86 data, the input ends", WithMagic(DemoSong(), "tam"), "", 3,
+       "fmwiden: SONG.KIV: not converted: already 86 data; standard input ended at the "
+       "question\n" +
+           ended + "; /X converts 86 data without asking\n"},
+      {"86 data answered N", WithMagic(DemoSong(), "TaM"), "n", 3,
+       "fmwiden: SONG.KIV: not converted: already 86 data; answered N\n"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,9 +102,48 @@ TEST(ConversionEndToEnd, ARefusedSongLeavesNoFile) {
     dir.Write("SONG.KIV", c.song);
     const ProgramResult result = RunWithInput(dir.path(), {"SONG.KIV"}, c.input);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.out;
+    EXPECT_EQ(result.err, c.told);
     EXPECT_EQ(dir.List(), Names{"SONG.KIV"});
     EXPECT_EQ(dir.Read("SONG.KIV"), c.song);
   }
+  // Without messages nobody is asked, and the reason says so.
+  TempDir dir;
+  dir.Write("SONG.KIV", WithMagic(DemoSong(), "tam"));
+  const ProgramResult quiet = RunIn(dir.path(), {"SONG.KIV", "/NM"});
+  EXPECT_EQ(quiet.exitCode, 3);
+  EXPECT_EQ(quiet.err,
+            "fmwiden: SONG.KIV: not converted: already 86 data, and without messages the question "
+            "is answered N\n");
+}
+
+// As a user for whom permissions hold: a file that cannot be read, an output that cannot be
+// written, each named in a batch that goes on.
+TEST(ConversionEndToEnd, FilesThatCannotBeReadOrWrittenAreNamedWithTheSystemsReason) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as the user nobody";
+  if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is needed to drop to nobody";
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  dir.Write("A.KIV", DemoSong());
+  dir.Write("SECRET.KIV", DemoSong());
+  fs::permissions(dir / "SECRET.KIV", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directory(dir / "out");  // root's: nobody may not write in it
+  ProgramRun run{.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", FMWIDEN_BINARY,
+                               "A.KIV", "SECRET.KIV", "/P", "/O" + (dir / "out").string()},
+                 .directory = dir.path(),
+                 .program = "/usr/bin/setpriv"};
+  const ProgramResult result = fmwiden::testing::Run(run);
+  EXPECT_EQ(result.exitCode, 8) << result.err;
+  const std::string denied = std::strerror(EACCES);
+  EXPECT_NE(result.err.find("fmwiden: A.KIV: failed: cannot write " + (dir / "out").string() +
+                            "/_.KIV: " + denied + "\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("fmwiden: SECRET.KIV: failed: cannot read " +
+                            (dir / "SECRET.KIV").string() + ": " + denied + "\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_TRUE(fs::is_empty(dir / "out"));
 }
 
 TEST(ConversionEndToEnd, OpnaDataConvertsWhenTheAnswerIsYes) {
@@ -165,12 +218,29 @@ TEST(ConversionEndToEnd, ABatchWithAFileErrorConvertsTheRestAndEndsWith8) {
   EXPECT_TRUE(fs::is_empty(dir / "_B.KIV"));
 }
 
-TEST(ConversionEndToEnd, ABatchWhoseInputEndsConvertsNothing) {
-  // Every per-file question is answered N at the end of the input; the run itself succeeds.
+TEST(ConversionEndToEnd, ABatchWhoseInputEndsConvertsNothingAndSaysSo) {
+  // Every per-file question is answered N at the end of the input, and the run has not done its
+  // work: 2, and a warning that says how to run it without questions.
   TempDir dir;
-  for (const char* name : {"A.KIV", "B.KIV"}) dir.Write(name, DemoSong());
-  EXPECT_EQ(RunIn(dir.path(), {"*.KIV"}).exitCode, 0);
-  EXPECT_EQ(dir.List(), (Names{"A.KIV", "B.KIV"}));
+  for (const char* name : {"SA.KIV", "SB.KIV", "SC.KIV"}) dir.Write(name, DemoSong());
+  const ProgramResult result = RunIn(dir.path(), {"SA.KIV", "SC.KIV"});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.err,
+            "fmwiden: SA.KIV: not converted: standard input ended at the question\n"
+            "fmwiden: SC.KIV: not converted: standard input ended at the question\n"
+            "fmwiden: standard input ended at a question: 2 files not converted; /P converts "
+            "without asking\n"
+            "fmwiden: 2 files: 0 converted, 2 not converted, 0 refused, 0 failed\n");
+  EXPECT_EQ(dir.List(), (Names{"SA.KIV", "SB.KIV", "SC.KIV"}));
+
+  // A file error still says more than the unanswered questions.
+  fs::create_directory(dir / "_A.KIV");
+  EXPECT_EQ(RunWithInput(dir.path(), {"SA.KIV", "SB.KIV"}, "y\n").exitCode, 8);
+  fs::remove(dir / "_A.KIV");
+
+  // With /P nothing is asked, and every file is converted.
+  EXPECT_EQ(RunIn(dir.path(), {"S*.KIV", "/P"}).exitCode, 0);
+  EXPECT_EQ(dir.List(), (Names{"SA.KIV", "SB.KIV", "SC.KIV", "_A.KIV", "_B.KIV", "_C.KIV"}));
 }
 
 }  // namespace

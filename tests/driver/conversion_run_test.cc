@@ -445,8 +445,8 @@ TEST_F(ConversionRunTest, WithoutMessagesTheOverwriteRefusalIsToldOnTheDiagnosti
   settings.keyWait = false;
   EXPECT_EQ(Convert("_X.KIV"), (Ending{FileOutcome::kOutputIsInput, std::nullopt}));
   EXPECT_EQ(console.transcript(), "");
-  EXPECT_EQ(diagnostics.str(),
-            "fmwiden: not converted: " + PathOf("_X.KIV") + " is the input file itself\n");
+  EXPECT_EQ(diagnostics.str(), "fmwiden: " + PathOf("_X.KIV") +
+                                   ": refused: the output file would be the input file itself\n");
 }
 
 std::string ReadError(const std::string& path, const char* reason) {
@@ -529,14 +529,17 @@ TEST_F(ConversionRunTest, InABatchAFileErrorIsReportedPausedAndReturned) {
                                       WriteError(PathOf("_ONG.KIV"), std::strerror(EISDIR)) +
                                       kPause);
   EXPECT_TRUE(keys.exhausted());
+  const std::string line = "fmwiden: " + PathOf("SONG.KIV") + ": failed: cannot write " +
+                           PathOf("_ONG.KIV") + ": " + std::strerror(EISDIR) + "\n";
+  EXPECT_EQ(diagnostics.str(), line);
 
-  // Without messages the reason still reaches the diagnostic stream.
+  // Without messages the reason reaches the diagnostic stream alone.
   settings.showMessages = false;
   console = ScriptedConsole();
+  diagnostics.str("");
   EXPECT_EQ(Convert("SONG.KIV", "yp"), kFailedFile);
   EXPECT_EQ(console.transcript(), "");
-  EXPECT_EQ(diagnostics.str(),
-            "fmwiden: cannot write " + PathOf("_ONG.KIV") + ": " + std::strerror(EISDIR) + "\n");
+  EXPECT_EQ(diagnostics.str(), line);
 }
 
 }  // namespace

@@ -124,8 +124,8 @@ TEST_F(FileFaultTest, WithoutMessagesTheFileErrorIsToldOnStandardError) {
   const Snapshot before = SnapshotOf(dir.path());
   EXPECT_EQ(Run({At("SONG.KIV"), "-O" + At("out"), "/NM"}), kExitFileError);
   EXPECT_EQ(console.transcript(), "");
-  EXPECT_EQ(diagnostics.str(),
-            "fmwiden: cannot write " + At("out/_ONG.KIV") + ": " + std::strerror(ENOSPC) + "\n");
+  EXPECT_EQ(diagnostics.str(), "fmwiden: " + At("SONG.KIV") + ": failed: cannot write " +
+                                   At("out/_ONG.KIV") + ": " + std::strerror(ENOSPC) + "\n");
   EXPECT_EQ(SnapshotOf(dir.path()), before);
 }
 

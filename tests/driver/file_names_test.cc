@@ -111,13 +111,12 @@ TEST(FileNamesTest, AnOutputWrittenEarlierInTheRunIsNeverReplaced) {
       EXPECT_EQ(dir.Read(c.output), ConvertedText(DemoSong()));
       const std::string first = dir.str() + "/" + c.first;
       const std::string second = dir.str() + "/" + c.second;
-      if (quiet) {
-        EXPECT_NE(
-            result.err.find("fmwiden: " + second + " not converted: its output " + dir.str() + "/" +
-                            c.output + " was written from " + first + " earlier in this run\n"),
-            std::string::npos)
-            << result.err;
-      } else {
+      // With messages or without, the file is named on standard error.
+      EXPECT_NE(result.err.find("fmwiden: " + c.second + ": failed: its output " + dir.str() + "/" +
+                                c.output + " is written from " + first + " earlier in this run\n"),
+                std::string::npos)
+          << result.err;
+      if (!quiet) {
         EXPECT_NE(result.out.find("   Filename : " + second +
                                   "\n\n   出力ファイル名が、先に変換した次のファイルと同じです\n"
                                   "   " +
@@ -138,7 +137,7 @@ TEST(FileNamesTest, WhatTheRunPassesOverIsToldOnceEach) {
     int exitCode;
   } cases[] = {
       {{"SONG", "/Z", "/Z"}, "fmwiden: /Z is no option; ignored\n", 0},
-      {{"--frobnicate", "SONG"}, "fmwiden: --frobnicate is no option; ignored\n", 0},
+      {{"-frobnicate", "SONG"}, "fmwiden: -frobnicate is no option; ignored\n", 0},
       {{"SONG", "/E1O"},
        "fmwiden: /E1O is malformed; what does not fit the option is ignored\n",
        0},
@@ -147,13 +146,6 @@ TEST(FileNamesTest, WhatTheRunPassesOverIsToldOnceEach) {
        0},
       {{"SONG", "MISSING"}, "fmwiden: no file matches MISSING.KIV\n", 0},
       {{"NOPE"}, "fmwiden: no file matches NOPE.KIV\n", 6},
-      {{"/V", "/V", "/V", "/V", "/V", "/V", "/V", "/V",   "/V",    "/V",  "/V", "/V",
-        "/V", "/V", "/V", "/V", "/V", "/V", "/V", "/V",   "/V",    "/V",  "/V", "/V",
-        "/V", "/V", "/V", "/V", "/V", "/V", "/V", "SONG", "EXTRA", "MORE"},
-       "fmwiden: 2 arguments past the first 32 ignored, from EXTRA on; to convert many files, "
-       "quote "
-       "the pattern: fmwiden '*.KIV'\n",
-       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
@@ -201,19 +193,29 @@ TEST(FileNamesTest, ABatchEndsWithItsSummary) {
     std::string input;
     std::string summary;
   } cases[] = {
+      // Each file not converted is named first, then the summary.
       {{"song", "song", "cut", "song", "song"},
        "y\nn\ny\ny\n",
+       "fmwiden: S2.KIV: not converted: answered N\n"
+       "fmwiden: S3.KIV: refused: damaged (the file is shorter than its header says)\n"
        "fmwiden: 5 files: 3 converted, 1 not converted, 1 refused (damaged), 0 failed\n"},
       {{"text", "cut", "text"},
        "",
+       "fmwiden: S1.KIV: refused: not a KIV song file\n"
+       "fmwiden: S2.KIV: refused: damaged (the file is shorter than its header says)\n"
+       "fmwiden: S3.KIV: refused: not a KIV song file\n"
        "fmwiden: 3 files: 0 converted, 0 not converted, 3 refused "
        "(not a song), 0 failed\n"},
       // A tie names the reason met first.
       {{"cut", "text"},
        "",
+       "fmwiden: S1.KIV: refused: damaged (the file is shorter than its header says)\n"
+       "fmwiden: S2.KIV: refused: not a KIV song file\n"
        "fmwiden: 2 files: 0 converted, 0 not converted, 2 refused (damaged), 0 failed\n"},
       {{"text", "cut"},
        "",
+       "fmwiden: S1.KIV: refused: not a KIV song file\n"
+       "fmwiden: S2.KIV: refused: damaged (the file is shorter than its header says)\n"
        "fmwiden: 2 files: 0 converted, 0 not converted, 2 refused (not a song), 0 failed\n"},
   };
   for (const Case& c : cases) {
@@ -291,7 +293,9 @@ TEST(FileNamesTest, PipedLinesAnswerOneQuestionEach) {
   TempDir other;
   for (const char* name : {"SA.KIV", "SB.KIV", "SC.KIV"}) other.Write(name, DemoSong());
   const ProgramResult crlf = RunWith(other.path(), {"*.KIV"}, "no thanks\r\nyes\r\n\r\n");
-  EXPECT_EQ(crlf.err, "fmwiden: 3 files: 2 converted, 1 not converted, 0 refused, 0 failed\n");
+  EXPECT_EQ(crlf.err,
+            "fmwiden: SA.KIV: not converted: answered N\n"
+            "fmwiden: 3 files: 2 converted, 1 not converted, 0 refused, 0 failed\n");
 }
 
 TEST(FileNamesTest, AShiftJisNameIsOneCharacterAtATime) {

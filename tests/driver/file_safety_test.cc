@@ -372,7 +372,7 @@ TEST(FileSafety, NamesCannotDriveTheTerminalOnAnyPath) {
        {song("X1"), song("Y1")},
        {song("X1"), song("Y1"), "/NM", "/P"},
        8,
-       told("Y1") + " not converted: its output"},
+       told("Y1") + ": failed: its output"},
       {"the text report",
        {song("X1"), song("Y1")},
        {"--info", song("X1"), song("Y1")},
@@ -403,7 +403,9 @@ TEST(FileSafety, AClosedStandardInputIsAnEmptyOne) {
   dir.Write("A.KIV", DemoSong());
   dir.Write("B.KIV", DemoSong());
   const ProgramResult result = RunShell(dir.path(), "exec \"$0\" '*' /NM 0<&- 2>&1");
-  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_EQ(result.exitCode, 2) << result.out;
+  EXPECT_NE(result.out.find("standard input ended at a question: 2 files"), std::string::npos)
+      << result.out;
   EXPECT_EQ(dir.List(), (Names{"A.KIV", "B.KIV"}));  // every question answered N
 
   const ProgramResult quiet = RunShell(dir.path(), "exec \"$0\" A.KIV /NM 1>&- 2>&-");

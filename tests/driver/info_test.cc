@@ -1,6 +1,6 @@
-// --info and --json: the built program looks into song files and writes nothing. The report of the
-// demo song, output sizes that match what a conversion then writes, and damaged or foreign files
-// reported with the exit code their conversion ends with while the run goes on.
+// --info, --json and --json-lines: the built program looks into song files and writes nothing.
+// The report of the demo song, output sizes that match what a conversion then writes, and damaged
+// or foreign files reported with the exit code their conversion ends with while the run goes on.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -43,6 +43,7 @@ uint16_t WordAt(const std::string& bytes, size_t offset) {
                                static_cast<uint8_t>(bytes[offset + 1]) << 8);
 }
 
+// --json-lines: one document per line.
 std::vector<Json> JsonLines(const std::string& out) {
   std::vector<Json> lines;
   std::istringstream stream(out);
@@ -50,10 +51,15 @@ std::vector<Json> JsonLines(const std::string& out) {
   return lines;
 }
 
-// The report of each file by the file's name.
+// --json: one document, the array of the reports.
+std::vector<Json> JsonReports(const std::string& out) {
+  return ParseJson(out).Items();
+}
+
+// The report of each file by the file's name (--json).
 std::map<std::string, Json> ReportsByName(const std::string& out) {
   std::map<std::string, Json> reports;
-  for (Json& report : JsonLines(out)) {
+  for (Json report : JsonReports(out)) {
     reports.emplace(fs::path(report["file"].String()).filename().string(), std::move(report));
   }
   return reports;
@@ -100,7 +106,7 @@ TEST(Info, TheOptionsShowInTheReport) {
   const ProgramResult result =
       RunIn(dir.path(), {"--info", "--json", "DEMO.KIV", "/TA,5", "/E0,12", "/D3", "/S2-77,30-9"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  const std::vector<Json> lines = JsonLines(result.out);
+  const std::vector<Json> lines = JsonReports(result.out);
   ASSERT_EQ(lines.size(), 1u);
   const Json& report = lines[0];
 
@@ -154,7 +160,7 @@ TEST(Info, TheReportedOutputIsTheFileAConversionWrites) {
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const ProgramResult info = RunIn(dir.path(), arguments);
     ASSERT_EQ(info.exitCode, 0) << info.err;
-    const std::vector<Json> reports = JsonLines(info.out);
+    const std::vector<Json> reports = JsonReports(info.out);
     ASSERT_EQ(reports.size(), 1u);
     const Json& report = reports[0];
     EXPECT_EQ(report["result"].String(), "converted");
@@ -222,7 +228,7 @@ TEST(Info, TheSizeCheckSaysWhatAsks) {
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const ProgramResult json = RunIn(dir.path(), arguments);
     ASSERT_EQ(json.exitCode, 0) << json.err;
-    const std::vector<Json> reports = JsonLines(json.out);
+    const std::vector<Json> reports = JsonReports(json.out);
     ASSERT_EQ(reports.size(), 1u);
     const Json& check = reports[0]["sizeCheck"];
     std::vector<std::string> askedBy;
@@ -348,7 +354,7 @@ TEST(Info, EveryFileNamedIsReportedAndAnOutputTakenEarlierInTheRunIsRefusedAsInA
   TempDir dir;
   dir.Write("X1.KIV", DemoSong());
   dir.Write("Y1.KIV", DemoSong());
-  const ProgramResult result = RunIn(dir.path(), {"--json", "Y1", "X1", "Y1.KIV"});
+  const ProgramResult result = RunIn(dir.path(), {"--json-lines", "Y1", "X1", "Y1.KIV"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   const std::vector<Json> reports = JsonLines(result.out);
   ASSERT_EQ(reports.size(), 2u) << result.out;
@@ -377,7 +383,7 @@ TEST(Info, AFileThatCannotBeReadIsReportedAndTheRunGoesOnToEndWith8) {
   Services services{console, keyboard, files, diagnostics, Charset::kUtf8};
 
   EXPECT_EQ(RunProgram({"--json", (dir / "*").string()}, {}, out, services), kExitFileError);
-  const std::vector<Json> reports = JsonLines(out.str());
+  const std::vector<Json> reports = JsonReports(out.str());
   ASSERT_EQ(reports.size(), 2u) << out.str();
   EXPECT_EQ(reports[0]["file"].String(), (dir / "A.KIV").string());
   EXPECT_EQ(reports[0]["result"].String(), "unreadable");
@@ -387,6 +393,46 @@ TEST(Info, AFileThatCannotBeReadIsReportedAndTheRunGoesOnToEndWith8) {
   // A report shows nothing on the console and leaves every file as it was.
   EXPECT_EQ(console.transcript(), "");
   EXPECT_EQ(dir.List(), (Names{"A.KIV", "B.KIV"}));
+}
+
+// --json is one document for one file and for several, an array that a strict reader takes whole;
+// --json-lines holds the same reports, one a line. A run that finds nothing is still a document.
+TEST(Info, JsonIsOneDocumentAndJsonLinesOneReportALine) {
+  TempDir dir;
+  dir.Write("A.KIV", DemoSong());
+  dir.Write("B.KIV", "not a song");
+  for (const std::vector<std::string>& names :
+       {std::vector<std::string>{"A.KIV"}, std::vector<std::string>{"*.KIV"}}) {
+    SCOPED_TRACE(names[0]);
+    std::vector<std::string> arguments = names;
+    arguments.push_back("--json");
+    const ProgramResult document = RunIn(dir.path(), arguments);
+    EXPECT_EQ(document.exitCode, 0) << document.err;
+    const std::vector<Json> reports = JsonReports(document.out);
+    arguments.back() = "--json-lines";
+    const ProgramResult lines = RunIn(dir.path(), arguments);
+    const std::vector<Json> lineReports = JsonLines(lines.out);
+    ASSERT_EQ(reports.size(), names[0] == "A.KIV" ? 1u : 2u) << document.out;
+    ASSERT_EQ(lineReports.size(), reports.size()) << lines.out;
+    for (size_t i = 0; i < reports.size(); ++i) {
+      EXPECT_EQ(reports[i]["file"].String(), lineReports[i]["file"].String());
+      EXPECT_EQ(reports[i]["result"].String(), lineReports[i]["result"].String());
+    }
+  }
+  const ProgramResult nothing = RunIn(dir.path(), {"--json", "NOTHING"});
+  EXPECT_EQ(nothing.exitCode, kExitNoMatch);
+  EXPECT_TRUE(JsonReports(nothing.out).empty());
+  EXPECT_EQ(dir.List(), (Names{"A.KIV", "B.KIV"}));
+}
+
+// A bad /O ends a look as it ends a conversion, with 7, but said on standard error alone.
+TEST(Info, ABadOutputDirectoryEndsTheLookWith7AndALine) {
+  TempDir dir;
+  dir.Write("A.KIV", DemoSong());
+  const ProgramResult result = RunIn(dir.path(), {"--info", "A.KIV", "/Ono/such/dir"});
+  EXPECT_EQ(result.exitCode, kExitBadOutputDir);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "fmwiden: /Ono/such/dir: no such directory\n");
 }
 
 TEST(Info, NoMatchingFileIsSaidOnStandardErrorWithExitCode6) {

@@ -113,6 +113,40 @@ TEST(LongOptionsTest, TheFirstLongOptionWinsWhereverItStands) {
   EXPECT_EQ(dir.List(), std::vector<std::string>{"SONG.KIV"});
 }
 
+// A mistyped long option is no DOS option: it ends the run before any file is read or written.
+TEST(LongOptionsTest, AMistypedLongOptionConvertsNothing) {
+  struct Case {
+    std::string option, err;
+  } cases[] = {
+      {"--infp", "fmwiden: unknown option --infp (did you mean --info?)\n"},
+      {"--INFO", "fmwiden: unknown option --INFO (did you mean --info?)\n"},
+      {"--info=json", "fmwiden: unknown option --info=json (did you mean --info?)\n"},
+      {"--jsno", "fmwiden: unknown option --jsno (did you mean --json?)\n"},
+      {"--frobnicate",
+       "fmwiden: unknown option --frobnicate; the long options are --help, --version, --info, "
+       "--json and --json-lines\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    TempDir dir;
+    dir.Write("DEMO.KIV", DemoSong());
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{c.option, "DEMO.KIV", "/P"},
+          std::vector<std::string>{"DEMO.KIV", "/R", c.option}}) {
+      const ProgramResult result = RunIn(dir.path(), arguments);
+      EXPECT_EQ(result.exitCode, 255);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, c.err);
+      EXPECT_EQ(dir.List(), std::vector<std::string>{"DEMO.KIV"});
+    }
+  }
+  // A single dash is still a DOS option: -P is /P.
+  TempDir dir;
+  dir.Write("DEMO.KIV", DemoSong());
+  EXPECT_EQ(RunIn(dir.path(), {"DEMO.KIV", "-P"}).exitCode, 0);
+  EXPECT_TRUE(dir.Exists("_EMO.KIV"));
+}
+
 TEST(LongOptionsTest, AnAnswerThatCannotBeWrittenIsAFailure) {
   ProgramResult result = fmwiden::testing::Run(
       {.arguments = {"-c", std::string("exec ") + FMWIDEN_BINARY + " --version >/dev/full"},

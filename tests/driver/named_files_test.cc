@@ -94,7 +94,7 @@ TEST(NamedFilesTest, ResponseFilesAsEditorsWriteThem) {
     const ProgramResult result = RunIn(dir.path(), {"--info", "--json", "/@LIST"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    const Json report = ParseJson(result.out);
+    const Json report = ParseJson(result.out)[0];
     EXPECT_EQ(report["file"].String(), dir.str() + "/" + c.named);
     EXPECT_EQ(report["targets"]["FM4"]["delay"].Int(), 9) << result.out;
   }
@@ -108,7 +108,7 @@ TEST(NamedFilesTest, TheRootAsTheOutputDirectory) {
     SCOPED_TRACE(option);
     const ProgramResult result = RunIn(dir.path(), {"--info", "--json", "SONG", option});
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_EQ(ParseJson(result.out)["output"]["file"].String(), "/_ONG.KIV");
+    EXPECT_EQ(ParseJson(result.out)[0]["output"]["file"].String(), "/_ONG.KIV");
   }
 }
 

@@ -70,8 +70,8 @@ TEST(OutputName, ASongNotConvertedYetIsNeverReplacedByAnOutput) {
     }
     const ProgramResult quiet = RunIn(dir.path(), {"DEMO.KIV", "/NM"});
     EXPECT_EQ(quiet.exitCode, c.kept ? 8 : 0);
-    EXPECT_EQ(quiet.err, c.kept ? "fmwiden: " + (dir / "DEMO.KIV").string() +
-                                      " not converted: its output " + (dir / "_EMO.KIV").string() +
+    EXPECT_EQ(quiet.err, c.kept ? "fmwiden: DEMO.KIV: refused: its output " +
+                                      (dir / "_EMO.KIV").string() +
                                       " is a song not converted yet, which is never replaced\n"
                                 : "");
     EXPECT_EQ(dir.Read("_EMO.KIV") == c.bytes, c.kept);
@@ -90,7 +90,7 @@ TEST(OutputName, ABatchGoesOnAndALookReportsTheSame) {
     dir.Write("OTHER.KIV", demo);
     dir.Write("_EMO.KIV", c.bytes);
 
-    const ProgramResult look = RunIn(dir.path(), {"--json", "DEMO.KIV", "OTHER.KIV"});
+    const ProgramResult look = RunIn(dir.path(), {"--json-lines", "DEMO.KIV", "OTHER.KIV"});
     EXPECT_EQ(look.exitCode, 0) << look.err;
     const std::vector<Json> reports = JsonLines(look.out);
     ASSERT_EQ(reports.size(), 2u);

@@ -2,9 +2,11 @@
 // through pipes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/expected_texts.h"
+#include "support/in_memory_conversion.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -106,12 +108,22 @@ TEST(ProgramTest, LoneDotFindsTheFileWithoutExtension) {
   EXPECT_NE(result.out.find("/SONG って KIV"), std::string::npos) << result.out;
 }
 
-TEST(ProgramTest, ArgumentsPastTheThirtySecondAreIgnored) {
+// As a shell expands "fmwiden * /P" in a folder of 40 songs: every name, and the option after them.
+TEST(ProgramTest, EveryArgumentIsRead) {
   TempDir dir;
-  dir.Write("SONG.KIV", "not a song");
-  std::vector<std::string> args(32, "/P");
-  args.push_back("SONG");
-  EXPECT_EQ(RunIn(dir.path(), args).exitCode, 255);
+  std::vector<std::string> args;
+  for (int i = 1; i <= 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "S%02d.KIV", i);
+    dir.Write(name, DemoSong());
+    args.push_back(name);
+  }
+  args.push_back("/P");
+  const ProgramResult result = RunIn(dir.path(), args);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "fmwiden: 40 files: 40 converted, 0 not converted, 0 refused, 0 failed\n");
+  EXPECT_EQ(dir.List().size(), 80u);
+  EXPECT_EQ(dir.Read("_40.KIV"), ConvertedText(DemoSong()));
 }
 
 TEST(ProgramTest, AnAbsolutePathIsAFileNameNotAnOption) {
@@ -152,7 +164,7 @@ TEST(ProgramTest, APipedAnswerEndsTheQuestionsLineBeforeTheNextMessage) {
   // The line answers A1 whole: its " n" is no answer for B2, whose question meets the end.
   ProgramRun run{.arguments = {"*.KIV"}, .directory = dir.path(), .input = "y n"};
   ProgramResult result = fmwiden::testing::Run(run);
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.exitCode, 2);  // B2's question went unanswered
   EXPECT_NE(result.out.find("/ [N] ）  \n   " + dir.str() + "/A1.KIV を８６データに変換中です"),
             std::string::npos)
       << result.out;

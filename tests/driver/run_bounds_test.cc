@@ -180,7 +180,7 @@ TEST(RunBounds, AFileAbove16MiBIsNoSong) {
   fs::resize_file(dir / "SONG.KIV", uint64_t{20} << 30);
   ProgramResult result = RunIn(dir.path(), {"--json", "SONG.KIV"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  const Json report = ParseJson(result.out);
+  const Json report = ParseJson(result.out)[0];
   EXPECT_EQ(report["kind"].String(), "not a song");
   EXPECT_EQ(report["size"].Int(), int64_t{20} << 30);
   EXPECT_EQ(report["exitCode"].Int(), 1);
@@ -244,10 +244,10 @@ TEST(RunBounds, ALookWritesOnlyReportsToStandardOutput) {
     int exitCode;
     std::string told;
   } cases[] = {
-      {{"--json", "SONG.KIV", "/Onowhere"}, 7, "output directory of /O does not exist"},
-      {{"--json", "SONG.KIV", "/@X"}, 7, "output directory of /O does not exist"},
+      {{"--json-lines", "SONG.KIV", "/Onowhere"}, 7, "fmwiden: /Onowhere: no such directory"},
+      {{"--json-lines", "SONG.KIV", "/@X"}, 7, "fmwiden: /ONOWHERE: no such directory"},
       {{"--info", "SONG.KIV", "/?"}, 255, "usage: fmwiden --info"},
-      {{"--json", "\xff.KIV", "/@MISSING"}, 0, "response file MISSING.RES not found"},
+      {{"--json-lines", "\xff.KIV", "/@MISSING"}, 0, "response file MISSING.RES not found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());

@@ -200,6 +200,51 @@ TEST(TerminalSignalTest, CtrlZStopsWithTheTerminalGivenBackAndFgDrawsTheScreenAg
   }
 }
 
+// "fmwiden SA.KIV SB.KIV > log &": in the background the run draws nothing on the terminal and
+// stops at its first question, as a job that wants the terminal does; after fg the question stands
+// there and the keys answer it. A run that needs no key never touches the terminal.
+TEST(TerminalSignalTest, ABackgroundRunWaitsForTheForegroundToDrawItsQuestion) {
+  TempDir dir;
+  for (const char* name : {"SA.KIV", "SB.KIV"}) dir.Write(name, DemoSong());
+  {
+    PtyTerminal run({.arguments = {"SA.KIV", "SB.KIV"},
+                     .directory = dir.path(),
+                     .outputFile = dir / "log",
+                     .background = true});
+    ASSERT_TRUE(run.WaitForJobStop()) << run.ScreenText();
+    EXPECT_EQ(run.ScreenText().find_first_not_of(" \n"), std::string::npos) << run.ScreenText();
+    EXPECT_TRUE(run.ModesRestored());
+
+    run.BringToForeground();
+    ASSERT_TRUE(run.WaitForText("このデータを変換しますか")) << run.ScreenText();
+    EXPECT_NE(run.ScreenText().find("SA.KIV"), std::string::npos) << run.ScreenText();
+    run.Send("y");
+    ASSERT_TRUE(run.WaitForText("Hit Any Key")) << run.ScreenText();
+    run.BlankScreen();
+    run.Send(" ");
+    ASSERT_TRUE(run.WaitForText("SB.KIV")) << run.ScreenText();
+    run.Send("y");
+    ASSERT_TRUE(run.WaitForText("Hit Any Key")) << run.ScreenText();
+    run.Send(" ");
+    EXPECT_EQ(run.WaitForExit(), 0) << run.ScreenText();
+    EXPECT_TRUE(run.ModesRestored());
+    EXPECT_TRUE(dir.Exists("_A.KIV"));
+    EXPECT_TRUE(dir.Exists("_B.KIV"));
+  }
+  fs::remove(dir / "_A.KIV");
+  fs::remove(dir / "_B.KIV");
+  PtyTerminal quiet({.arguments = {"SA.KIV", "SB.KIV", "/P"},
+                     .directory = dir.path(),
+                     .outputFile = dir / "log",
+                     .background = true});
+  EXPECT_EQ(quiet.WaitForExit(), 0);
+  // Standard error is the terminal, as in a shell: the summary alone stands there.
+  EXPECT_EQ(quiet.RowText(0),
+            "fmwiden: 2 files: 2 converted, 0 not converted, 0 refused, 0 failed");
+  EXPECT_EQ(quiet.RowText(1), "");
+  EXPECT_TRUE(dir.Exists("_B.KIV"));
+}
+
 // The screen follows the terminal's size: drawn anew at the top left when it grows, a notice in
 // its place while the terminal is too small, and back when it is big enough, at 24 rows without
 // its spare row.

@@ -32,7 +32,7 @@ TEST(OptionCheckTest, TellsTokensThatDoNotReadAsWritten) {
       // Malformed: a character the list does not take, too many digits or entries, a pair
       // without its "-", a tail after a flag.
       {"/E1O", OptionFault::kMalformed},
-      {"/E100", OptionFault::kMalformed},
+      {"/E1000", OptionFault::kMalformed},
       {"/V1,2,3,4", OptionFault::kMalformed},
       {"/D1234", OptionFault::kMalformed},
       {"/V+5", OptionFault::kMalformed},

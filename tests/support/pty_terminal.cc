@@ -72,10 +72,46 @@ termios FreshModes() {
 
 }  // namespace
 
+// The stand-in shell of a background run, in the child that forkpty made: it starts the program
+// in a process group of its own, keeps the foreground itself, tells of each stop on `stops` (the
+// program's pid first), and on a byte from `control` gives the program the foreground and
+// continues it. It ends with the program's exit code.
+[[noreturn]] void RunAsShell(ChildCommand& command, int stops, int control) {
+  pid_t job = fork();
+  if (job < 0) _exit(127);
+  if (job == 0) {
+    setpgid(0, 0);
+    close(stops);
+    close(control);
+    command.Exec();
+  }
+  setpgid(job, job);
+  ssize_t ignored = write(stops, &job, sizeof job);
+  while (true) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      _exit(127);
+    }
+    if (!WIFSTOPPED(status)) _exit(ExitCodeOf(status));
+    ignored = write(stops, "S", 1);
+    char fg = 0;
+    if (read(control, &fg, 1) != 1) _exit(127);
+    tcsetpgrp(STDIN_FILENO, job);
+    kill(-job, SIGCONT);
+  }
+  (void)ignored;
+}
+
 PtyTerminal::PtyTerminal(const PtyRun& run) : screen_(run.columns, run.rows) {
   ChildCommand command(run.program, run.arguments, ChangesFor(run));
   winsize size = WindowSize(run.columns, run.rows);
   startModes_ = FreshModes();
+  int stops[2] = {-1, -1};
+  int control[2] = {-1, -1};
+  if (run.background && (pipe2(stops, O_CLOEXEC) != 0 || pipe2(control, O_CLOEXEC) != 0)) {
+    throw std::runtime_error("pipe failed");
+  }
   pid_ = forkpty(&master_, nullptr, &startModes_, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
@@ -85,11 +121,48 @@ PtyTerminal::PtyTerminal(const PtyRun& run) : screen_(run.columns, run.rows) {
       if (output < 0 || dup2(output, STDOUT_FILENO) < 0) _exit(127);
       close(output);
     }
+    if (run.background) {
+      close(stops[0]);
+      close(control[1]);
+      RunAsShell(command, stops[1], control[0]);
+    }
     command.Exec();
+  }
+  if (run.background) {
+    close(stops[1]);
+    close(control[0]);
+    jobStops_ = stops[0];
+    jobControl_ = control[1];
+    if (read(jobStops_, &job_, sizeof job_) != static_cast<ssize_t>(sizeof job_)) {
+      throw std::runtime_error("the stand-in shell did not start the program");
+    }
   }
 }
 
+bool PtyTerminal::WaitForJobStop() {
+  auto deadline = Clock::now() + kDeadline;
+  while (Clock::now() < deadline) {
+    pollfd request{jobStops_, POLLIN, 0};
+    if (poll(&request, 1, 0) > 0) {
+      char stop = 0;
+      if (read(jobStops_, &stop, 1) != 1) return false;  // the shell ended: so did the program
+      for (pollfd output{master_, POLLIN, 0}; poll(&output, 1, 0) > 0 && Pump(0);) {
+      }
+      return true;
+    }
+    Pump(10);
+  }
+  return false;
+}
+
+void PtyTerminal::BringToForeground() {
+  WriteAll(jobControl_, "F");
+}
+
 PtyTerminal::~PtyTerminal() {
+  if (job_ > 0 && !exitCode_) kill(-job_, SIGKILL);
+  if (jobStops_ >= 0) close(jobStops_);
+  if (jobControl_ >= 0) close(jobControl_);
   if (!exitCode_ && pid_ > 0) {
     kill(pid_, SIGKILL);
     while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {

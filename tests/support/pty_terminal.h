@@ -38,6 +38,10 @@ struct PtyRun {
   // Standard output goes to this file instead of the terminal when given, as with "> log"; the
   // terminal stays the program's controlling terminal and its standard input.
   std::filesystem::path outputFile{};
+  // Started as a shell starts "program &": in a process group of its own that is not the
+  // terminal's foreground, under a stand-in shell that stays in the session (WaitForJobStop,
+  // BringToForeground).
+  bool background = false;
 };
 
 // A program running under a pseudo-terminal of its own.
@@ -58,6 +62,11 @@ class PtyTerminal {
   // Reads the output until the program has stopped (Ctrl+Z); false when it ended or the deadline
   // passed first.
   bool WaitForStop();
+  // A background run: reads the output until the program has stopped, as a background job that
+  // wants the terminal does; false when it ended or the deadline passed first.
+  bool WaitForJobStop();
+  // A background run: makes the program the terminal's foreground and continues it, as fg does.
+  void BringToForeground();
   // Gives the terminal another size, as a user who drags its window does.
   void Resize(int columns, int rows);
   // Blanks the screen as another program would, so that a test sees what the program draws anew.
@@ -94,6 +103,11 @@ class PtyTerminal {
   pid_t pid_ = -1;
   bool closed_ = false;
   std::optional<int> exitCode_;
+  // A background run: the stand-in shell (pid_) tells of stops on jobStops_ and takes fg from
+  // jobControl_; job_ is the program.
+  int jobStops_ = -1;
+  int jobControl_ = -1;
+  pid_t job_ = -1;
 };
 
 // A pseudo-terminal pair for in-process tests: code under test writes to and reads from the

@@ -40,14 +40,8 @@ TerminalSettings TerminalSettingsFor(const std::vector<std::string>& environment
 
 int OpenScreenTerminal(int inputFd, int outputFd) {
   if (isatty(outputFd) == 1 || isatty(inputFd) != 1) return -1;
-  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  // A job started in the background with its output redirected is left to its log: it would
-  // draw over whatever the user does meanwhile.
-  if (fd >= 0 && tcgetpgrp(fd) != getpgrp()) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+  // Also in the background: the console draws on it only once the run is in the foreground.
+  return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
 TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalSettings settings)
@@ -83,7 +77,15 @@ TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalSettings set
   } else {
     model_.SetObserver(terminalObserver ? terminalObserver : transcriptWriter_.get());
   }
+  // A job started in the background draws over nothing the user does meanwhile.
+  if (screenFd_ >= 0 && !InForeground()) state_ = ScreenState::kBackground;
   keys_.EnterKeyModeInForeground();
+}
+
+// A terminal that is not the controlling one (tcgetpgrp fails) has no background to wait in.
+bool TerminalConsole::InForeground() const {
+  const pid_t group = tcgetpgrp(screenFd_);
+  return group < 0 || group == getpgrp();
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -101,6 +103,8 @@ void TerminalConsole::Restore() {
 }
 
 void TerminalConsole::GiveTerminalBack() {
+  // Nothing was drawn that could be put back.
+  if (state_ == ScreenState::kBackground) return;
   if (renderer_) {
     if (state_ == ScreenState::kShown) renderer_->LeaveScreen();
     if (state_ == ScreenState::kNotice) renderer_->output() += "\x1b[m\r\n";
@@ -164,6 +168,8 @@ void TerminalConsole::SetSpareRow(int row) {
 
 std::optional<Key> TerminalConsole::ReadKey() {
   ThrowIfBreakRequested();
+  // Keys are read at the terminal: the question must stand there first.
+  if (state_ == ScreenState::kBackground) WaitForForeground();
   AnswerTerminalEvents(true);
   while (true) {
     if (renderer_) renderer_->Present();
@@ -175,7 +181,17 @@ std::optional<Key> TerminalConsole::ReadKey() {
 }
 
 void TerminalConsole::Flush(bool mayThrow) {
-  if (renderer_) {
+  if (state_ == ScreenState::kBackground && !restored_) {
+    if (InForeground()) {
+      keys_.TakeTerminalAgain();
+      TakeScreenAgain();
+    } else if (renderer_) {
+      renderer_->output().clear();  // drawn whole once the run is in the foreground
+    }
+  }
+  if (state_ == ScreenState::kBackground) {
+    // The lines wait for the foreground; the output takes its own.
+  } else if (renderer_) {
     if (state_ == ScreenState::kShown) {
       renderer_->PlaceCursor(model_.column(), model_.row());
       KeepScreenRestore(screenFd_, std::string(kShowCursor) + renderer_->FreshLineBytes());

@@ -76,12 +76,19 @@ class TerminalConsole final : public Console, public Keyboard {
   void SkipRestOfLine() override { keys_.SkipRestOfLine(); }
 
  private:
-  enum class ScreenState : unsigned char { kShown, kNotice, kGivenBack };
+  // kBackground: the run is not in the terminal's foreground, and nothing is drawn there until
+  // it is.
+  enum class ScreenState : unsigned char { kShown, kNotice, kGivenBack, kBackground };
 
   // Carries out Ctrl+Z, the return from a stop and a change of size. At a key wait from a
   // terminal that is too small it waits until the terminal is big enough. These three are in
   // terminal_events.cc.
   void AnswerTerminalEvents(bool atKeyWait);
+  // Stops as the terminal stops a background job that reads it (SIGTTOU), until the shell brings
+  // the run to the foreground; returns at once where no stop can come (the signal ignored or
+  // held back, or a job without a shell to continue it).
+  void WaitForForeground();
+  bool InForeground() const;
   void Stop();
   void TakeScreenAgain();
   void GiveTerminalBack();

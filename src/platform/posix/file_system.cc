@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "platform/shared/breaks.h"
@@ -224,7 +225,11 @@ std::vector<std::string> PosixFileSystem::FindFiles(std::string_view pattern, Se
 
   std::vector<std::string> found;
   DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-  if (listing == nullptr) return found;
+  if (listing == nullptr) {
+    // Out of memory is the run's limit, not a folder without matches.
+    if (errno == ENOMEM) throw std::bad_alloc();
+    return found;
+  }
   while (const dirent* entry = readdir(listing)) {
     if (MatchesPattern(entry->d_name, last, nameEncoding_) &&
         Admitted(directory, *entry, mask, wildcards)) {

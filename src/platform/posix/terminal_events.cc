@@ -108,6 +108,23 @@ void TerminalConsole::AnswerTerminalEvents(bool atKeyWait) {
   }
 }
 
+void TerminalConsole::WaitForForeground() {
+  while (!InForeground()) {
+    struct sigaction current {};
+    sigset_t blocked;
+    if (sigaction(SIGTTOU, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+    if (pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigismember(&blocked, SIGTTOU)) {
+      return;
+    }
+    TakeTerminalSignals();
+    raise(SIGTTOU);
+    // Not stopped: an orphaned job, which the system does not stop.
+    if (!TakeTerminalSignals().resumed) return;
+  }
+  keys_.TakeTerminalAgain();
+  TakeScreenAgain();
+}
+
 void TerminalConsole::Stop() {
   keys_.Restore();
   if (terminalLineWriter_) terminalLineWriter_->BreakOpenLine();
@@ -121,6 +138,10 @@ void TerminalConsole::Stop() {
 }
 
 void TerminalConsole::TakeScreenAgain() {
+  if (screenFd_ >= 0 && !InForeground()) {
+    state_ = ScreenState::kBackground;  // continued in the background (bg)
+    return;
+  }
   if (!renderer_) {
     state_ = ScreenState::kShown;
     return;
