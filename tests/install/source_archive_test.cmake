@@ -1,6 +1,6 @@
 # The source archive holds what a build needs and nothing of a build tree or of version control:
 # unpacked into a fresh folder, it configures and builds a program that runs. Without ARCHIVE the
-# archive is made first, as README says, from the build tree's CPackSourceConfig.cmake.
+# archive is made first, as CONTRIBUTING.md says, from the build tree's CPackSourceConfig.cmake.
 #   cmake -DBUILD_DIR=<build tree> -DCPACK=<cpack> -DVERSION=<version> -DWORK_DIR=<scratch> \
 #     [-DARCHIVE=<fmwiden-VERSION.tar.gz>] [-DGENERATOR=<generator>] [-DCXX=<compiler>] \
 #     -P source_archive_test.cmake

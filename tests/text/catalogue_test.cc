@@ -131,7 +131,7 @@ TEST(CatalogueTest, PicksTheLanguageAsGettextReadsTheEnvironment) {
   }
 }
 
-// ---- The translations in po/ against the program's sources and README.
+// ---- The translations in po/ against the program's sources and the manual page.
 
 struct PoEntry {
   std::string msgstr;
@@ -262,26 +262,6 @@ TEST(TranslationsTest, EveryTranslationCanBeShownAndKeepsItsNameAndItsCells) {
       }
     }
   }
-}
-
-TEST(TranslationsTest, ReadmeShowsTheEnglishTextsOfThePoFile) {
-  const std::string readme = ReadText(kSource / "README.md");
-  const size_t section = readme.find("\n## Messages\n");
-  ASSERT_NE(section, std::string::npos);
-  const size_t end = readme.find("\n## ", section + 1);
-  std::istringstream lines(readme.substr(section, end - section));
-  const std::regex row(R"(^\| `([^`]+)` \| `([^`]+)` \|$)");
-  std::map<std::string, std::string> shown;
-  for (std::string line; std::getline(lines, line);) {
-    std::smatch cells;
-    if (std::regex_match(line, cells, row)) shown[cells[1]] = cells[2];
-  }
-  std::map<std::string, std::string> english;
-  for (const EmbeddedPo& po : EmbeddedPoFiles()) {
-    if (po.language != "en") continue;
-    for (const auto& [msgid, entry] : EntriesOf(po)) english[msgid] = entry.msgstr;
-  }
-  EXPECT_EQ(shown, english);
 }
 
 // The manual page gives every text of the program with its English: under DIAGNOSTICS the
