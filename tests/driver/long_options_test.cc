@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,16 +51,20 @@ TEST(LongOptionsTest, HelpNamesEveryOptionOnLinesOfAtMost80Columns) {
 
   std::vector<std::string> options;
   const std::string parser = SourceText("src/settings/option_parser.cc");
-  const std::regex letter(R"(case '(.)':)");
-  for (std::sregex_iterator it(parser.begin(), parser.end(), letter), end; it != end; ++it) {
-    options.push_back("/" + (*it)[1].str());
+  // The letters of the parser's cases (`case 'D':`) and the long options, quoted whole.
+  for (size_t at = parser.find("case '"); at != std::string::npos;
+       at = parser.find("case '", at + 1)) {
+    if (parser.compare(at + 7, 2, "':") == 0) options.push_back("/" + parser.substr(at + 6, 1));
   }
   ASSERT_GE(options.size(), 10u);
   const std::string longOptions = SourceText("src/driver/long_options.cc");
-  const std::regex longOption(R"re("(--[a-z-]+)")re");
-  for (std::sregex_iterator it(longOptions.begin(), longOptions.end(), longOption), end; it != end;
-       ++it) {
-    options.push_back((*it)[1].str());
+  for (size_t at = longOptions.find("\"--"); at != std::string::npos;
+       at = longOptions.find("\"--", at + 1)) {
+    const size_t end = longOptions.find('"', at + 1);
+    const std::string name = longOptions.substr(at + 1, end - at - 1);
+    if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") == std::string::npos) {
+      options.push_back(name);
+    }
   }
   for (const std::string& option : options) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option << " missing in\n" << help.out;

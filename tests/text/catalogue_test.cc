@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "text/charset.h"
 
@@ -244,8 +246,29 @@ TEST(TranslationsTest, EveryTextOfTheProgramHasATranslationAndEveryTranslationAT
   }
 }
 
+// The columns that an "Editor: N columns" note gives, if the note has one.
+std::optional<size_t> EditorColumns(const std::string& note) {
+  constexpr std::string_view kLead = "Editor: ";
+  const size_t at = note.find(kLead);
+  if (at == std::string::npos) return std::nullopt;
+  size_t end = at + kLead.size();
+  while (end < note.size() && note[end] >= '0' && note[end] <= '9') ++end;
+  if (end == at + kLead.size() || note.compare(end, 8, " columns") != 0) return std::nullopt;
+  return std::stoul(note.substr(at + kLead.size(), end - at - kLead.size()));
+}
+
+// The text between the quotes of a macro line such as `.B "text"`, if the line is one.
+std::optional<std::string> QuotedArgument(const std::string& line, std::string_view macro) {
+  const std::string lead = std::string(macro) + " \"";
+  if (!line.starts_with(lead) || !line.ends_with("\"") || line.size() <= lead.size() + 1) {
+    return std::nullopt;
+  }
+  std::string text = line.substr(lead.size(), line.size() - lead.size() - 1);
+  if (text.find('"') != std::string::npos) return std::nullopt;
+  return text;
+}
+
 TEST(TranslationsTest, EveryTranslationCanBeShownAndKeepsItsNameAndItsCells) {
-  const std::regex columns(R"(Editor: (\d+) columns)");
   for (const EmbeddedPo& po : EmbeddedPoFiles()) {
     for (const auto& [msgid, entry] : EntriesOf(po)) {
       SCOPED_TRACE(std::string(po.language) + ".po: " + msgid);
@@ -254,9 +277,8 @@ TEST(TranslationsTest, EveryTranslationCanBeShownAndKeepsItsNameAndItsCells) {
       EXPECT_TRUE(Utf8ToSjis(entry.msgstr, sjis)) << entry.msgstr;
       EXPECT_EQ(msgid.find("%s") == std::string::npos,
                 entry.msgstr.find("%s") == std::string::npos);
-      std::smatch cells;
-      if (std::regex_search(entry.note, cells, columns)) {
-        const size_t width = std::stoul(cells[1]);
+      if (std::optional<size_t> columns = EditorColumns(entry.note)) {
+        const size_t width = *columns;
         EXPECT_EQ(Sjis(msgid).Bytes().size(), width) << "the note names the original's columns";
         EXPECT_LE(sjis.size(), width) << entry.msgstr;
       }
@@ -268,11 +290,15 @@ TEST(TranslationsTest, EveryTranslationCanBeShownAndKeepsItsNameAndItsCells) {
 // messages, under EDITOR the labels, each an entry whose tag is the original in quotes and whose
 // first line the English, in italics.
 TEST(TranslationsTest, TheManualPageShowsEveryTextWithItsEnglish) {
-  const std::string page = ReadText(kSource / "doc" / "fmwiden.1.in");
-  const std::regex entry(R"re(\n\.TP\n\.B "([^"\n]+)"\n\.I "([^"\n]+)"(?=\n))re");
+  std::istringstream page(ReadText(kSource / "doc" / "fmwiden.1.in"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(page, line);) lines.push_back(line);
   std::map<std::string, std::string> shown;
-  for (std::sregex_iterator it(page.begin(), page.end(), entry), end; it != end; ++it) {
-    shown[(*it)[1].str()] = (*it)[2].str();
+  for (size_t i = 0; i + 2 < lines.size(); ++i) {
+    if (lines[i] != ".TP") continue;
+    std::optional<std::string> original = QuotedArgument(lines[i + 1], ".B");
+    std::optional<std::string> english = QuotedArgument(lines[i + 2], ".I");
+    if (original && english) shown[*original] = *english;
   }
   std::map<std::string, std::string> english;
   for (const EmbeddedPo& po : EmbeddedPoFiles()) {
