@@ -150,6 +150,9 @@ TEST(RunBounds, TheFileSizeLimitFailsOneFile) {
 // never with the code of a fault of its own (70) or a signal. Below some limit the system cannot
 // even start it (127).
 TEST(RunBounds, OutOfMemoryIsALimitNotAFault) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory needs more address space than any limit here";
+#endif
   TempDir dir;
   dir.Write("SONG.KIV", DemoSong());
   const ProgramResult result =

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "settings/option_lists.h"
 #include "song/command_stream.h"
@@ -127,8 +129,11 @@ TEST(SongConversion, WidensLabelsAndCopiesEveryFmChannel) {
 TEST(SongConversion, ConvertsItsOwnOutputAsItWouldTheSong) {
   const auto songWith = [](uint16_t word0, uint16_t word1) {
     const uint32_t n = uint32_t{word0} + word1;
+    // n entries: those given, the last of them repeated for a song of more channels.
     const auto entries = [n](std::initializer_list<uint16_t> all) {
-      return SongBytes(all.begin(), all.begin() + n);
+      std::vector<uint16_t> taken(all.begin(), all.begin() + std::min<size_t>(n, all.size()));
+      taken.resize(n, *(all.end() - 1));
+      return taken;
     };
     const auto label = [&](uint8_t id, std::initializer_list<uint16_t> all) {
       SongBytes bytes = {0x8D, id, 0x55, static_cast<uint8_t>(n)};
@@ -237,8 +242,8 @@ TEST(SongConversion, RefusesA86FileThatFitsNeitherForm) {
   };
   SongBytes narrower = output;
   narrower[fm1Label + kLabelEntryCountOffset] = 8;
-  SongBytes cut = output;
-  cut.resize(cut.size() - 20);  // into FM6
+  ASSERT_GT(output.size(), 20u);
+  const SongBytes cut(output.begin(), output.end() - 20);  // into FM6
   SongBytes noTargets = output;
   for (size_t word = 10; word <= 12; ++word) {
     noTargets[kHeaderOffset + 2 * word] = 0;
