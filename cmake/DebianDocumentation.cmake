@@ -15,6 +15,12 @@ function(compress file)
     message(FATAL_ERROR "gzip of ${file} failed: ${status}")
   endif()
 endfunction()
+# The manual page names the demo song where the package puts it, under its own prefix.
+set(FMWIDEN_DEMO_SONG "${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_FMWIDEN_DOCDIR}/DEMO.KIV")
+if(NOT EXISTS "${root}/${CPACK_FMWIDEN_MAN_PAGE}")
+  message(FATAL_ERROR "not in the package: ${root}/${CPACK_FMWIDEN_MAN_PAGE}")
+endif()
+configure_file("${CPACK_FMWIDEN_MAN_TEMPLATE}" "${root}/${CPACK_FMWIDEN_MAN_PAGE}" @ONLY)
 compress("${root}/${CPACK_FMWIDEN_MAN_PAGE}")
 compress("${docdir}/changelog")
 

@@ -6,22 +6,37 @@
 # On Windows everything stands in one folder, as a user unpacks it (cmake/Packaging.cmake makes
 # the zip): fmwiden.exe, README.md, LICENSE, DEMO.KIV and the manual as fmwiden.html beside it,
 # made from the manual page at build time with groff where groff can write HTML.
+#
+# The manual page is made at configure time from doc/fmwiden.1.in: it names the demo song where
+# this prefix installs it (CMAKE_INSTALL_PREFIX; the Debian package, whose prefix is /usr, makes
+# its own in DebianDocumentation.cmake), or beside the program on Windows.
 include(GNUInstallDirs)
+
+if(WIN32)
+  set(FMWIDEN_DEMO_SONG DEMO.KIV)
+else()
+  set(FMWIDEN_DEMO_SONG ${CMAKE_INSTALL_FULL_DOCDIR}/DEMO.KIV)
+endif()
+set(FMWIDEN_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/fmwiden.1)
+configure_file(doc/fmwiden.1.in ${FMWIDEN_MAN_PAGE} @ONLY)
 
 if(WIN32)
   install(TARGETS fmwiden RUNTIME DESTINATION .)
   install(FILES README.md LICENSE examples/DEMO.KIV DESTINATION .)
   find_program(FMWIDEN_GROFF groff)
+  find_program(FMWIDEN_PRECONV preconv)
   set(manual_html ${CMAKE_CURRENT_BINARY_DIR}/fmwiden.html)
-  if(FMWIDEN_GROFF)
+  if(FMWIDEN_GROFF AND FMWIDEN_PRECONV)
     execute_process(COMMAND ${FMWIDEN_GROFF} -man -Thtml
-      INPUT_FILE ${CMAKE_CURRENT_SOURCE_DIR}/doc/fmwiden.1 OUTPUT_QUIET ERROR_QUIET
+      INPUT_FILE ${FMWIDEN_MAN_PAGE} OUTPUT_QUIET ERROR_QUIET
       RESULT_VARIABLE groff_html)
   endif()
-  if(FMWIDEN_GROFF AND groff_html EQUAL 0)
+  if(FMWIDEN_GROFF AND FMWIDEN_PRECONV AND groff_html EQUAL 0)
     add_custom_command(OUTPUT ${manual_html}
-      COMMAND ${FMWIDEN_GROFF} -man -Thtml ${CMAKE_CURRENT_SOURCE_DIR}/doc/fmwiden.1 > ${manual_html}
-      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/fmwiden.1 VERBATIM)
+      COMMAND ${CMAKE_COMMAND} -DGROFF=${FMWIDEN_GROFF} -DPRECONV=${FMWIDEN_PRECONV}
+        -DPAGE=${FMWIDEN_MAN_PAGE} -DHTML=${manual_html}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/ManualHtml.cmake
+      DEPENDS ${FMWIDEN_MAN_PAGE} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/ManualHtml.cmake VERBATIM)
     add_custom_target(manual_html ALL DEPENDS ${manual_html})
     install(FILES ${manual_html} DESTINATION .)
   else()
@@ -32,5 +47,5 @@ if(WIN32)
 endif()
 
 install(TARGETS fmwiden RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES doc/fmwiden.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${FMWIDEN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md LICENSE doc/changelog examples/DEMO.KIV DESTINATION ${CMAKE_INSTALL_DOCDIR})

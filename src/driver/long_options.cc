@@ -64,6 +64,41 @@ std::optional<std::string_view> NearestLongOption(std::string_view typed) {
   return nearest;
 }
 
+// What --help adds to the original usage text, in English: the options the original does not
+// list, the forms of the command on this system and the long options. Every line fits 80 columns.
+constexpr std::string_view kHelpAppendix =
+    "\n"
+    "  Options the text above does not list:\n"
+    "            /NM         : No messages; 86 data and songs above 65520 bytes\n"
+    "                          are then refused, as nobody can be asked\n"
+    "            /Q          : In the editor, ESC confirms like Return\n"
+    "            /!          : End at once with exit code 103 (the version)\n"
+    "            /?          : Show the usage text above\n"
+    "  An option may begin with - as well (-d-3 is /D-3), its letter in either case.\n"
+    "  /D-4 gives -4, 4, 4: a value written with a minus hands on its opposite;\n"
+    "  /D-4,-4,-4 sets all three to -4.\n"
+    "\n"
+    "  usage:  fmwiden filename [filename ...] [option ...]\n"
+    "          fmwiden --info [--json | --json-lines] filename ... [option ...]\n"
+    "          fmwiden --help | --version\n"
+    "\n"
+    "  --help       : Show this text\n"
+    "  --version    : Show the version and the licence\n"
+    "  --info       : Report what converting each song would do; convert nothing\n"
+    "  --json       : The reports of --info as one JSON document, an array\n"
+    "  --json-lines : The reports of --info as JSON, one object per line\n"
+    "\n"
+    "  Every option, response files, the editor's keys and the exit codes:\n";
+
+// What --version adds to the name and the version, as GNU programs say it.
+constexpr std::string_view kVersionAppendix =
+    "Widens PC-9801 KIV songs from OPN to OPNA: FM4-FM6 play delayed, detuned\n"
+    "copies of chosen channels.\n"
+    "Copyright (C) 2026 the FMWIDEN authors.\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 }  // namespace
 
 LongOption FindLongOption(const std::vector<std::string>& arguments) {
@@ -79,22 +114,12 @@ std::string LongOptionText(LongOption option, Charset terminal, std::string_view
   if (option == LongOption::kHelp) {
     std::string usage = PlainUsageText();
     text = terminal == Charset::kUtf8 ? SjisToUtf8(usage) : usage;
-    text +=
-        "\n"
-        "  --help       : Show this text\n"
-        "  --version    : Show the version\n"
-        "  --info       : Report on each song and what its conversion would do; convert nothing\n"
-        "  --json       : The reports of --info as one JSON document, an array\n"
-        "  --json-lines : The reports of --info as JSON, one object per line\n"
-        "\n"
-        "  Every option, response files, the editor's keys and the exit codes: ";
+    text += kHelpAppendix;
+    text += "    ";
     text += manual;
     text += "\n";
   } else if (option == LongOption::kVersion) {
-    text = "fmwiden " + std::string(kVersionText) +
-           "\n"
-           "Widens PC-9801 KIV songs from OPN to OPNA: FM4-FM6 play delayed, detuned copies of "
-           "chosen channels.\n";
+    text = "fmwiden " + std::string(kVersionText) + "\n" + std::string(kVersionAppendix);
   }
   return text;
 }

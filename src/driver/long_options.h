@@ -20,8 +20,9 @@ enum class LongOption { kNone, kHelp, kVersion };
 // The first --help or --version among the arguments, wherever it stands.
 LongOption FindLongOption(const std::vector<std::string>& arguments);
 
-// --help: the banner and the usage text, the long options and where the manual is; --version:
-// the name, the version and what the program is. In the encoding of the terminal; `manual` says
+// --help: the banner and the original usage text, then in English the options it does not list,
+// the forms of the command, the long options and where the manual is; --version: the name, the
+// version, what the program is, its copyright and licence. In the encoding of the terminal; `manual` says
 // where the manual is (Platform::ManualReference).
 std::string LongOptionText(LongOption option, Charset terminal, std::string_view manual);
 

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "text/charset.h"
 
 namespace fmwiden::testing {
 namespace {
@@ -28,12 +31,63 @@ TEST(LongOptionsTest, HelpIsTheUsageTextWithTheLongOptionsAndThePointerToTheManu
   EXPECT_EQ(help.err, "");
 }
 
-TEST(LongOptionsTest, VersionIsTheNameTheVersionAndOneLine) {
+std::string SourceText(const std::string& path) {
+  std::ifstream file(std::string(FMWIDEN_SOURCE_DIR) + "/" + path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  EXPECT_FALSE(text.str().empty()) << path;
+  return text.str();
+}
+
+// Every option the parser takes and every long option is named, and every line fits a terminal
+// of 80 columns (a double-width character takes two: as many as its bytes in Shift-JIS).
+TEST(LongOptionsTest, HelpNamesEveryOptionOnLinesOfAtMost80Columns) {
+  TempDir dir;
+  ProgramResult help =
+      fmwiden::testing::Run({.arguments = {"--help"},
+                             .directory = dir.path(),
+                             .environment = {{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", std::nullopt}}});
+  ASSERT_EQ(help.exitCode, 0);
+
+  std::vector<std::string> options;
+  const std::string parser = SourceText("src/settings/option_parser.cc");
+  // The letters of the parser's cases (`case 'D':`) and the long options, quoted whole.
+  for (size_t at = parser.find("case '"); at != std::string::npos;
+       at = parser.find("case '", at + 1)) {
+    if (parser.compare(at + 7, 2, "':") == 0) options.push_back("/" + parser.substr(at + 6, 1));
+  }
+  ASSERT_GE(options.size(), 10u);
+  const std::string longOptions = SourceText("src/driver/long_options.cc");
+  for (size_t at = longOptions.find("\"--"); at != std::string::npos;
+       at = longOptions.find("\"--", at + 1)) {
+    const size_t end = longOptions.find('"', at + 1);
+    const std::string name = longOptions.substr(at + 1, end - at - 1);
+    if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") == std::string::npos) {
+      options.push_back(name);
+    }
+  }
+  for (const std::string& option : options) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option << " missing in\n" << help.out;
+  }
+
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(Sjis(line).Bytes().size(), 80u) << line;
+  }
+}
+
+TEST(LongOptionsTest, VersionIsTheNameTheVersionWhatItIsAndTheLicence) {
   TempDir dir;
   ProgramResult version = RunIn(dir.path(), {"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out.rfind("fmwiden 1.03\n", 0), 0u) << version.out;
-  EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 2) << version.out;
+  for (const char* words : {"\nCopyright (C) 2026 the FMWIDEN authors", "\nLicense MIT",
+                            "\nThis is free software", "NO WARRANTY"}) {
+    EXPECT_NE(version.out.find(words), std::string::npos) << words << " missing in\n"
+                                                          << version.out;
+  }
+  std::istringstream lines(version.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
   EXPECT_EQ(version.err, "");
 }
 

@@ -3,7 +3,8 @@
 # program converts the installed demo song as the built one does. The built one keeps its debug
 # information when its build type has it.
 #   cmake -DBUILD_DIR=<build tree> -DSOURCE_DIR=<source tree> -DWORK_DIR=<scratch> \
-#     -DREADELF=<readelf> -DBUILD_TYPE=<build type> -P install_test.cmake
+#     -DREADELF=<readelf> -DBUILD_TYPE=<build type> -DMAN_PAGE=<the page the build made> \
+#     -DDEMO_SONG=<where the prefix puts the demo song> -P install_test.cmake
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --strip --prefix "${prefix}"
@@ -22,7 +23,13 @@ function(require_same installed original)
     message(FATAL_ERROR "${installed} differs from ${original}")
   endif()
 endfunction()
-require_same(share/man/man1/fmwiden.1 "${SOURCE_DIR}/doc/fmwiden.1")
+require_same(share/man/man1/fmwiden.1 "${MAN_PAGE}")
+# The page the build made names the demo song where the configured prefix puts it.
+file(READ "${MAN_PAGE}" page)
+string(FIND "${page}" "${DEMO_SONG}" demo_named)
+if(demo_named EQUAL -1 OR page MATCHES "@FMWIDEN_")
+  message(FATAL_ERROR "${MAN_PAGE} does not name the demo song as ${DEMO_SONG}")
+endif()
 require_same(share/doc/fmwiden/README.md "${SOURCE_DIR}/README.md")
 require_same(share/doc/fmwiden/DEMO.KIV "${SOURCE_DIR}/examples/DEMO.KIV")
 require_same(share/doc/fmwiden/LICENSE "${SOURCE_DIR}/LICENSE")

@@ -1,23 +1,70 @@
 # The manual page: groff has nothing to warn about, every option the program knows (the letters of
 # the parser and the long options) has its entry under OPTIONS, and every exit code its entry
 # under EXIT STATUS. All three lists are read from the sources, so that a new option or exit code
-# fails here until the page has it.
-#   cmake -DGROFF=groff -DSOURCE_DIR=<source tree> -DGENERATED_DIR=<generated headers> \
-#     -P man_page_test.cmake
-set(page "${SOURCE_DIR}/doc/fmwiden.1")
+# fails here until the page has it. The page has the sections a reader looks for, NAME names the
+# files it converts (apropos kiv), SYNOPSIS gives --help and --version lines of their own, and no
+# line is wider than a terminal of 80 columns.
+#   cmake -DGROFF=groff -DSOURCE_DIR=<source tree> -DPAGE=<the page the build made> \
+#     -DGENERATED_DIR=<generated headers> -P man_page_test.cmake
+set(page "${PAGE}")
 
-execute_process(COMMAND "${GROFF}" -man -ww -z "${page}"
+# The page is UTF-8 (the original messages stand in it): -k reads it as man does.
+execute_process(COMMAND "${GROFF}" -k -man -ww -Tutf8 -z "${page}"
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE warnings)
 if(NOT status EQUAL 0 OR NOT output STREQUAL "" OR NOT warnings STREQUAL "")
-  message(FATAL_ERROR "groff -man -ww -z ${page} ended with ${status}:\n${output}${warnings}")
+  message(FATAL_ERROR "groff -k -man -ww -Tutf8 -z ${page} ended with ${status}:\n${output}${warnings}")
 endif()
 
-# The page as a reader sees it, without overstriking: every entry's tag starts a line.
-execute_process(COMMAND "${GROFF}" -man -Tutf8 -P-cbou "${page}"
+# The page as a reader sees it on a terminal of 80 columns, without overstriking: every entry's
+# tag starts a line.
+execute_process(COMMAND "${GROFF}" -k -man -Tutf8 -rLL=80n -P-cbou "${page}"
   RESULT_VARIABLE status OUTPUT_VARIABLE shown ERROR_VARIABLE warnings)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "groff -man -Tutf8 ${page} ended with ${status}:\n${warnings}")
 endif()
+
+# The columns a line takes: one per character, two for the double-width ones (CJK, kana and the
+# full-width forms, whose UTF-8 begins with E3 to E9, or EF BC / EF BD below A1). Counted byte by
+# byte only where the bytes alone exceed the limit.
+function(columns line result)
+  string(LENGTH "${line}" bytes)
+  if(bytes LESS_EQUAL 80)
+    set(${result} ${bytes} PARENT_SCOPE)
+    return()
+  endif()
+  string(HEX "${line}" hex)
+  string(REGEX MATCHALL ".." octets "${hex}")
+  set(count 0)
+  set(previous "")
+  set(before "")
+  foreach(octet IN LISTS octets)
+    if(NOT octet MATCHES "^[89ab]")
+      math(EXPR count "${count} + 1")
+    endif()
+    if(octet MATCHES "^e[3-9]$")
+      math(EXPR count "${count} + 1")
+    elseif(previous STREQUAL "ef" AND octet STREQUAL "bc")
+      math(EXPR count "${count} + 1")
+    elseif(before STREQUAL "ef" AND previous STREQUAL "bd" AND octet MATCHES "^([89][0-9a-f]|a0)$")
+      math(EXPR count "${count} + 1")
+    endif()
+    set(before "${previous}")
+    set(previous "${octet}")
+  endforeach()
+  set(${result} ${count} PARENT_SCOPE)
+endfunction()
+# The lines as a list: ";" and the brackets, which a list would take apart, stand in for others
+# of the same width.
+string(REPLACE ";" "," escaped "${shown}")
+string(REPLACE "[" "<" escaped "${escaped}")
+string(REPLACE "]" ">" escaped "${escaped}")
+string(REPLACE "\n" ";" shown_lines "${escaped}")
+foreach(line IN LISTS shown_lines)
+  columns("${line}" width)
+  if(width GREATER 80)
+    message(SEND_ERROR "a line of ${width} columns at a width of 80:\n${line}")
+  endif()
+endforeach()
 
 # The lines of one section: from its heading to the next line that starts in the first column.
 function(section heading result)
@@ -39,6 +86,24 @@ function(require_entry body section_name tag what)
     message(SEND_ERROR "${section_name} has no entry for ${what} ${tag}")
   endif()
 endfunction()
+
+foreach(heading NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES EXAMPLES
+    DIAGNOSTICS "INPUT AND OUTPUT" "SEE ALSO" "REPORTING BUGS" AUTHORS COPYRIGHT)
+  section("${heading}" body)
+  if(body STREQUAL "")
+    message(SEND_ERROR "the section ${heading} is empty")
+  endif()
+endforeach()
+section("NAME" name)
+if(NOT name MATCHES "KIV")
+  message(SEND_ERROR "NAME does not name KIV files, so apropos kiv does not find the page:\n${name}")
+endif()
+section("SYNOPSIS" synopsis)
+foreach(option --help --version)
+  if(NOT synopsis MATCHES "\n +fmwiden ${option}\n")
+    message(SEND_ERROR "SYNOPSIS has no line of its own for fmwiden ${option}:\n${synopsis}")
+  endif()
+endforeach()
 
 file(READ "${SOURCE_DIR}/src/settings/option_parser.cc" parser)
 string(REGEX MATCHALL "case '[^']':" cases "${parser}")

@@ -1,6 +1,6 @@
 # The source archive holds what a build needs and nothing of a build tree or of version control:
 # unpacked into a fresh folder, it configures and builds a program that runs. Without ARCHIVE the
-# archive is made first, as README says, from the build tree's CPackSourceConfig.cmake.
+# archive is made first, as CONTRIBUTING.md says, from the build tree's CPackSourceConfig.cmake.
 #   cmake -DBUILD_DIR=<build tree> -DCPACK=<cpack> -DVERSION=<version> -DWORK_DIR=<scratch> \
 #     [-DARCHIVE=<fmwiden-VERSION.tar.gz>] [-DGENERATOR=<generator>] [-DCXX=<compiler>] \
 #     -P source_archive_test.cmake
@@ -30,7 +30,7 @@ if(NOT top STREQUAL name)
   message(FATAL_ERROR "the archive should hold one folder ${name}, not: ${top}")
 endif()
 set(source "${WORK_DIR}/unpacked/${name}")
-foreach(needed CMakeLists.txt LICENSE README.md doc/fmwiden.1 doc/changelog examples/DEMO.KIV)
+foreach(needed CMakeLists.txt LICENSE README.md doc/fmwiden.1.in doc/changelog examples/DEMO.KIV)
   if(NOT EXISTS "${source}/${needed}")
     message(SEND_ERROR "the archive lacks ${needed}")
   endif()

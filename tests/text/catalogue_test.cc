@@ -133,7 +133,7 @@ TEST(CatalogueTest, PicksTheLanguageAsGettextReadsTheEnvironment) {
   }
 }
 
-// ---- The translations in po/ against the program's sources and README.
+// ---- The translations in po/ against the program's sources and the manual page.
 
 struct PoEntry {
   std::string msgstr;
@@ -257,18 +257,15 @@ std::optional<size_t> EditorColumns(const std::string& note) {
   return std::stoul(note.substr(at + kLead.size(), end - at - kLead.size()));
 }
 
-// The two cells of a table row "| `a` | `b` |", if the line is one.
-std::optional<std::pair<std::string, std::string>> TableRow(const std::string& line) {
-  if (!line.starts_with("| `") || !line.ends_with("` |")) return std::nullopt;
-  const size_t middle = line.find("` | `", 3);
-  if (middle == std::string::npos) return std::nullopt;
-  std::string first = line.substr(3, middle - 3);
-  std::string second = line.substr(middle + 5, line.size() - 3 - (middle + 5));
-  if (first.empty() || second.empty() || first.find('`') != std::string::npos ||
-      second.find('`') != std::string::npos) {
+// The text between the quotes of a macro line such as `.B "text"`, if the line is one.
+std::optional<std::string> QuotedArgument(const std::string& line, std::string_view macro) {
+  const std::string lead = std::string(macro) + " \"";
+  if (!line.starts_with(lead) || !line.ends_with("\"") || line.size() <= lead.size() + 1) {
     return std::nullopt;
   }
-  return std::pair{std::move(first), std::move(second)};
+  std::string text = line.substr(lead.size(), line.size() - lead.size() - 1);
+  if (text.find('"') != std::string::npos) return std::nullopt;
+  return text;
 }
 
 TEST(TranslationsTest, EveryTranslationCanBeShownAndKeepsItsNameAndItsCells) {
@@ -289,15 +286,19 @@ TEST(TranslationsTest, EveryTranslationCanBeShownAndKeepsItsNameAndItsCells) {
   }
 }
 
-TEST(TranslationsTest, ReadmeShowsTheEnglishTextsOfThePoFile) {
-  const std::string readme = ReadText(kSource / "README.md");
-  const size_t section = readme.find("\n## Messages\n");
-  ASSERT_NE(section, std::string::npos);
-  const size_t end = readme.find("\n## ", section + 1);
-  std::istringstream lines(readme.substr(section, end - section));
+// The manual page gives every text of the program with its English: under DIAGNOSTICS the
+// messages, under EDITOR the labels, each an entry whose tag is the original in quotes and whose
+// first line the English, in italics.
+TEST(TranslationsTest, TheManualPageShowsEveryTextWithItsEnglish) {
+  std::istringstream page(ReadText(kSource / "doc" / "fmwiden.1.in"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(page, line);) lines.push_back(line);
   std::map<std::string, std::string> shown;
-  for (std::string line; std::getline(lines, line);) {
-    if (auto row = TableRow(line)) shown[row->first] = row->second;
+  for (size_t i = 0; i + 2 < lines.size(); ++i) {
+    if (lines[i] != ".TP") continue;
+    std::optional<std::string> original = QuotedArgument(lines[i + 1], ".B");
+    std::optional<std::string> english = QuotedArgument(lines[i + 2], ".I");
+    if (original && english) shown[*original] = *english;
   }
   std::map<std::string, std::string> english;
   for (const EmbeddedPo& po : EmbeddedPoFiles()) {

@@ -63,9 +63,9 @@ run_both() {
   local stream
   for stream in out err; do
     crlf_only "$root/windows.$stream" || fail "standard $stream has a line without CR LF ($*)"
-    sed "s#$root/linux#<folder>#g; s#exit codes: man fmwiden\$#exit codes: <manual>#" \
+    sed "s#$root/linux#<folder>#g; s#^    man fmwiden\$#    <manual>#" \
       "$root/linux.$stream" >"$root/linux.$stream.shown"
-    sed "s#Z:$root/windows#<folder>#g; s#\r\$##; s#exit codes: .*\\\\fmwiden\.html\$#exit codes: <manual>#" \
+    sed "s#Z:$root/windows#<folder>#g; s#\r\$##; s#^    .*\\\\fmwiden\.html\$#    <manual>#" \
       "$root/windows.$stream" >"$root/windows.$stream.shown"
     if ! diff -u "$root/linux.$stream.shown" "$root/windows.$stream.shown" >&2; then
       fail "the messages on standard $stream differ ($*)"
@@ -220,7 +220,7 @@ case $case_name in
     expected_code=0 run_both --help
     manual="$(dirname "$exe")/fmwiden.html"
     manual="Z:${manual//\//\\}"
-    grep -qF "exit codes: $manual"$'\r' "$root/windows.out" || fail "--help does not name $manual"
+    grep -qxF "    $manual"$'\r' "$root/windows.out" || fail "--help does not name $manual"
     on_console "$root/windows" "$wine" "$exe" --help </dev/null
     console_shows "$(sed 's/\r$//' "$root/windows.out")"
 
