@@ -47,14 +47,12 @@ std::vector<std::string> NamedFile(std::vector<std::string> names, const SplitPa
 
 }  // namespace
 
-void SortInNameOrder(std::vector<std::string>& names, Charset nameEncoding) {
-  std::vector<std::pair<std::string, std::string>> keyed;  // (folded, as on disk)
-  keyed.reserve(names.size());
-  for (std::string& name : names) {
-    keyed.emplace_back(UpperCasedName(name, nameEncoding), std::move(name));
-  }
-  std::sort(keyed.begin(), keyed.end());
-  for (size_t i = 0; i < keyed.size(); ++i) names[i] = std::move(keyed[i].second);
+void SortInNameOrder(std::vector<std::string>& names, const FileSystem& files,
+                     Charset nameEncoding) {
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    const int order = files.CompareNames(a, b, nameEncoding);
+    return order != 0 ? order < 0 : a < b;
+  });
 }
 
 std::string SearchedFileSpec(const std::string& fileSpec, Charset nameEncoding) {
@@ -78,7 +76,7 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
       Warn(services, "no file matches " + pattern);
       continue;
     }
-    SortInNameOrder(names, services.nameEncoding);
+    SortInNameOrder(names, services.files, services.nameEncoding);
     const SplitParts typed = SplitNativePath(native, services.nameEncoding);
     const SplitParts asGiven = SplitPath(given, services.nameEncoding);
     if (!HasWildcards(asGiven.name + asGiven.ext)) {

@@ -21,9 +21,11 @@ struct SongFile {
 // The typed name as it is searched: ".KIV" added to a name without extension or with ".*".
 std::string SearchedFileSpec(const std::string& fileSpec, Charset nameEncoding);
 
-// Name order as listings show it: without regard to case, byte order only between names that
-// differ in case alone (SONG01, song02, Song03).
-void SortInNameOrder(std::vector<std::string>& names, Charset nameEncoding);
+// Name order as listings show it: without regard to case, by the file system's own rule
+// (CompareNames), byte order only between names that differ in case alone (SONG01, song02,
+// Song03).
+void SortInNameOrder(std::vector<std::string>& names, const FileSystem& files,
+                     Charset nameEncoding);
 
 // The song files the typed names and patterns name. One that matches nothing, and the files past
 // the 513th, are told on the diagnostic stream.

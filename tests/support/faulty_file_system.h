@@ -56,6 +56,9 @@ class FaultyFileSystem final : public FileSystem {
   void KeepBackup(std::string_view path, std::string_view backup,
                   std::span<const FileIdentity> inputs = {}) override;
   bool IsSlashPath(std::string_view token) override { return inner_.IsSlashPath(token); }
+  int CompareNames(std::string_view a, std::string_view b, Charset nameEncoding) const override {
+    return inner_.CompareNames(a, b, nameEncoding);
+  }
   std::string MakeAbsolute(std::string_view path, std::string_view cwd) override {
     return inner_.MakeAbsolute(path, cwd);
   }

@@ -299,6 +299,17 @@ case $case_name in
     grep -qF "fmwiden: YÉ.KIV: failed: its output Z:$root/windows/_é.KIV is written from" \
       "$root/err" || fail "no collision told: $(cat "$root/err")"
     [ "$(files_after | tr '\n' ' ')" = "./Xé.KIV ./YÉ.KIV ./_é.KIV " ] || fail "files: $(files_after)"
+    # Matches come in the system's name order: éa before Éb, where the case of ASCII letters
+    # alone would put Éb first (its bytes C3 89 before C3 A9).
+    rm -rf "$root/songs"/*
+    demo éa.KIV
+    demo Éb.KIV
+    fresh_windows
+    (cd "$root/windows" && "$wine" "$exe" --json-lines '*.KIV' </dev/null >"$root/out" 2>"$root/err") ||
+      fail "--json-lines: $(cat "$root/err")"
+    order=$(tr -d '\r' <"$root/out" | sed -n 's/^{"file":"\([^"]*\)".*/\1/p' |
+      sed 's/.*[\\/]//' | tr '\n' ' ')
+    [ "$order" = "éa.KIV Éb.KIV " ] || fail "name order: $order"
     ;;
   *)
     echo "no such case: $case_name" >&2
