@@ -81,14 +81,6 @@ mode_t TypeMade(Special kind) {
   return kind == Special::kFifo ? S_IFIFO : kind == Special::kDevice ? S_IFCHR : S_IFSOCK;
 }
 
-ProgramResult RunShell(const fs::path& directory, const std::string& script) {
-  ProgramRun run;
-  run.directory = directory;
-  run.program = "/bin/sh";
-  run.arguments = {"-c", script, FMWIDEN_BINARY};
-  return Run(run);
-}
-
 TEST(FileSafety, OnlyRegularFilesAreReplaced) {
   struct Case {
     const char* what;

@@ -26,14 +26,6 @@ namespace fs = std::filesystem;
 
 using Names = std::vector<std::string>;
 
-ProgramResult RunShell(const fs::path& directory, const std::string& script) {
-  ProgramRun run;
-  run.directory = directory;
-  run.program = "/bin/sh";
-  run.arguments = {"-c", script, FMWIDEN_BINARY};
-  return Run(run);
-}
-
 // The program's own conversion of the demo song with the settings given.
 std::string Converted(std::vector<std::string> options) {
   TempDir dir;

@@ -102,4 +102,12 @@ ProgramResult RunIn(const std::filesystem::path& directory, std::vector<std::str
   return Run(run);
 }
 
+ProgramResult RunShell(const std::filesystem::path& directory, const std::string& script) {
+  ProgramRun run;
+  run.directory = directory;
+  run.program = "/bin/sh";
+  run.arguments = {"-c", script, FMWIDEN_BINARY};
+  return Run(run);
+}
+
 }  // namespace fmwiden::testing

@@ -30,4 +30,7 @@ ProgramResult Run(const ProgramRun& run);
 // Convenience: the program with these arguments in directory, no input.
 ProgramResult RunIn(const std::filesystem::path& directory, std::vector<std::string> arguments);
 
+// A shell script run in directory, with the program's path as its $0, no input.
+ProgramResult RunShell(const std::filesystem::path& directory, const std::string& script);
+
 }  // namespace fmwiden::testing

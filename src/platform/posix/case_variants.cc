@@ -23,16 +23,6 @@ constexpr size_t kMaxKeptNames = 8192;
 constexpr uint32_t kEntryChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 constexpr uint32_t kDirectoryGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 
-// The directory's listing, or nullptr.
-DIR* OpenListing(const Location& at) {
-  const int fd =
-      openat(at.directory, at.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  DIR* listing = fdopendir(fd);
-  if (listing == nullptr) close(fd);
-  return listing;
-}
-
 }  // namespace
 
 CaseVariants::CaseVariants(Charset nameEncoding, Locator locate)

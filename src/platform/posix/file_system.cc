@@ -133,16 +133,6 @@ std::string Join(const std::string& directory, std::string_view name) {
   return directory + "/" + std::string(name);
 }
 
-// The listing of the directory at at, or nullptr.
-DIR* OpenListing(const Location& at) {
-  const int fd =
-      openat(at.directory, at.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  DIR* listing = fdopendir(fd);
-  if (listing == nullptr) close(fd);
-  return listing;
-}
-
 // The entry's type as the directory tells it; a link, or a file system that does not tell, needs a
 // look at the file itself. A hidden name (beginning with ".") is found only when named exactly.
 bool Admitted(DIR* directory, const dirent& entry, SearchMask mask, bool wildcards) {

@@ -5,7 +5,9 @@
 // a directory checked once stays the one that was checked, whatever its name leads to later.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -29,6 +31,17 @@ inline Location Beside(const Location& at, const std::string& name) {
   const size_t slash = at.name.rfind('/');
   if (slash == std::string::npos) return {at.directory, name};
   return {at.directory, at.name.substr(0, slash + 1) + name};
+}
+
+// The listing of the directory at a location, or nullptr. The open neither waits nor follows a
+// name that is no directory.
+inline DIR* OpenListing(const Location& at) {
+  const int fd =
+      openat(at.directory, at.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  DIR* listing = fdopendir(fd);
+  if (listing == nullptr) close(fd);
+  return listing;
 }
 
 }  // namespace fmwiden
