@@ -30,7 +30,7 @@ void CheckTokens(std::string_view content, Charset names) {
     // Shift-JIS throughout is read as Shift-JIS, where a second byte may look like a letter.
     if (names == Charset::kUtf8) {
       for (std::string_view name : NativeComponents(token)) {
-        if (IsShiftJisOnlyName(name)) continue;
+        if (IsShiftJisOnly(name)) continue;
         FUZZ_CHECK(name.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos);
       }
     }

@@ -77,9 +77,8 @@ void ResponseFileTokenizer::Finish() {
   }
   if (!ended_) EndLine();
   ended_ = true;
-  const Charset encoding = nameEncoding_ == Charset::kUtf8 && IsShiftJisOnlyText(text_)
-                               ? Charset::kShiftJis
-                               : nameEncoding_;
+  const Charset encoding =
+      nameEncoding_ == Charset::kUtf8 && IsShiftJisOnly(text_) ? Charset::kShiftJis : nameEncoding_;
   for (std::string& token : tokens_) token = UpperCasedName(token, encoding);
 }
 

@@ -237,7 +237,7 @@ std::vector<ScreenCharacter> SystemCharacters(std::string_view bytes, Charset na
   for (size_t start = 0; start < bytes.size();) {
     const size_t end = std::min(bytes.find('/', start), bytes.size());
     const std::string_view name = bytes.substr(start, end - start);
-    if (IsShiftJisOnlyName(name)) {
+    if (IsShiftJisOnly(name)) {
       for (ScreenCharacter& c : SjisSystemCharacters(name)) {
         if (c.shown != "?") c.shown = SjisToUtf8(c.cells);
         characters.push_back(std::move(c));

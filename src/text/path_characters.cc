@@ -49,12 +49,8 @@ size_t LengthIn(std::string_view text, size_t pos, Charset encoding) {
 
 }  // namespace
 
-bool IsShiftJisOnlyName(std::string_view name) {
-  return !IsUtf8(name) && IsShiftJis(name);
-}
-
-bool IsShiftJisOnlyText(std::string_view text) {
-  return !IsUtf8(text) && IsShiftJis(text);
+bool IsShiftJisOnly(std::string_view bytes) {
+  return !IsUtf8(bytes) && IsShiftJis(bytes);
 }
 
 Charset EncodingOfNameAt(std::string_view text, size_t pos, Charset nameEncoding) {
@@ -72,9 +68,8 @@ Charset PathCharacters::EncodingAt(size_t pos) {
     const size_t before = text_.rfind('/', pos);
     nameStart_ = before == std::string_view::npos ? 0 : before + 1;
     nameEnd_ = std::min(text_.find('/', pos), text_.size());
-    encoding_ = IsShiftJisOnlyName(text_.substr(nameStart_, nameEnd_ - nameStart_))
-                    ? Charset::kShiftJis
-                    : nameEncoding_;
+    encoding_ = IsShiftJisOnly(text_.substr(nameStart_, nameEnd_ - nameStart_)) ? Charset::kShiftJis
+                                                                                : nameEncoding_;
   }
   return encoding_;
 }

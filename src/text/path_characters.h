@@ -13,11 +13,9 @@
 
 namespace fmwiden {
 
-// True for a name (no "/" in it) that is not UTF-8 but is Shift-JIS throughout: a file named on
-// a PC-98 and copied from its disk.
-bool IsShiftJisOnlyName(std::string_view name);
-// The same test for a whole text, "/" and line ends included.
-bool IsShiftJisOnlyText(std::string_view text);
+// True for bytes that are not UTF-8 but are Shift-JIS throughout: a name (a file named on a PC-98
+// and copied from its disk) or a whole text written there, "/" and line ends included.
+bool IsShiftJisOnly(std::string_view bytes);
 
 // The encoding in which the characters of the name that holds text[pos] (the bytes between the
 // "/" before and after it) are read: Shift-JIS for a Shift-JIS-only name on a UTF-8 system, else

@@ -29,7 +29,7 @@ TEST(PathCharactersTest, ANameIsShiftJisWhenItIsNoUtf8ButShiftJis) {
       {"\xFF\xFE.KIV", false},  // neither
       {"\xE3\x81\x82", false},  // UTF-8 "あ" first, though Shift-JIS could read it too
   };
-  for (const Case& c : cases) EXPECT_EQ(IsShiftJisOnlyName(c.name), c.shiftJisOnly) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(IsShiftJisOnly(c.name), c.shiftJisOnly) << c.name;
 }
 
 TEST(SplitPathTest, SplitsAtLastSeparatorAndLastDot) {
