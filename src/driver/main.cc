@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <string>
 
 #include "driver/exit_status.h"
 #include "driver/long_options.h"
@@ -53,30 +54,28 @@ int main(int argc, char** argv) {
                                      std::cout, std::cerr);
   }
 
-  // Written once the screen is given back, below the last one, and before the platform gives back
-  // the rest of the console.
   fmwiden::WarningLog warnings;
   fmwiden::Services services{platform->TakeConsole(),  platform->keyboard(),
                              platform->files(),        warnings,
                              platform->NameEncoding(), platform->Messages()};
-  try {
-    int exitCode =
-        fmwiden::RunProgram(platform->Arguments(), platform->Environment(), std::cout, services);
+  // Every end: the screen given back, the held lines and what ended the run written below it,
+  // then the rest of the console.
+  const auto finish = [&](const std::string& ending) {
     services.console.Restore();
-    std::cerr << warnings.HeldLines() << std::flush;
+    std::cerr << warnings.HeldLines() << ending << std::flush;
     platform->Restore();
+  };
+  try {
+    const int exitCode =
+        fmwiden::RunProgram(platform->Arguments(), platform->Environment(), std::cout, services);
+    finish("");
     return exitCode;
   } catch (const std::bad_alloc&) {
     // A limit of the machine or of the process (ulimit -v), not a fault of the program.
-    platform->Restore();
-    std::cerr << warnings.HeldLines();
-    std::cerr << kOutOfMemory;
+    finish(kOutOfMemory);
     return fmwiden::kExitFileError;
   } catch (const std::exception& fault) {
-    services.console.Restore();
-    std::cerr << warnings.HeldLines();
-    std::cerr << "fmwiden: internal fault: " << fault.what() << "\n" << std::flush;
-    platform->Restore();
+    finish(std::string("fmwiden: internal fault: ") + fault.what() + "\n");
     return kExitInternalFault;
   }
 }
