@@ -93,6 +93,10 @@ TEST(TerminalSignalTest, TerminationSignalsRestoreTheTerminalToo) {
 // Each song of the batch carries a trailing part of 16 MiB (the most a song file may be), a hole
 // in the file that costs no disk, so that a copy in pieces is going on when the signal comes.
 TEST(TerminalSignalTest, CtrlCWhileAnOutputIsWrittenLeavesTheOlderOutput) {
+  if (!FMWIDEN_LINUX_TESTS) {
+    GTEST_SKIP() << "the file being written is found in /proc/<pid>/fd, which only the Linux "
+                    "build reads";
+  }
   TempDir dir;
   constexpr int kSongs = 64;
   Names names;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/posix/system_calls.h"
 #include "platform/posix/terminal_events.h"
 #include "platform/shared/breaks.h"
 #include "screen/interruption.h"
@@ -113,8 +114,8 @@ int PollUnlessBreak(pollfd& request, int timeoutMs) {
     return -1;
   }
   timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-  // ppoll lets the signals in only while it waits.
-  int ready = ppoll(&request, 1, timeoutMs < 0 ? nullptr : &timeout, &formerMask);
+  // The signals are let in only while it waits.
+  int ready = WaitWithSignalMask(request, timeoutMs < 0 ? nullptr : &timeout, formerMask);
   int error = errno;
   pthread_sigmask(SIG_SETMASK, &formerMask, nullptr);
   ThrowIfBreakRequested();

@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 
+#include "platform/posix/system_calls.h"
 #include "platform/shared/breaks.h"
 #include "text/path_characters.h"
 #include "text/paths.h"
@@ -86,7 +87,8 @@ class PosixInputFile final : public InputFile {
     struct stat now {};
     if (fstatat(at_.directory, at_.name.c_str(), &now, 0) != 0 || now.st_dev != status_.st_dev ||
         now.st_ino != status_.st_ino || now.st_size != status_.st_size ||
-        !SameTime(now.st_mtim, status_.st_mtim) || !SameTime(now.st_ctim, status_.st_ctim)) {
+        !SameTime(ModificationTime(now), ModificationTime(status_)) ||
+        !SameTime(StatusChangeTime(now), StatusChangeTime(status_))) {
       throw FileError(path_, "the file changed while it was converted");
     }
   }
@@ -167,7 +169,7 @@ PosixFileSystem::~PosixFileSystem() {
 
 int PosixFileSystem::CurrentHandle() {
   if (currentHandle_ == kNotOpened) {
-    currentHandle_ = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    currentHandle_ = OpenDirectoryHandle(AT_FDCWD, ".");
     if (currentHandle_ < 0) currentHandle_ = kUnavailable;
   }
   return currentHandle_ >= 0 ? currentHandle_ : AT_FDCWD;
@@ -284,8 +286,13 @@ bool PosixFileSystem::HoldDirectory(std::string_view path) {
   ThrowIfBreakRequested();
   const std::string resolved = Resolve(path);
   const Location at = Locate(resolved);
-  const int fd = openat(at.directory, at.name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const int fd = OpenDirectoryHandle(at.directory, at.name.c_str());
+  // A directory this process may write into but not read, where no handle can be had without
+  // reading it, is named by its path.
+  if (fd < 0) {
+    struct stat status {};
+    return errno == EACCES && LookAt(resolved, &status, true) == 0 && S_ISDIR(status.st_mode);
+  }
   const std::string* current = CurrentText();
   std::string held = SystemAbsolutePath(resolved, current ? *current : "/");
   if (held.size() > 1 && held.back() == '/') held.pop_back();
