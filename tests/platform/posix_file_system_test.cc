@@ -231,5 +231,25 @@ TEST_F(PosixFileSystemTest, AHeldDirectoryOutlivesItsName) {
   EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
 }
 
+// A directory that may be written into but not read (a drop box) is held by its path where the
+// system has no handle on a directory short of reading it, and outputs go into it.
+TEST_F(PosixFileSystemTest, AnOutputDirectoryThatMayBeWrittenButNotReadIsHeld) {
+  fs::create_directory(dir / "drop");
+  fs::permissions(dir.path(), kOthersMayLook, fs::perm_options::add);
+  fs::permissions(dir / "drop", static_cast<fs::perms>(0333));
+  int code = RunInChild(
+      [&] {
+        if (!files.HoldDirectory(At("drop"))) return 1;
+        auto output = files.CreateAtomically(At("drop/SONG.KIV"));
+        output->Write(Bytes("song"));
+        output->Commit();
+        return 0;
+      },
+      true);
+  fs::permissions(dir / "drop", fs::perms::owner_all);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(dir.Read("drop/SONG.KIV"), "song");
+}
+
 }  // namespace
 }  // namespace fmwiden
