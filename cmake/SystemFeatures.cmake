@@ -28,6 +28,9 @@ fmwiden_linux_probe(FMWIDEN_HAVE_PPOLL ppoll poll.h)
 # O_PATH: a handle on a directory that needs no permission to read it (else O_SEARCH where the
 # system has it, or O_RDONLY).
 fmwiden_linux_probe(FMWIDEN_HAVE_O_PATH O_PATH fcntl.h)
+# inotify: the system tells of every change to a directory whose names are kept (else its times
+# are compared, and a changed directory is read again).
+fmwiden_linux_probe(FMWIDEN_HAVE_INOTIFY inotify_init1 sys/inotify.h)
 
 # POSIX's own O_SEARCH (FreeBSD, macOS): a directory opened only to look names up in it.
 set(CMAKE_REQUIRED_QUIET ON)
@@ -54,7 +57,7 @@ endif()
 unset(CMAKE_REQUIRED_QUIET)
 
 set(fmwiden_linux_calls)
-foreach(probe PPOLL O_PATH)
+foreach(probe PPOLL O_PATH INOTIFY)
   if(FMWIDEN_HAVE_${probe})
     list(APPEND fmwiden_linux_calls ${probe})
   endif()
@@ -69,7 +72,7 @@ endif()
 # The platform's files of this system: each concern's Linux form where its probe found the call,
 # else its POSIX form.
 set(FMWIDEN_POSIX_SYSTEM_SOURCES)
-foreach(pair "PPOLL;signal_wait" "O_PATH;directory_handle")
+foreach(pair "PPOLL;signal_wait" "O_PATH;directory_handle" "INOTIFY;directory_changes")
   list(GET pair 0 probe)
   list(GET pair 1 concern)
   if(FMWIDEN_HAVE_${probe})
