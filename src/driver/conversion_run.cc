@@ -39,14 +39,17 @@ std::string OutputName(const SplitParts& input, bool changeExtension, Charset na
 }
 
 // The output of the input at path (absolute, native): its real name counts, not the typed one.
+// Without /O it goes into the current directory, or beside its song (Services::outputsBesideSongs).
 // The output's path is resolved when it is created.
 std::string OutputPath(const std::string& input, const ConversionSettings& settings,
-                       const std::string& cwd, FileSystem& files, Charset nameEncoding) {
+                       const std::string& cwd, const Services& services) {
+  const SplitParts parts = SplitNativePath(input, services.nameEncoding);
   std::string directory = settings.outputDirectory;
+  if (directory.empty() && services.outputsBesideSongs) directory = parts.dir;
   if (!directory.empty()) AddBackslash(directory);
   const std::string outputName =
-      OutputName(SplitNativePath(input, nameEncoding), settings.changeExtension, nameEncoding);
-  return files.MakeAbsolute(directory + outputName, cwd);
+      OutputName(parts, settings.changeExtension, services.nameEncoding);
+  return services.files.MakeAbsolute(directory + outputName, cwd);
 }
 
 // The road through one song file, the same for a conversion and for a look into the file: what
@@ -84,13 +87,13 @@ class ConversionRun {
     const std::string cwd = services_.files.CurrentDirectory();
     names_.input = services_.files.MakeAbsolute(path, cwd);
     names_.output =
-        OutputPath(names_.input, settings_, cwd, services_.files, services_.nameEncoding);
+        OutputPath(names_.input, settings_, cwd, services_);
     actions_.NoteNames();
     const std::unique_ptr<InputFile> input = services_.files.OpenForReading(names_.input);
     if (std::string opener = input->Path(); !opener.empty() && opener != names_.input) {
       names_.input = std::move(opener);
       names_.output =
-          OutputPath(names_.input, settings_, cwd, services_.files, services_.nameEncoding);
+          OutputPath(names_.input, settings_, cwd, services_);
     }
     // Looked up, not yet created: nothing is written before the questions are answered.
     const std::unique_ptr<OutputFile> output =

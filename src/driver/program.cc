@@ -194,9 +194,12 @@ int ConvertFound(ConversionSettings& settings, Services& services) {
   // A single file that was not converted ends the run before the response file.
   if (!settings.writeResponseFile || (songs.size() == 1 && exitCode != kExitOk)) return exitCode;
   const SplitParts last = SplitNativePath(songs.back().path, services.nameEncoding);
-  if (std::optional<FileError> error =
-          WriteResponseFile(settings.outputDirectory, last.name, last.ext, settings,
-                            SettingsServicesOf(services), run.inputs)) {
+  // Where the outputs went: beside the last song when they go beside their songs.
+  const std::string& directory = settings.outputDirectory.empty() && services.outputsBesideSongs
+                                     ? last.dir
+                                     : settings.outputDirectory;
+  if (std::optional<FileError> error = WriteResponseFile(
+          directory, last.name, last.ext, settings, SettingsServicesOf(services), run.inputs)) {
     ShowFileError(*error, FileAccess::kWrite, settings.showMessages, services);
     return kExitFileError;
   }

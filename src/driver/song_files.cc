@@ -70,7 +70,8 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
   size_t leftOut = 0;
   for (const std::string& given : fileSpecs) {
     const std::string pattern = SearchedFileSpec(given, services.nameEncoding);
-    const std::string native = NativePath(pattern, services.nameEncoding);
+    const std::string native =
+        services.files.StandAlonePath(NativePath(pattern, services.nameEncoding));
     std::vector<std::string> names = services.files.FindFiles(native, SearchMask::kFiles);
     if (names.empty()) {
       Warn(services, "no file matches " + pattern);

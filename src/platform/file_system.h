@@ -129,6 +129,10 @@ class FileSystem {
   // The absolute form of a native path against the current directory cwd (AbsolutePath); a
   // system with drives and shares has its own.
   virtual std::string MakeAbsolute(std::string_view path, std::string_view cwd);
+  // The path in a form that no state of the command shell completes: a system with drives gives a
+  // drive letter without a separator after its colon (D:SONG.KIV, a name in drive D's own current
+  // folder) the absolute form the system makes of it. Here the path as it is.
+  virtual std::string StandAlonePath(std::string_view path) { return std::string(path); }
 
   // Orders names (or whole paths) as this system's look-up sees them, without regard to case: 0
   // when they are one name. Here the case of ASCII letters alone (UpperCasedName); a system whose

@@ -16,8 +16,9 @@
 namespace fmwiden {
 namespace {
 
-// A drive letter without a separator after its colon names the current directory of that drive,
-// which only a command shell keeps; it is refused rather than guessed.
+// A drive letter without a separator after its colon names the current directory of that drive:
+// StandAlonePath makes such a name whole before it is split; one that reaches a file service as
+// it is would be split wrongly ("D:" is no folder of the name), so it is refused.
 void RefuseDriveRelative(std::string_view path) {
   if (IsDriveRelative(path)) {
     throw FileError(std::string(path), "a drive letter needs a \"\\\" after its colon");
@@ -198,6 +199,14 @@ std::string WindowsFileSystem::MakeAbsolute(std::string_view path, std::string_v
   ThrowIfBreakRequested();
   RefuseDriveRelative(path);
   return WindowsAbsolutePath(path, cwd).value_or(std::string(path));
+}
+
+std::string WindowsFileSystem::StandAlonePath(std::string_view path) {
+  if (!IsDriveRelative(path)) return std::string(path);
+  std::string full = FullPath(path);
+  // "D:SUB/" names a folder as much as "D:SUB" does: the separator stays.
+  if (EndsWithSeparator(path, Charset::kUtf8) && !full.ends_with('/')) full += '/';
+  return full;
 }
 
 // "/" begins an option here, even before a folder of that name; only a share ("//") is a path.
