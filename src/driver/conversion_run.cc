@@ -47,8 +47,7 @@ std::string OutputPath(const std::string& input, const ConversionSettings& setti
   std::string directory = settings.outputDirectory;
   if (directory.empty() && services.outputsBesideSongs) directory = parts.dir;
   if (!directory.empty()) AddBackslash(directory);
-  const std::string outputName =
-      OutputName(parts, settings.changeExtension, services.nameEncoding);
+  const std::string outputName = OutputName(parts, settings.changeExtension, services.nameEncoding);
   return services.files.MakeAbsolute(directory + outputName, cwd);
 }
 
@@ -86,14 +85,12 @@ class ConversionRun {
   std::optional<Refusal> ConvertNamedFile(std::string_view path) {
     const std::string cwd = services_.files.CurrentDirectory();
     names_.input = services_.files.MakeAbsolute(path, cwd);
-    names_.output =
-        OutputPath(names_.input, settings_, cwd, services_);
+    names_.output = OutputPath(names_.input, settings_, cwd, services_);
     actions_.NoteNames();
     const std::unique_ptr<InputFile> input = services_.files.OpenForReading(names_.input);
     if (std::string opener = input->Path(); !opener.empty() && opener != names_.input) {
       names_.input = std::move(opener);
-      names_.output =
-          OutputPath(names_.input, settings_, cwd, services_);
+      names_.output = OutputPath(names_.input, settings_, cwd, services_);
     }
     // Looked up, not yet created: nothing is written before the questions are answered.
     const std::unique_ptr<OutputFile> output =

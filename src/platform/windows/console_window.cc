@@ -33,7 +33,8 @@ HANDLE OpenConsole(const wchar_t* name) {
 }  // namespace
 
 bool OwnsConsoleWindow() {
-  if (GetConsoleWindow() == nullptr) return false;
+  const HWND window = GetConsoleWindow();
+  if (window == nullptr || !IsWindowVisible(window)) return false;
   DWORD processes[2];
   return GetConsoleProcessList(processes, 2) == 1;
 }

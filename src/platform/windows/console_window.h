@@ -6,9 +6,9 @@
 
 namespace fmwiden {
 
-// True when the console has a window and no other process is attached to it: no shell (cmd,
-// PowerShell) waits behind the program, so the window goes when the program ends. A console on a
-// terminal without a window (wine's on a Unix terminal) is none.
+// True when the console has a visible window and no other process is attached to it: no shell
+// (cmd, PowerShell) waits behind the program, so the window goes when the program ends. A console
+// whose window is hidden (wine's on a Unix terminal, a pseudo console) is none.
 bool OwnsConsoleWindow();
 
 // Writes prompt (UTF-8) on a line of its own in the console window and waits for a key pressed
