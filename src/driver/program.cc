@@ -16,6 +16,7 @@
 #include "messages/messages.h"
 #include "messages/warnings.h"
 #include "platform/environment.h"
+#include "settings/option_check.h"
 #include "settings/option_parser.h"
 #include "settings/response_file.h"
 #include "text/path_characters.h"
@@ -32,7 +33,11 @@ SettingsServices SettingsServicesOf(Services& services) {
 OptionOutcome CollectCommandLine(const std::vector<std::string>& arguments,
                                  ConversionSettings& settings, Services& services) {
   const SettingsServices settingsServices = SettingsServicesOf(services);
+  SplitLists splitLists;
   for (const std::string& argument : arguments) {
+    if (const std::string warning = splitLists.Next(argument); !warning.empty()) {
+      Warn(services, warning);
+    }
     if (!IsOptionToken(argument, services.files)) {
       AddFileSpec(argument, settings);
     } else if (OptionOutcome outcome = ParseOption(argument, settings, settingsServices);
