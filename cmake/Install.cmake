@@ -12,10 +12,13 @@
 # its own in DebianDocumentation.cmake), or beside the program on Windows.
 include(GNUInstallDirs)
 
+# On Windows the page tells Windows's rules (its sections under the register "windows").
 if(WIN32)
   set(FMWIDEN_DEMO_SONG DEMO.KIV)
+  set(FMWIDEN_MANUAL_FOR_WINDOWS 1)
 else()
   set(FMWIDEN_DEMO_SONG ${CMAKE_INSTALL_FULL_DOCDIR}/DEMO.KIV)
+  set(FMWIDEN_MANUAL_FOR_WINDOWS 0)
 endif()
 set(FMWIDEN_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/fmwiden.1)
 configure_file(doc/fmwiden.1.in ${FMWIDEN_MAN_PAGE} @ONLY)
