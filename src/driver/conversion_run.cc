@@ -27,14 +27,15 @@ constexpr std::string_view kAlready86 = "already 86 data";
 constexpr std::string_view kTooLarge = "the converted song would exceed 65520 bytes";
 
 // The output keeps the input's real name with its first character (not byte: the name may hold
-// multi-byte characters) turned into "_", or takes the extension ".K86".
-std::string OutputName(const SplitParts& input, bool changeExtension, Charset nameEncoding) {
+// multi-byte characters, FileSystem::LeadingCharacterLength) turned into "_", or takes the
+// extension ".K86".
+std::string OutputName(const SplitParts& input, bool changeExtension, const Services& services) {
   if (changeExtension) return input.name + std::string(kChangedExtension);
   std::string name = input.name + input.ext;
   if (name.empty()) return "_";
   // Appended rather than "_" + rest: GCC 12 at -O3 warns falsely (-Wrestrict) about that.
   std::string output = "_";
-  output.append(name, CharacterLength(name, 0, nameEncoding));
+  output.append(name, services.files.LeadingCharacterLength(name, services.nameEncoding));
   return output;
 }
 
@@ -47,7 +48,7 @@ std::string OutputPath(const std::string& input, const ConversionSettings& setti
   std::string directory = settings.outputDirectory;
   if (directory.empty() && services.outputsBesideSongs) directory = parts.dir;
   if (!directory.empty()) AddBackslash(directory);
-  const std::string outputName = OutputName(parts, settings.changeExtension, services.nameEncoding);
+  const std::string outputName = OutputName(parts, settings.changeExtension, services);
   return services.files.MakeAbsolute(directory + outputName, cwd);
 }
 

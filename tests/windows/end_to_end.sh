@@ -120,6 +120,10 @@ case $case_name in
     expected_code=0 run_both DEMO.KIV /P
     expected_code=0 run_both demo /P /E10,20,30 /D-5,0,5 /V80,90,120 /T1,2,A /S1-3 /C
     [ -f "$root/windows/DEMO.K86" ] || fail "no DEMO.K86"
+    # PowerShell's words for an unquoted /E10,20: the piece it split off is told.
+    expected_code=0 run_both DEMO.KIV /P /E10 20
+    grep -qF "fmwiden: 20 is no value of /E10: PowerShell splits an unquoted /E10,20 at its commas; write '/E10,20'" \
+      "$root/windows.err" || fail "the split list is not told: $(cat "$root/windows.err")"
     ;;
   batch)
     for seed in 1 2 3 4 5; do
@@ -142,6 +146,12 @@ case $case_name in
     printf '/C /E7,8,9\r\n' >"$root/songs/settings/Wide.res"
     RES=settings expected_code=0 run_both DEMO.KIV /P /@WIDE
     [ -f "$root/windows/DEMO.K86" ] || fail "the response file was not read: $(files_after)"
+    # As Command Prompt's set RES="C:\My Settings" leaves it: in quotes, with a blank.
+    mv "$root/songs/settings" "$root/songs/My Settings"
+    fresh_windows
+    (cd "$root/windows" && RES="\"Z:${root//\//\\}\\windows\\My Settings\"" "$wine" "$exe" DEMO.KIV /P /@WIDE \
+      </dev/null >/dev/null 2>"$root/err") || fail "RES in quotes: $(cat "$root/err")"
+    [ -f "$root/windows/DEMO.K86" ] || fail "RES in quotes was not taken: $(cat "$root/err")"
     ;;
   japanese)
     demo 名曲.KIV
@@ -286,6 +296,22 @@ case $case_name in
     for output in _té.KIV _mega.kiv _ＥＮ角.KIV; do
       [ -f "$root/windows/$output" ] || fail "no $output: $(files_after)"
     done
+    # A decomposed é (e and its accent, as names copied from a Mac are) is one letter: the output
+    # name keeps no accent of it.
+    rm -rf "$root/songs"/*
+    demo $'e\xcc\x81te.KIV'
+    fresh_windows
+    (cd "$root/windows" && "$wine" "$exe" '*' /NM /P </dev/null >/dev/null 2>"$root/err") ||
+      fail "decomposed: $(cat "$root/err")"
+    [ -f "$root/windows/_te.KIV" ] || fail "not _te.KIV for a decomposed é: $(files_after)"
+    # A folder where a song was meant, as Explorer passes one dropped on the program.
+    mkdir -p "$root/windows/My Songs"
+    code=0
+    (cd "$root/windows" && "$wine" "$exe" "My Songs" /NM /P </dev/null >/dev/null 2>"$root/err") ||
+      code=$?
+    [ "$code" = 6 ] || fail "exit code $code, not 6, for a folder"
+    grep -qF 'fmwiden: no file matches My Songs.KIV; My Songs is a folder: name its songs as "My Songs\*"' \
+      "$root/err" || fail "the folder is not told: $(cat "$root/err")"
     rm -rf "$root/songs"/*
     demo Xé.KIV
     demo YÉ.KIV

@@ -107,6 +107,16 @@ TEST_F(WindowsFileSystemTest, ADriveWithoutSeparatorNamesTheDrivesCurrentFolder)
   EXPECT_FALSE(files.IsDirectory(drive));
 }
 
+// What Explorer shows as one letter is replaced whole in an output name, and a folder given as a
+// song is told with the pattern of its songs.
+TEST_F(WindowsFileSystemTest, NamesAsWindowsUsersSeeThem) {
+  EXPECT_EQ(files.LeadingCharacterLength("e\u0301te.KIV", Charset::kUtf8), 3u);
+  EXPECT_EQ(files.LeadingCharacterLength("\u00E9te.KIV", Charset::kUtf8), 2u);
+  EXPECT_EQ(files.LeadingCharacterLength("SONG.KIV", Charset::kUtf8), 1u);
+  EXPECT_EQ(files.SongsOfFolder("My Songs"), "My Songs\\*");
+  EXPECT_EQ(files.SongsOfFolder("C:\\My Songs\\"), "C:\\My Songs\\*");
+}
+
 // The system tells at once that the folder is missing; elsewhere that may wait for the commit.
 TEST_F(WindowsFileSystemTest, AMissingFolderIsRefusedAtTheFirstWrite) {
   auto output = files.CreateAtomically(At("missing/NEW.KIV"));

@@ -155,6 +155,16 @@ bool SameCharacterAsWindows(std::string_view a, std::string_view b) {
   return CompareNamesAsWindows(a, b) == 0;
 }
 
+std::string WindowsFileSystem::SongsOfFolder(std::string_view folder) const {
+  return std::string(folder) + (EndsWithSeparator(folder, Charset::kUtf8) ? "*" : "\\*");
+}
+
+size_t WindowsFileSystem::LeadingCharacterLength(std::string_view name, Charset) const {
+  if (name.empty()) return 0;
+  const size_t first = CharacterLength(name, 0, Charset::kUtf8);
+  return first + CombiningMarksLength(name, first);
+}
+
 int WindowsFileSystem::CompareNames(std::string_view a, std::string_view b, Charset) const {
   return CompareNamesAsWindows(a, b);
 }
