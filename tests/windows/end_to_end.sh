@@ -387,8 +387,8 @@ case $case_name in
     ;;
   own_console)
     # Started as Explorer starts a program for a song dropped on it: a console window of its own,
-    # the song's full path, no /O. The output goes beside the song, not into the current folder,
-    # and the window waits for a key before it closes.
+    # the song's full path, no /O. The output and the response file of /R go beside the song, not
+    # into the current folder, and the window waits for a key before it closes.
     [ -n "$own_console" ] || { echo "no own_console.exe given" >&2; exit 2; }
     demo DEMO.KIV
     mkdir -p "$root/cwd" "$root/linux"
@@ -396,10 +396,11 @@ case $case_name in
     windows_songs="Z:${root//\//\\}\\songs"
     code=0
     (cd "$root/cwd" && "$wine" "$own_console" "$windows_songs\\_EMO.KIV" "何かキーを押すとウィンドウを閉じます" \
-      "$(winepath -w "$exe")" "$windows_songs\\DEMO.KIV" </dev/null >"$root/window") || code=$?
+      "$(winepath -w "$exe")" "$windows_songs\\DEMO.KIV" /R </dev/null >"$root/window") || code=$?
     [ "$code" != 90 ] || fail "the window did not ask for a key: $(cat "$root/window")"
     [ "$code" = 0 ] || [ "$code" = 90 ] || fail "exit code $code: $(cat "$root/window")"
     cmp -s "$root/songs/_EMO.KIV" "$root/linux/_EMO.KIV" || fail "no _EMO.KIV beside the song: $(ls "$root/songs")"
+    [ -f "$root/songs/DEMO.RES" ] || fail "no DEMO.RES beside the song: $(ls "$root/songs")"
     [ -z "$(ls "$root/cwd")" ] || fail "files in the current folder: $(ls "$root/cwd")"
     ;;
   *)
