@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace fmwiden {
 namespace {
@@ -64,6 +66,59 @@ TEST(ConsoleWindowTest, OwnOnlyWhileNoOtherProcessSharesTheConsole) {
   // Without a console there is no window to keep open.
   FreeConsole();
   EXPECT_FALSE(OwnsConsoleWindow());
+}
+
+// The console window's text, its rows one after another.
+std::wstring ScreenText() {
+  HANDLE output =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  std::wstring text;
+  if (GetConsoleScreenBufferInfo(output, &info)) {
+    text.resize(static_cast<size_t>(info.dwSize.X) * info.dwSize.Y);
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(output, text.data(), static_cast<DWORD>(text.size()), COORD{0, 0},
+                                &read);
+    text.resize(read);
+  }
+  CloseHandle(output);
+  return text;
+}
+
+void PressKey(wchar_t character) {
+  HANDLE input =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  INPUT_RECORD records[2]{};
+  for (int i = 0; i < 2; ++i) {
+    records[i].EventType = KEY_EVENT;
+    records[i].Event.KeyEvent.bKeyDown = i == 0;
+    records[i].Event.KeyEvent.wRepeatCount = 1;
+    records[i].Event.KeyEvent.wVirtualKeyCode = static_cast<WORD>(towupper(character));
+    records[i].Event.KeyEvent.uChar.UnicodeChar = character;
+  }
+  DWORD written = 0;
+  WriteConsoleInputW(input, records, 2, &written);
+  CloseHandle(input);
+}
+
+// The end of a run in a window of its own: the prompt stands in the window until a key comes; a
+// key typed before the prompt (during the run) does not close it.
+TEST(ConsoleWindowTest, WaitsForAKeyPressedOnceThePromptStands) {
+  OwnConsole console;
+  ASSERT_TRUE(console.made());
+  PressKey(L'a');
+  std::atomic<bool> closed = false;
+  std::thread waiting([&] {
+    WaitForKeyToClose("Press any key to close");
+    closed = true;
+  });
+  while (ScreenText().find(L"Press any key to close") == std::wstring::npos) Sleep(10);
+  EXPECT_FALSE(closed);
+  PressKey(L'x');
+  waiting.join();
+  EXPECT_TRUE(closed);
 }
 
 }  // namespace

@@ -43,14 +43,15 @@ void WaitForKeyToClose(std::string_view prompt) {
   HANDLE input = OpenConsole(L"CONIN$");
   HANDLE output = OpenConsole(L"CONOUT$");
   if (input != INVALID_HANDLE_VALUE && output != INVALID_HANDLE_VALUE) {
-    const std::wstring text = L"\r\n" + WideFromUtf8(prompt) + L" ";
-    DWORD written = 0;
-    WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     DWORD mode = 0;
     const bool hasMode = GetConsoleMode(input, &mode);
     // Ctrl+C too is a key here: it closes the window as any other.
     SetConsoleMode(input, 0);
+    // Only a key pressed once the prompt stands there counts.
     FlushConsoleInputBuffer(input);
+    const std::wstring text = L"\r\n" + WideFromUtf8(prompt) + L" ";
+    DWORD written = 0;
+    WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     INPUT_RECORD record{};
     DWORD read = 0;
     while (ReadConsoleInputW(input, &record, 1, &read) && read == 1) {
