@@ -194,10 +194,11 @@ int ConvertFound(ConversionSettings& settings, Services& services) {
   // A single file that was not converted ends the run before the response file.
   if (!settings.writeResponseFile || (songs.size() == 1 && exitCode != kExitOk)) return exitCode;
   const SplitParts last = SplitNativePath(songs.back().path, services.nameEncoding);
-  if (std::optional<FileError> error =
-          WriteResponseFile(settings.outputDirectory, last.name, last.ext, settings,
-                            SettingsServicesOf(services), run.inputs)) {
-    ShowFileError(*error, FileAccess::kWrite, settings.showMessages, services);
+  try {
+    WriteResponseFile(settings.outputDirectory, last.name, last.ext, settings,
+                      SettingsServicesOf(services), run.inputs);
+  } catch (const FileError& error) {
+    ShowFileError(error, FileAccess::kWrite, settings.showMessages, services);
     return kExitFileError;
   }
   return exitCode;

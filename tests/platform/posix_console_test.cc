@@ -58,7 +58,7 @@ TerminalSettings Colourful() {
 
 TEST(TerminalConsoleTest, MessageShowsWithItsColourAtTheModelsCells) {
   PtyPair pty;
-  TerminalConsole console(pty.slave(), pty.slave(), Colourful());
+  PosixConsole console(pty.slave(), pty.slave(), Colourful());
   console.HideCursor();
   console.ClearScreen();
   console.GotoXY(0, 4);
@@ -89,7 +89,7 @@ TEST(TerminalConsoleTest, MessageShowsWithItsColourAtTheModelsCells) {
 TEST(TerminalConsoleTest, PresentDrawsTheFrameAndThenOnlyWhatChanged) {
   PtyPair pty;
   Pipe keys("yy");
-  TerminalConsole console(keys.readEnd(), pty.slave(), Colourful());
+  PosixConsole console(keys.readEnd(), pty.slave(), Colourful());
   DrawFrame(console.Screen(), 0, 0, 79, 24, attribute::kCyan, attribute::kWhite);
   PutTextAt(console.Screen(), Sjis("変換").Bytes(), 2, 1, attribute::kYellowReverse);
   console.Present();
@@ -119,7 +119,7 @@ TEST(TerminalConsoleTest, PresentDrawsTheFrameAndThenOnlyWhatChanged) {
 
 TEST(TerminalConsoleTest, ScrollingMovesWhatTheTerminalShowsUp) {
   PtyPair pty;
-  TerminalConsole console(pty.slave(), pty.slave(), Colourful());
+  PosixConsole console(pty.slave(), pty.slave(), Colourful());
   console.ClearScreen();
   console.PutString(Sjis("top"));
   console.GotoXY(0, 24);
@@ -134,7 +134,7 @@ TEST(TerminalConsoleTest, ScrollingMovesWhatTheTerminalShowsUp) {
 
 TEST(TerminalConsoleTest, NoColourKeepsReverseVideoOnly) {
   PtyPair pty;
-  TerminalConsole console(pty.slave(), pty.slave(), {Charset::kUtf8, false, true});
+  PosixConsole console(pty.slave(), pty.slave(), {Charset::kUtf8, false, true});
   console.PutString(Sjis("\x1b[5;7;31mX"));
   pty.Sync();
   auto cell = pty.screen().CellAt(0, 0);
@@ -150,7 +150,7 @@ TEST(TerminalConsoleTest, LineModeWritesPlainLinesWithoutEscapeBytes) {
       TerminalSettingsFor({"TERM=xterm"}, Charset::kUtf8, output.writeEnd());
   ASSERT_TRUE(settings.plainOutput);
   {
-    TerminalConsole console(STDIN_FILENO, output.writeEnd(), settings);
+    PosixConsole console(STDIN_FILENO, output.writeEnd(), settings);
     EXPECT_FALSE(console.KeepsScreen());
     EXPECT_TRUE(console.FitsFullScreen());
     console.HideCursor();
@@ -168,7 +168,7 @@ TEST(TerminalConsoleTest, LineModeWritesPlainLinesWithoutEscapeBytes) {
 TEST(TerminalConsoleTest, NarrowTerminalGetsLinesAndSmallOneIsReported) {
   PtyPair narrow(60, 25);
   {
-    TerminalConsole console(narrow.slave(), narrow.slave(), Colourful());
+    PosixConsole console(narrow.slave(), narrow.slave(), Colourful());
     EXPECT_FALSE(console.KeepsScreen());
     EXPECT_FALSE(console.FitsFullScreen());
     console.HideCursor();
@@ -180,7 +180,7 @@ TEST(TerminalConsoleTest, NarrowTerminalGetsLinesAndSmallOneIsReported) {
   EXPECT_NE(narrow.received().find("変換"), std::string::npos);
 
   PtyPair low(80, 23);
-  TerminalConsole console(low.slave(), low.slave(), Colourful());
+  PosixConsole console(low.slave(), low.slave(), Colourful());
   EXPECT_TRUE(console.KeepsScreen());
   EXPECT_FALSE(console.FitsFullScreen());
   console.GotoXY(0, 23);
@@ -220,7 +220,7 @@ TEST(TerminalConsoleTest, KeysFromTheTerminalInSingleKeyModeUntilRestored) {
   PtyPair pty;
   termios before{};
   tcgetattr(pty.slave(), &before);
-  TerminalConsole console(pty.slave(), pty.slave(), Colourful());
+  PosixConsole console(pty.slave(), pty.slave(), Colourful());
   pty.Send("\x1b[1;5C");
   EXPECT_EQ(console.ReadKey(), (Key{scan::kRight, 0, shift::kCtrl}));
   termios during{};
@@ -243,7 +243,7 @@ TEST(TerminalConsoleTest, PipedKeysEndWithTheInput) {
   Pipe keys("n\n\x1b[A");
   keys.CloseWriteEnd();
   Pipe output;
-  TerminalConsole console(keys.readEnd(), output.writeEnd(), {Charset::kUtf8, true, false});
+  PosixConsole console(keys.readEnd(), output.writeEnd(), {Charset::kUtf8, true, false});
   EXPECT_EQ(console.ReadKey(), (Key{scan::kN, 'n'}));
   EXPECT_EQ(console.ReadKey(), (Key{scan::kUp, 0, 0}));
   EXPECT_EQ(console.ReadKey(), std::nullopt);
