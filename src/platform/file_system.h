@@ -65,8 +65,10 @@ class InputFile {
 
 // A file that appears under its name only when complete: until Commit the bytes go to a temporary
 // file beside it, which the destructor removes; an older file of that name stays untouched.
-// Nothing is created before the first Write; what keeps the file from being written (a directory
-// or another kind of file of that name, a read-only file) is thrown by it.
+// Nothing on disk changes before the first Write or Commit, so that asking for Path and
+// ReplacesSource alone (a look into a song) is a read-only question; what keeps the file from
+// being written (a directory or another kind of file of that name, a read-only file) is thrown by
+// the first Write.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
