@@ -11,47 +11,36 @@
 #include "driver/run_actions.h"
 #include "messages/messages.h"
 #include "messages/warnings.h"
+#include "song/output_name.h"
 #include "song/song_conversion.h"
 #include "song/song_format.h"
-#include "text/path_characters.h"
 #include "text/paths.h"
 
 namespace fmwiden {
 namespace {
 
-constexpr std::string_view kChangedExtension = ".K86";
 constexpr uint64_t kMaxSongFileSize = 16 * 1024 * 1024;
 
 // What the questions ask of, for the reason of a file they left unconverted.
 constexpr std::string_view kAlready86 = "already 86 data";
 constexpr std::string_view kTooLarge = "the converted song would exceed 65520 bytes";
 
-// The output keeps the input's real name with its first character (not byte: the name may hold
-// multi-byte characters) turned into "_", or takes the extension ".K86".
-std::string OutputName(const SplitParts& input, bool changeExtension, Charset nameEncoding) {
-  if (changeExtension) return input.name + std::string(kChangedExtension);
-  std::string name = input.name + input.ext;
-  if (name.empty()) return "_";
-  // Appended rather than "_" + rest: GCC 12 at -O3 warns falsely (-Wrestrict) about that.
-  std::string output = "_";
-  output.append(name, CharacterLength(name, 0, nameEncoding));
-  return output;
-}
-
 // The output of the input at path (absolute, native): its real name counts, not the typed one.
 // The output's path is resolved when it is created.
 std::string OutputPath(const std::string& input, const ConversionSettings& settings,
-                       const std::string& cwd, FileSystem& files, Charset nameEncoding) {
+                       const ConversionPlan& plan, const std::string& cwd, FileSystem& files,
+                       Charset nameEncoding) {
   std::string directory = settings.outputDirectory;
   if (!directory.empty()) AddBackslash(directory);
   const std::string outputName =
-      OutputName(SplitNativePath(input, nameEncoding), settings.changeExtension, nameEncoding);
+      OutputName(SplitNativePath(input, nameEncoding), plan.naming, nameEncoding);
   return files.MakeAbsolute(directory + outputName, cwd);
 }
 
 // The road through one song file, the same for a conversion and for a look into the file: what
-// differs is the actions it was given.
-class ConversionRun {
+// differs is the actions it was given. The song's own steps are its conversion's (Convert), which
+// asks this road for the user's consent.
+class ConversionRun final : private SongConsent {
  public:
   ConversionRun(const ConversionSettings& settings, const ConversionPlan& plan, RunContext& run,
                 Services& services, FileNames& names, RunActions& actions)
@@ -63,7 +52,6 @@ class ConversionRun {
         actions_(actions) {}
 
   FileOutcome Go(std::string_view path) {
-    ResetConverterState(run_.converter);
     std::optional<Refusal> refusal;
     try {
       refusal = ConvertNamedFile(path);
@@ -84,13 +72,13 @@ class ConversionRun {
     const std::string cwd = services_.files.CurrentDirectory();
     names_.input = services_.files.MakeAbsolute(path, cwd);
     names_.output =
-        OutputPath(names_.input, settings_, cwd, services_.files, services_.nameEncoding);
+        OutputPath(names_.input, settings_, plan_, cwd, services_.files, services_.nameEncoding);
     actions_.NoteNames();
     const std::unique_ptr<InputFile> input = services_.files.OpenForReading(names_.input);
     if (std::string opener = input->Path(); !opener.empty() && opener != names_.input) {
       names_.input = std::move(opener);
       names_.output =
-          OutputPath(names_.input, settings_, cwd, services_.files, services_.nameEncoding);
+          OutputPath(names_.input, settings_, plan_, cwd, services_.files, services_.nameEncoding);
     }
     // Looked up, not yet created: nothing is written before the questions are answered.
     const std::unique_ptr<OutputFile> output =
@@ -108,37 +96,52 @@ class ConversionRun {
     // run or a song not converted yet.
     if (std::optional<Refusal> taken = RefusalOfTakenOutput(*output)) return taken;
 
-    const SongKind kind = ReadSongMagic(*input).kind;
-    if (kind == SongKind::kConvertedLargeSong) return Large86Refusal(texts());
-    if (kind == SongKind::kNotSong) return NotSongRefusal(texts(), names_.input);
-
     SongConversion conversion(plan_, run_.converter);
-    const SongRefusal prepared = conversion.Prepare(*input, kind);
-    actions_.NotePrepared(conversion, prepared);
-    if (IsSongDefect(prepared)) return DamagedRefusal(texts(), prepared);
-    const bool already86 =
-        kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate;
-    if (already86 && settings_.confirm86Data) {
-      if (Answer answer = Ask(Question::kAlready86Data); answer != Answer::kYes) {
-        return NotConvertedRefusal(texts(), kExitAlready86, kAlready86, answer);
-      }
+    output_ = output.get();
+    const SongVerdict verdict = conversion.Convert(*input, *this);
+    if (verdict != SongVerdict::kNotSong && verdict != SongVerdict::kLarge86) {
+      actions_.NotePrepared(conversion, conversion.refusal());
     }
-    if (prepared == SongRefusal::kNoFm1) return NoFm1Refusal(texts());
+    switch (verdict) {
+      case SongVerdict::kLarge86:
+        return Large86Refusal(texts());
+      case SongVerdict::kNotSong:
+        return NotSongRefusal(texts(), names_.input);
+      case SongVerdict::kDamaged:
+        return DamagedRefusal(texts(), conversion.refusal());
+      case SongVerdict::kAlready86:
+        return NotConvertedRefusal(texts(), kExitAlready86, kAlready86, answer_);
+      case SongVerdict::kNoFm1:
+        return NoFm1Refusal(texts());
+      case SongVerdict::kTooLarge:
+        return NotConvertedRefusal(texts(), kExitNotConverted, kTooLarge, answer_);
+      case SongVerdict::kConverted:
+        break;
+    }
+    if (withheld_) return withheld_;
+    return actions_.PutInPlace(*input, *output);
+  }
 
-    LargeSong largeSong = LargeSong::kNo;
-    if (conversion.NeedsSizeConsent()) {
-      if (Answer answer = Ask(Question::kSizeLimit); answer != Answer::kYes) {
-        return NotConvertedRefusal(texts(), kExitNotConverted, kTooLarge, answer);
-      }
-      largeSong = LargeSong::kAccepted;
-    }
-    if (run_.multipleFiles && settings_.keyWait && !already86) {
+  bool ConvertAgain() override {
+    if (!settings_.confirm86Data) return true;
+    answer_ = Ask(Question::kAlready86Data);
+    return answer_ == Answer::kYes;
+  }
+
+  bool ConvertLarge() override {
+    answer_ = Ask(Question::kSizeLimit);
+    return answer_ == Answer::kYes;
+  }
+
+  SongOutput* OutputOf(const SongConversion& conversion, LargeSong largeSong) override {
+    if (run_.multipleFiles && settings_.keyWait && !Is86Data(conversion.kind())) {
       // Only in a batch, so the exit code never shows.
       if (Answer answer = actions_.AskAboutThisFile(); answer != Answer::kYes) {
-        return NotConvertedRefusal(texts(), kExitNotConverted, "", answer);
+        withheld_ = NotConvertedRefusal(texts(), kExitNotConverted, "", answer);
+        return nullptr;
       }
     }
-    return actions_.PutInPlace(conversion, *input, *output, largeSong);
+    return actions_.OutputOf(conversion, *output_, largeSong);
   }
 
   std::optional<Refusal> RefusalOfTakenOutput(const OutputFile& output) {
@@ -162,6 +165,9 @@ class ConversionRun {
   Services& services_;
   FileNames& names_;
   RunActions& actions_;
+  OutputFile* output_ = nullptr;     // the output of the file on the road
+  Answer answer_ = Answer::kYes;     // to the last question the conversion asked
+  std::optional<Refusal> withheld_;  // the batch's question answered otherwise than Y
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "song/song_io.h"
 #include "text/charset.h"
 
 namespace fmwiden {
@@ -44,11 +45,10 @@ struct FileIdentity {
   }
 };
 
-class InputFile {
+// A song file is what a conversion reads (song/song_io.h): ReadAt gives up to buffer.size() bytes
+// from offset, fewer only at the end of the file.
+class InputFile : public SongInput {
  public:
-  virtual ~InputFile() = default;
-  // Reads up to buffer.size() bytes from offset; fewer only at the end of the file.
-  virtual size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer) = 0;
   // The path the file was opened by, spelled as on disk as far as it had to be looked up; empty
   // where the file system does not tell.
   virtual std::string Path() const { return {}; }
@@ -69,14 +69,12 @@ class InputFile {
 // ReplacesSource alone (a look into a song) is a read-only question; what keeps the file from
 // being written (a directory or another kind of file of that name, a read-only file) is thrown by
 // the first Write.
-class OutputFile {
+class OutputFile : public SongOutput {
  public:
-  virtual ~OutputFile() = default;
   // The path as it will be named: spelled as on disk as far as it exists.
   virtual const std::string& Path() const = 0;
   // True when the name leads to the file it is made from: writing it would destroy its source.
   virtual bool ReplacesSource() const = 0;
-  virtual void Write(std::span<const uint8_t> bytes) = 0;
   // Puts the file in place. A name that leads to the source by then, or to anything but a
   // regular file, is refused with FileError and left as it is.
   virtual void Commit() = 0;

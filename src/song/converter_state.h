@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "settings/conversion_settings.h"
+#include "song/conversion_plan.h"
 #include "song/song_format.h"
 
 namespace fmwiden {
