@@ -122,10 +122,11 @@ class FileSystem {
                           std::span<const FileIdentity> inputs = {}) = 0;
 
   // Whether a token of the command line or of a response file that begins with "/" is a path
-  // here rather than an option: when it holds a further "/" and its letter is neither O nor @
-  // (the options that take paths), or when what lies before its last "/" is an existing directory
-  // (an absolute path). A system whose paths begin otherwise (drives and shares) has its own rule.
-  virtual bool IsSlashPath(std::string_view token);
+  // here rather than an option: when it holds a further "/" and its letter names no option that
+  // takes a path (letterTakesPath, from the options' table: /O and /@), or when what lies before
+  // its last "/" is an existing directory (an absolute path). A system whose paths begin
+  // otherwise (drives and shares) has its own rule.
+  virtual bool IsSlashPath(std::string_view token, bool letterTakesPath);
   // The absolute form of a native path against the current directory cwd (AbsolutePath); a
   // system with drives and shares has its own.
   virtual std::string MakeAbsolute(std::string_view path, std::string_view cwd);

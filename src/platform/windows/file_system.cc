@@ -201,7 +201,7 @@ std::string WindowsFileSystem::MakeAbsolute(std::string_view path, std::string_v
 }
 
 // "/" begins an option here, even before a folder of that name; only a share ("//") is a path.
-bool WindowsFileSystem::IsSlashPath(std::string_view token) {
+bool WindowsFileSystem::IsSlashPath(std::string_view token, bool /*letterTakesPath*/) {
   return !IsWindowsOptionToken(token);
 }
 

@@ -27,7 +27,7 @@ class WindowsFileSystem final : public FileSystem {
                                                std::span<const FileIdentity> inputs = {}) override;
   void KeepBackup(std::string_view path, std::string_view backup,
                   std::span<const FileIdentity> inputs = {}) override;
-  bool IsSlashPath(std::string_view token) override;
+  bool IsSlashPath(std::string_view token, bool letterTakesPath) override;
   std::string MakeAbsolute(std::string_view path, std::string_view cwd) override;
   // The rule of NTFS (CompareNamesAsWindows); the encoding is UTF-8 here whatever is passed.
   int CompareNames(std::string_view a, std::string_view b, Charset nameEncoding) const override;
