@@ -186,13 +186,20 @@ TEST(RunBounds, AFileAbove16MiBIsNoSong) {
   EXPECT_EQ(dir.List(), Names{"SONG.KIV"});
 }
 
+// The number of a process that has ended, as a killed run's temporaries name it; -1 when none
+// could be started.
+pid_t DeadProcess() {
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  if (dead > 0) waitpid(dead, nullptr, 0);
+  return dead;
+}
+
 // A killed run's temporary is removed by the next run that writes into its directory, once its
 // process is gone; one of a live process stays.
 TEST(RunBounds, TemporariesOfDeadRunsAreRemoved) {
-  const pid_t dead = fork();
-  if (dead == 0) _exit(0);
+  const pid_t dead = DeadProcess();
   ASSERT_GT(dead, 0);
-  waitpid(dead, nullptr, 0);
   TempDir dir;
   dir.Write("SONG.KIV", DemoSong());
   const std::string stale = "._ONG.KIV." + std::to_string(dead) + "-0.tmp";
@@ -228,10 +235,8 @@ std::string Snapshot(const fs::path& directory) {
 // A look asks the file system only what a conversion would find: it makes, removes and renames
 // nothing, not even the temporaries of dead runs that a conversion into that directory sweeps.
 TEST(RunBounds, ALookLeavesTheDirectoryAsItWas) {
-  const pid_t dead = fork();
-  if (dead == 0) _exit(0);
+  const pid_t dead = DeadProcess();
   ASSERT_GT(dead, 0);
-  waitpid(dead, nullptr, 0);
   TempDir dir;
   dir.Write("SONG.KIV", DemoSong());
   dir.Write("_ONG.KIV", "an older output");
