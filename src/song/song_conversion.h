@@ -93,7 +93,7 @@ class SongConversion {
   // checks them and builds the nine output streams. kind is what the magic said: a song converted
   // before (kConvertedSong, kConvertedSongAlternate) is read as the converter wrote it, its label
   // commands at their own entry counts and its FM4 to FM6 dropped, and where it does not fit that
-  // form, as a song. File errors pass as FileError.
+  // form, as a song. What the input throws passes through.
   SongRefusal Prepare(SongInput& input, SongKind kind);
 
   // The whole conversion of the song input holds: the state reset, the magic read, the song

@@ -11,6 +11,7 @@
 #include "support/converted_song.h"
 #include "support/memory_files.h"
 #include "support/song_builder.h"
+#include "support/song_bytes.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden {
@@ -670,6 +671,44 @@ TEST(SongConversion, ConvertsEachSongAsIfAloneWhenTheStateIsReused) {
     ASSERT_EQ(alone.refusal, refusal);
     if (refusal != SongRefusal::kNone) continue;
     EXPECT_EQ(Hex(output.bytes()), Hex(alone.bytes));
+  }
+}
+
+// The one call refuses by the magic before reading further, and converts 86 data or a song above
+// the loader's limit only with the consent given for it; what it refuses is not written.
+TEST(SongConversion, TheOneCallConvertsWhatItHasConsentFor) {
+  const std::string demo = testing::DemoSong();
+  const SongBytes cut(demo.begin(), demo.begin() + 40);
+  const SongBytes large = SongOfOutputSize(kLoadableSongSize + 1);
+  const ConversionPlan plan = PlanOf({});
+  struct Case {
+    const char* what;
+    SongBytes song;
+    Consent consent;
+    SongVerdict verdict;
+  };
+  const Case cases[] = {
+      {"a song", AsBytes(demo), {}, SongVerdict::kConverted},
+      {"no song", AsBytes(WithMagic(demo, "XYZ")), {.convertAgain = true}, SongVerdict::kNotSong},
+      {"K86", AsBytes(WithMagic(demo, "K86")), {.convertAgain = true}, SongVerdict::kLarge86},
+      {"86 data", AsBytes(WithMagic(demo, "tam")), {}, SongVerdict::kAlready86},
+      {"86 data, consented",
+       AsBytes(WithMagic(demo, "TaM")),
+       {.convertAgain = true},
+       SongVerdict::kConverted},
+      {"no FM1",
+       SongBuilder().Stream(kFm2Channel, FilledStream(20)).Build(),
+       {},
+       SongVerdict::kNoFm1},
+      {"cut", cut, {}, SongVerdict::kDamaged},
+      {"large", large, {}, SongVerdict::kTooLarge},
+      {"large, consented", large, {.largeSong = LargeSong::kAccepted}, SongVerdict::kConverted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ConvertedSong converted = ConvertSong(c.song, plan, c.consent);
+    EXPECT_EQ(converted.verdict, c.verdict);
+    EXPECT_EQ(converted.bytes.empty(), c.verdict != SongVerdict::kConverted);
   }
 }
 
