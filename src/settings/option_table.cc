@@ -48,6 +48,13 @@ OptionOutcome SetOutputDirectory(const OptionApplying& option) {
   return OptionOutcome::kApplied;
 }
 
+// A flag's setter: the field takes the value.
+template <bool ConversionSettings::*field, bool value>
+OptionOutcome SetFlag(const OptionApplying& option) {
+  option.settings.*field = value;
+  return OptionOutcome::kApplied;
+}
+
 constexpr std::array kOptionLetters = {
     OptionLetter{'E', "", OptionGrammar::kNumbers,
                  [](const OptionApplying& o) {
@@ -76,42 +83,16 @@ constexpr std::array kOptionLetters = {
                    return ReadResponseFile(o.argument, o.settings, o.services, o.reading);
                  }},
     OptionLetter{'R', "", OptionGrammar::kFlag,
-                 [](const OptionApplying& o) {
-                   o.settings.writeResponseFile = true;
-                   return OptionOutcome::kApplied;
-                 }},
-    OptionLetter{'A', "", OptionGrammar::kFlag,
-                 [](const OptionApplying& o) {
-                   o.settings.editorMode = true;
-                   return OptionOutcome::kApplied;
-                 }},
+                 SetFlag<&ConversionSettings::writeResponseFile, true>},
+    OptionLetter{'A', "", OptionGrammar::kFlag, SetFlag<&ConversionSettings::editorMode, true>},
     OptionLetter{'C', "", OptionGrammar::kFlag,
-                 [](const OptionApplying& o) {
-                   o.settings.changeExtension = true;
-                   return OptionOutcome::kApplied;
-                 }},
-    OptionLetter{'P', "", OptionGrammar::kFlag,
-                 [](const OptionApplying& o) {
-                   o.settings.keyWait = false;
-                   return OptionOutcome::kApplied;
-                 }},
-    OptionLetter{'X', "", OptionGrammar::kFlag,
-                 [](const OptionApplying& o) {
-                   o.settings.confirm86Data = false;
-                   return OptionOutcome::kApplied;
-                 }},
-    OptionLetter{'N', "M", OptionGrammar::kFlag,
-                 [](const OptionApplying& o) {
-                   o.settings.showMessages = false;
-                   return OptionOutcome::kApplied;
-                 },
+                 SetFlag<&ConversionSettings::changeExtension, true>},
+    OptionLetter{'P', "", OptionGrammar::kFlag, SetFlag<&ConversionSettings::keyWait, false>},
+    OptionLetter{'X', "", OptionGrammar::kFlag, SetFlag<&ConversionSettings::confirm86Data, false>},
+    OptionLetter{'N', "M", OptionGrammar::kFlag, SetFlag<&ConversionSettings::showMessages, false>,
                  "No messages; 86 data and songs above 65520 bytes\n"
                  "are then refused, as nobody can be asked"},
-    OptionLetter{'Q', "", OptionGrammar::kFlag,
-                 [](const OptionApplying& o) {
-                   o.settings.escapeCancels = false;
-                   return OptionOutcome::kApplied;
-                 },
+    OptionLetter{'Q', "", OptionGrammar::kFlag, SetFlag<&ConversionSettings::escapeCancels, false>,
                  "In the editor, ESC confirms like Return"},
     OptionLetter{'!', "", OptionGrammar::kFlag,
                  [](const OptionApplying& o) {
