@@ -37,7 +37,7 @@ OptionOutcome SetOutputDirectory(const OptionApplying& option) {
   }
   // Held from here on: the directory checked is the one the outputs go to, whatever its name
   // leads to later.
-  const std::string native = NativePath(path, services.nameEncoding);
+  const std::string native = services.files.StandAlonePath(NativePath(path, services.nameEncoding));
   if (!services.files.HoldDirectory(native)) {
     Warn(services, std::string(option.token) + ": no such directory");
     return OptionOutcome::kBadOutputDirectory;
