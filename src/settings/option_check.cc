@@ -110,8 +110,11 @@ std::string SplitLists::Next(std::string_view token) {
     return std::string(token) + " is no value of " + list_.substr(0, list_.rfind(',')) +
            ": PowerShell splits an unquoted " + list_ + " at its commas; write '" + list_ + "'";
   }
-  const bool listOption = token.size() >= 2 && (token[0] == '/' || token[0] == '-') &&
-                          std::string_view("DEVTSdevts").find(token[1]) != std::string_view::npos;
+  const OptionLetter* option = token.size() >= 2 && (token[0] == '/' || token[0] == '-')
+                                   ? FindOptionLetter(token[1])
+                                   : nullptr;
+  const bool listOption = option != nullptr && option->grammar != OptionGrammar::kPath &&
+                          option->grammar != OptionGrammar::kFlag;
   list_ = listOption ? std::string(token) : std::string();
   return {};
 }

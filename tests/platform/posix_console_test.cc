@@ -56,7 +56,7 @@ TerminalSettings Colourful() {
   return {Charset::kUtf8, false, false};
 }
 
-TEST(TerminalConsoleTest, MessageShowsWithItsColourAtTheModelsCells) {
+TEST(PosixConsoleTest, MessageShowsWithItsColourAtTheModelsCells) {
   PtyPair pty;
   PosixConsole console(pty.slave(), pty.slave(), Colourful());
   console.HideCursor();
@@ -86,7 +86,7 @@ TEST(TerminalConsoleTest, MessageShowsWithItsColourAtTheModelsCells) {
   EXPECT_EQ(pty.screen().RowText(4), "注意 →  café$1.kiv");
 }
 
-TEST(TerminalConsoleTest, PresentDrawsTheFrameAndThenOnlyWhatChanged) {
+TEST(PosixConsoleTest, PresentDrawsTheFrameAndThenOnlyWhatChanged) {
   PtyPair pty;
   Pipe keys("yy");
   PosixConsole console(keys.readEnd(), pty.slave(), Colourful());
@@ -117,7 +117,7 @@ TEST(TerminalConsoleTest, PresentDrawsTheFrameAndThenOnlyWhatChanged) {
   EXPECT_LT(pty.received().size() - before, 40u) << "only the changed cells are drawn again";
 }
 
-TEST(TerminalConsoleTest, ScrollingMovesWhatTheTerminalShowsUp) {
+TEST(PosixConsoleTest, ScrollingMovesWhatTheTerminalShowsUp) {
   PtyPair pty;
   PosixConsole console(pty.slave(), pty.slave(), Colourful());
   console.ClearScreen();
@@ -132,7 +132,7 @@ TEST(TerminalConsoleTest, ScrollingMovesWhatTheTerminalShowsUp) {
   EXPECT_EQ(screen.CellAt(0, 24).foreground, kYellow);
 }
 
-TEST(TerminalConsoleTest, NoColourKeepsReverseVideoOnly) {
+TEST(PosixConsoleTest, NoColourKeepsReverseVideoOnly) {
   PtyPair pty;
   PosixConsole console(pty.slave(), pty.slave(), {Charset::kUtf8, false, true});
   console.PutString(Sjis("\x1b[5;7;31mX"));
@@ -144,7 +144,7 @@ TEST(TerminalConsoleTest, NoColourKeepsReverseVideoOnly) {
   EXPECT_TRUE(cell.reverse);
 }
 
-TEST(TerminalConsoleTest, LineModeWritesPlainLinesWithoutEscapeBytes) {
+TEST(PosixConsoleTest, LineModeWritesPlainLinesWithoutEscapeBytes) {
   Pipe output;
   TerminalSettings settings =
       TerminalSettingsFor({"TERM=xterm"}, Charset::kUtf8, output.writeEnd());
@@ -165,7 +165,7 @@ TEST(TerminalConsoleTest, LineModeWritesPlainLinesWithoutEscapeBytes) {
   EXPECT_EQ(output.ReadAll(), "Hit Any Key !\n\n〜ab\nx?[2Jy\n");
 }
 
-TEST(TerminalConsoleTest, NarrowTerminalGetsLinesAndSmallOneIsReported) {
+TEST(PosixConsoleTest, NarrowTerminalGetsLinesAndSmallOneIsReported) {
   PtyPair narrow(60, 25);
   {
     PosixConsole console(narrow.slave(), narrow.slave(), Colourful());
@@ -191,7 +191,7 @@ TEST(TerminalConsoleTest, NarrowTerminalGetsLinesAndSmallOneIsReported) {
   EXPECT_EQ(low.screen().RowText(22), "last");
 }
 
-TEST(TerminalConsoleTest, SettingsFollowTheEnvironmentAndTheOutput) {
+TEST(PosixConsoleTest, SettingsFollowTheEnvironmentAndTheOutput) {
   PtyPair pty;
   Pipe pipe;
   struct Case {
@@ -216,7 +216,7 @@ TEST(TerminalConsoleTest, SettingsFollowTheEnvironmentAndTheOutput) {
   }
 }
 
-TEST(TerminalConsoleTest, KeysFromTheTerminalInSingleKeyModeUntilRestored) {
+TEST(PosixConsoleTest, KeysFromTheTerminalInSingleKeyModeUntilRestored) {
   PtyPair pty;
   termios before{};
   tcgetattr(pty.slave(), &before);
@@ -239,7 +239,7 @@ TEST(TerminalConsoleTest, KeysFromTheTerminalInSingleKeyModeUntilRestored) {
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
 }
 
-TEST(TerminalConsoleTest, PipedKeysEndWithTheInput) {
+TEST(PosixConsoleTest, PipedKeysEndWithTheInput) {
   Pipe keys("n\n\x1b[A");
   keys.CloseWriteEnd();
   Pipe output;
