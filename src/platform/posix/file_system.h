@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,7 +74,6 @@ class PosixFileSystem final : public FileSystem {
   std::optional<OutputContext> output_;          // found out at the first output
   std::vector<uint8_t> inputBuffer_;             // lent to the file open for reading
   bool outputsExisted_ = false;                  // the last output replaced a file
-  std::set<std::string> swept_;                  // directories cleared of stale temporaries
 };
 
 }  // namespace fmwiden
