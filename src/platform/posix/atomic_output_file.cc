@@ -275,7 +275,7 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   void LookAgain() {
     occupancy_ = LookAtName(context_.writer, name_);
     occupantFile_.reset();
-    if (auto reason = RefusalOf(context_.writer, occupancy_, shown_, kept_)) Fail(*reason);
+    if (auto reason = RefusalOf(context_.writer, occupancy_, kept_)) Fail(*reason);
     if (occupancy_.Regular() && rule_) {
       OccupantFile file(occupancy_, shown_);
       if (auto reason = rule_(file)) Fail(*reason);
@@ -317,7 +317,7 @@ class PosixTemporaryOutput final : public TemporaryOutput {
     struct stat swapped {};
     const bool seen =
         fstatat(temporary_.directory, temporary_.name.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) == 0;
-    if (seen && Unchanged(swapped, occupancy_.status)) {
+    if (seen && (Unchanged(swapped, occupancy_.status) || MayGo(temporary_))) {
       unlinkat(temporary_.directory, temporary_.name.c_str(), 0);
       temporary_.name.clear();
       return true;
@@ -329,6 +329,16 @@ class PosixTemporaryOutput final : public TemporaryOutput {
       Fail(lost);
     }
     return false;
+  }
+
+  // Whether a file other than the one looked at, swapped out meanwhile (another run's output put
+  // there since), may be replaced all the same: judged where it now is, as the first look would
+  // have judged it.
+  bool MayGo(const Location& swappedOut) {
+    Occupancy out = LookAtName(context_.writer, swappedOut);
+    if (out.throughLinks || !out.Regular() || RefusalOf(context_.writer, out, kept_)) return false;
+    OccupantFile file(out, shown_);
+    return !rule_ || !rule_(file);
   }
 
   // Where names cannot be exchanged: the last look and the rename are two steps.
@@ -397,11 +407,32 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   Location temporary_;      // its name empty while the file has no name
 };
 
-Protected KeptFrom(const InputFile* source, std::span<const FileIdentity> inputs) {
+Protected KeptFrom(const InputFile* source, std::span<const FileIdentity> inputs,
+                   std::string absolute) {
   Protected kept;
+  kept.path = std::move(absolute);
   if (source) kept.source = source->Identity();
   kept.inputs = inputs;
   return kept;
+}
+
+// No second name to be had: a copy, read through the descriptor the file was opened by, no
+// larger than a response file is read.
+void CopyInPlace(PosixTemporaryOutput& placed, const Occupancy& former,
+                 const std::string& shownFrom) {
+  std::vector<uint8_t> bytes(kMaxBackupCopy + 1);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got =
+        pread(former.fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw FileError(shownFrom, std::strerror(errno));
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  if (done > kMaxBackupCopy) throw FileError(shownFrom, std::strerror(EFBIG), FileAccess::kWrite);
+  placed.WriteOut(std::span<const uint8_t>(bytes.data(), done));
+  placed.PutInPlace();
 }
 
 }  // namespace
@@ -446,15 +477,15 @@ OutputContext::OutputContext(Charset nameEncoding) {
 
 std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::string target,
                                                Location at, Occupancy occupancy,
-                                               const InputFile* source,
+                                               std::string absolute, const InputFile* source,
                                                std::span<const FileIdentity> inputs) {
   const bool directoryName = at.name.empty() || target.empty() || target.back() == '/';
-  Protected kept = KeptFrom(source, inputs);
+  Protected kept = KeptFrom(source, inputs, std::move(absolute));
   AtomicOutputStart start{target, std::nullopt, false, std::strerror(EBADF)};
   if (directoryName) {
     start.refusal = std::strerror(EISDIR);
   } else {
-    start.refusal = RefusalOf(context.writer, occupancy, target, kept);
+    start.refusal = RefusalOf(context.writer, occupancy, kept);
     start.replacesSource = start.refusal == kLeadsToSource;
   }
   Adopted adopted;
@@ -465,39 +496,31 @@ std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::stri
 }
 
 void KeepBackup(OutputContext& context, const std::string& shownFrom, const Location& from,
-                const std::string& shownTo, const Location& to,
+                const std::string& shownTo, const Location& to, std::string absoluteTo,
                 std::span<const FileIdentity> inputs) {
-  Occupancy former = LookAtName(context.writer, from);
-  if (!former.present || S_ISLNK(former.status.st_mode)) return;  // a link to nothing holds nothing
-  if (former.refusal) throw FileError(shownFrom, *former.refusal, FileAccess::kWrite);
-  Protected kept = KeptFrom(nullptr, inputs);
-  Occupancy backup = LookAtName(context.writer, to);
-  if (auto reason = RefusalOf(context.writer, backup, shownTo, kept)) {
-    throw FileError(shownTo, *reason, FileAccess::kWrite);
+  for (int look = 1;; ++look) {
+    Occupancy former = LookAtName(context.writer, from);
+    if (!former.present || S_ISLNK(former.status.st_mode)) return;  // a link to nothing
+    if (former.refusal) throw FileError(shownFrom, *former.refusal, FileAccess::kWrite);
+    Protected kept = KeptFrom(nullptr, inputs, absoluteTo);
+    Occupancy backup = LookAtName(context.writer, to);
+    if (auto reason = RefusalOf(context.writer, backup, kept)) {
+      throw FileError(shownTo, *reason, FileAccess::kWrite);
+    }
+    // Already a second name of the file: nothing to do.
+    if (backup.Regular() && SameFile(backup.status, former.status)) return;
+    PosixTemporaryOutput placed(context, shownTo, to, std::move(backup), std::move(kept),
+                                AdoptedFrom(former.status));
+    placed.KeepCopiedMode();
+    if (placed.LinkFrom(former.fd)) return placed.PutInPlace();
+    // Replaced by another run since it was opened, the file has no name left to link: the one
+    // at the name now is the former file.
+    if (errno == ENOENT && look < kMaxLooks) continue;
+    if (errno != EXDEV && errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
+      ThrowSystemError(shownTo, errno);
+    }
+    return CopyInPlace(placed, former, shownFrom);
   }
-  // Already a second name of the file: nothing to do.
-  if (backup.Regular() && SameFile(backup.status, former.status)) return;
-  PosixTemporaryOutput placed(context, shownTo, to, std::move(backup), std::move(kept),
-                              AdoptedFrom(former.status));
-  placed.KeepCopiedMode();
-  if (placed.LinkFrom(former.fd)) return placed.PutInPlace();
-  if (errno != EXDEV && errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
-    ThrowSystemError(shownTo, errno);
-  }
-  // No second name to be had: a copy, read through the descriptor, no larger than a response
-  // file is read.
-  std::vector<uint8_t> bytes(kMaxBackupCopy + 1);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = read(former.fd, bytes.data() + done, bytes.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw FileError(shownFrom, std::strerror(errno));
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  if (done > kMaxBackupCopy) throw FileError(shownFrom, std::strerror(EFBIG), FileAccess::kWrite);
-  placed.WriteOut(std::span<const uint8_t>(bytes.data(), done));
-  placed.PutInPlace();
 }
 
 }  // namespace fmwiden

@@ -40,10 +40,10 @@ struct OutputContext {
 // target: the path as resolved (the one shown in errors), at: where the system finds it.
 // occupancy: what LookAtName found there, or FreeName(at) where the directory's listing says that
 // nothing has the name (a file that takes it meanwhile is found when the output is put in place).
-// source, inputs: never replaced.
+// absolute: target made absolute. source, inputs: never replaced.
 std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::string target,
                                                Location at, Occupancy occupancy,
-                                               const InputFile* source,
+                                               std::string absolute, const InputFile* source,
                                                std::span<const FileIdentity> inputs = {});
 
 // Gives the regular file at from the second name to, in one step replacing a regular file there:
@@ -51,7 +51,7 @@ std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::stri
 // mode, at most 64 KiB). Nothing when from is nothing or a link to nothing. A name to that leads
 // to one of inputs is refused. Throws FileError for the paths shown.
 void KeepBackup(OutputContext& context, const std::string& shownFrom, const Location& from,
-                const std::string& shownTo, const Location& to,
+                const std::string& shownTo, const Location& to, std::string absoluteTo,
                 std::span<const FileIdentity> inputs = {});
 
 // Removes from directory the named temporaries of this program (".fmwiden-<16 hex>.tmp") that no

@@ -47,10 +47,11 @@ class PosixInputFile final : public InputFile {
   // status: the file's as it was opened. pool: a buffer lent for the file's bytes, given back
   // when the file is closed.
   // changedLately: the file's bytes are compared once more when it is checked (ChangedLately).
-  PosixInputFile(int fd, std::string path, Location at, const struct stat& status,
-                 std::vector<uint8_t>& pool, bool changedLately)
+  PosixInputFile(int fd, std::string path, std::string absolute, Location at,
+                 const struct stat& status, std::vector<uint8_t>& pool, bool changedLately)
       : fd_(fd),
         path_(std::move(path)),
+        absolute_(std::move(absolute)),
         at_(std::move(at)),
         status_(status),
         pool_(pool),
@@ -92,7 +93,7 @@ class PosixInputFile final : public InputFile {
   std::optional<FileIdentity> Identity() const override {
     return FileIdentity{static_cast<uint64_t>(status_.st_dev),
                         static_cast<uint64_t>(status_.st_ino),
-                        static_cast<uint32_t>(status_.st_mode & 07777), path_};
+                        static_cast<uint32_t>(status_.st_mode & 07777), absolute_};
   }
   std::optional<uint64_t> Size() const override { return Length(); }
 
@@ -153,6 +154,7 @@ class PosixInputFile final : public InputFile {
 
   int fd_;
   std::string path_;
+  std::string absolute_;
   Location at_;  // where the system finds path_
   struct stat status_;
   std::vector<uint8_t>& pool_;
@@ -249,6 +251,11 @@ Location PosixFileSystem::Locate(std::string_view given) {
   return {directory, rest.empty() ? std::string(".") : std::string(rest)};
 }
 
+std::string PosixFileSystem::Absolute(std::string_view path) {
+  const std::string* current = CurrentText();
+  return current ? SystemAbsolutePath(path, *current) : std::string();
+}
+
 int PosixFileSystem::LookAt(const std::string& path, struct stat* status, bool followLinks) {
   const Location at = Locate(path);
   return fstatat(at.directory, at.name.c_str(), status, followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
@@ -337,10 +344,8 @@ std::optional<FileIdentity> PosixFileSystem::IdentityOf(std::string_view path) {
     name = Resolve(path);
     if (LookAt(name, &status, true) != 0) return std::nullopt;
   }
-  const std::string* current = CurrentText();
   return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
-                      static_cast<uint32_t>(status.st_mode & 07777),
-                      current ? SystemAbsolutePath(name, *current) : std::string()};
+                      static_cast<uint32_t>(status.st_mode & 07777), Absolute(name)};
 }
 
 std::vector<std::string> PosixFileSystem::FindFiles(std::string_view pattern, SearchMask mask) {
@@ -410,8 +415,9 @@ std::unique_ptr<InputFile> PosixFileSystem::OpenForReading(std::string_view path
     if (status.st_mode != 0) throw FileError(name, kNotRegularFile);
     ThrowSystemError(name, error);
   }
-  return std::make_unique<PosixInputFile>(fd, std::move(name), std::move(at), status, inputBuffer_,
-                                          ChangedLately(status));
+  std::string absolute = Absolute(name);
+  return std::make_unique<PosixInputFile>(fd, std::move(name), std::move(absolute), std::move(at),
+                                          status, inputBuffer_, ChangedLately(status));
 }
 
 OutputContext& PosixFileSystem::Output() {
@@ -433,7 +439,7 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(
     Occupancy occupancy = LookAtName(context.writer, at);
     if (occupancy.present || occupancy.refusal) {
       return CreateAtomicOutput(context, std::string(path), std::move(at), std::move(occupancy),
-                                source, inputs);
+                                Absolute(path), source, inputs);
     }
   }
   std::string target;
@@ -445,16 +451,18 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(
       outputsExisted_ = entry.name.has_value();
       Location at = Locate(target);
       Occupancy occupancy = entry.name ? LookAtName(context.writer, at) : FreeName(at);
+      std::string absolute = Absolute(target);
       return CreateAtomicOutput(context, std::move(target), std::move(at), std::move(occupancy),
-                                source, inputs);
+                                std::move(absolute), source, inputs);
     }
   }
   target = Resolve(path);
   Location at = Locate(target);
   Occupancy occupancy = LookAtName(context.writer, at);
   outputsExisted_ = occupancy.present;
-  return CreateAtomicOutput(context, std::move(target), std::move(at), std::move(occupancy), source,
-                            inputs);
+  std::string absolute = Absolute(target);
+  return CreateAtomicOutput(context, std::move(target), std::move(at), std::move(occupancy),
+                            std::move(absolute), source, inputs);
 }
 
 void PosixFileSystem::KeepBackup(std::string_view path, std::string_view backup,
@@ -462,7 +470,7 @@ void PosixFileSystem::KeepBackup(std::string_view path, std::string_view backup,
   ThrowIfBreakRequested();
   const std::string from = Resolve(path);
   const std::string to = Resolve(backup);
-  fmwiden::KeepBackup(Output(), from, Locate(from), to, Locate(to), inputs);
+  fmwiden::KeepBackup(Output(), from, Locate(from), to, Locate(to), Absolute(to), inputs);
 }
 
 }  // namespace fmwiden

@@ -51,6 +51,8 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   std::string Resolve(std::string_view path);
+  // The path made absolute against the current directory; empty when the system cannot tell it.
+  std::string Absolute(std::string_view path);
   OutputContext& Output();
   // Where the system finds path: relative to the held directory it lies in, if any.
   Location Locate(std::string_view path);

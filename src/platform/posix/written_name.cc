@@ -75,10 +75,10 @@ bool FindsNamesIgnoringCase(const Occupancy& occupant) {
 
 // One file by name where numbers cannot tell: the paths equal in all but case, on a directory
 // that finds names so.
-bool SameByName(const Occupancy& occupant, const std::string& shown, const std::string& other,
+bool SameByName(const Occupancy& occupant, const std::string& path, const std::string& other,
                 Charset nameEncoding) {
-  if (other.empty() || occupant.throughLinks || shown == other) return false;
-  return SameNameIgnoringCase(shown, other, nameEncoding) && FindsNamesIgnoringCase(occupant);
+  if (path.empty() || other.empty() || occupant.throughLinks || path == other) return false;
+  return SameNameIgnoringCase(path, other, nameEncoding) && FindsNamesIgnoringCase(occupant);
 }
 
 // By the mode bits alone, since a privileged user passes every access test and a rename would
@@ -192,14 +192,14 @@ Occupancy LookAtName(const Writer& writer, const Location& name) {
 }
 
 std::optional<std::string> RefusalOf(const Writer& writer, const Occupancy& occupant,
-                                     const std::string& shown, const Protected& kept) {
+                                     const Protected& kept) {
   if (occupant.refusal) return occupant.refusal;
   if (!occupant.present || S_ISLNK(occupant.status.st_mode)) return std::nullopt;
   FileIdentity identity;
   identity.device = static_cast<uint64_t>(occupant.status.st_dev);
   identity.inode = static_cast<uint64_t>(occupant.status.st_ino);
   const auto same = [&](const FileIdentity& file) {
-    return file == identity || SameByName(occupant, shown, file.path, writer.nameEncoding);
+    return file == identity || SameByName(occupant, kept.path, file.path, writer.nameEncoding);
   };
   if (kept.source && same(*kept.source)) return kLeadsToSource;
   if (std::any_of(kept.inputs.begin(), kept.inputs.end(), same)) return kLeadsToInput;

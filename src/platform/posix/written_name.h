@@ -55,18 +55,19 @@ Occupancy FreeName(const Location& name);
 Occupancy LookAtName(const Writer& writer, const Location& name);
 
 // What the output must never replace: the file it is made from and the other inputs of the run
-// (kept by the run, which outlives its outputs).
+// (kept by the run, which outlives its outputs). path: the written name's absolute path, which
+// their paths are compared with where numbers cannot tell.
 struct Protected {
   std::optional<FileIdentity> source;
   std::span<const FileIdentity> inputs;
+  std::string path;
 };
 
 // Why the occupant may not be replaced (besides its own refusal): it is the source or another
 // input, by identity or, on a directory that finds names without regard to case, by a name
-// equal to its own in all but case; or this user could not write it. shown: the path the name
-// is shown by, absolute.
+// equal to its own in all but case; or this user could not write it.
 std::optional<std::string> RefusalOf(const Writer& writer, const Occupancy& occupant,
-                                     const std::string& shown, const Protected& kept);
+                                     const Protected& kept);
 
 // The same file as what was looked at: same device and number, and unchanged as far as its size
 // and modification time tell.
