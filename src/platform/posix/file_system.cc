@@ -135,8 +135,9 @@ class PosixInputFile final : public InputFile {
     size_t done = 0;
     while (done < again.size()) {
       const ssize_t got = Read(std::span(again).subspan(done), static_cast<int64_t>(done));
-      if (got == 0) break;
       done += static_cast<size_t>(got);
+      // A regular file reads short only at its end.
+      if (got == 0 || done < again.size()) break;
     }
     return done == bytes_.size() && std::memcmp(again.data(), bytes_.data(), done) == 0;
   }
