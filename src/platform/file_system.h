@@ -129,7 +129,8 @@ class FileSystem {
   virtual std::unique_ptr<InputFile> OpenForReading(std::string_view path) = 0;
   // source: the file the output is made from, which it must never replace. inputs: the other
   // files of the run it must never replace either; a name that leads to one is refused
-  // (kLeadsToInput) before anything is written, and again just before the file is put in place.
+  // (kLeadsToInput) before anything is written, and so is a file that takes the name before the
+  // output is put in place.
   virtual std::unique_ptr<OutputFile> CreateAtomically(
       std::string_view path, const InputFile* source = nullptr,
       std::span<const FileIdentity> inputs = {}) = 0;
