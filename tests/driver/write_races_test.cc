@@ -107,6 +107,22 @@ TEST(WriteRaces, AFilePlantedAtTheLastMomentIsLookedAtAgain) {
   }
 }
 
+// Where the system has no unnamed files and no exchange of names, outputs, response files and
+// backups are written all the same, and no temporary is left.
+TEST(WriteRaces, ThePortableRoadWritesAsTheOtherDoes) {
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  dir.Write("SONG.RES", "; the former response file\r\n");
+  const Environment portable{{"FMWIDEN_PORTABLE", "1"}};
+  for (int run = 0; run < 2; ++run) {  // into free names, then over them
+    const ProgramResult result = RunWithMoments(dir.path(), {"SONG.KIV", "/NM", "/R"}, portable);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+  }
+  EXPECT_EQ(dir.List(), (Names{"SONG.KIV", "SONG.R$$", "SONG.RES", "_ONG.KIV"}));
+  EXPECT_EQ(dir.Read("_ONG.KIV"), Converted(DemoSong()));
+  EXPECT_EQ(dir.Read("SONG.R$$"), dir.Read("SONG.RES"));
+}
+
 // A link at an output's name to a song that comes later in the run: every input is known before
 // the first write.
 TEST(WriteRaces, ALaterInputOfTheRunIsNeverWrittenOver) {

@@ -7,6 +7,9 @@
 //   FMWIDEN_COARSE_TIMES=<name>
 //       every status of a file of that last component reports the size and times of its first,
 //       as a file system whose clock ticks coarsely reports a same-size rewrite.
+//   FMWIDEN_PORTABLE=1
+//       no file without a name (O_TMPFILE) and no rename with flags (renameat2), as on a system or
+//       file system that has neither: the portable road.
 //   FMWIDEN_CASE_BLIND=<directory>
 //       below that directory (absolute, as the program names it), names are found without regard
 //       to the case of ASCII letters, and a file reached by a spelling other than its own on disk
@@ -23,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
@@ -148,6 +152,10 @@ int renameat(int olddirfd, const char* oldpath, int newdirfd, const char* newpat
 
 int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
               unsigned int flags) {
+  if (flags != 0 && std::getenv("FMWIDEN_PORTABLE") != nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
   PlantBefore(newpath);
   static auto next = Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
   return next(olddirfd, oldpath, newdirfd, newpath, flags);
@@ -172,6 +180,10 @@ int openat(int dirfd, const char* path, int flags, ...) {
     va_start(arguments, flags);
     mode = static_cast<mode_t>(va_arg(arguments, int));
     va_end(arguments);
+  }
+  if ((flags & __O_TMPFILE) == __O_TMPFILE && std::getenv("FMWIDEN_PORTABLE") != nullptr) {
+    errno = EOPNOTSUPP;
+    return -1;
   }
   const std::string spelled = SpelledPath(dirfd, path);
   const std::string disk = spelled.empty() ? std::string() : OnDisk(spelled);
