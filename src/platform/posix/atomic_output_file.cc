@@ -1,10 +1,8 @@
 #include "platform/posix/atomic_output_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <utility>
 
 #include "platform/posix/linux_calls.h"
+#include "platform/posix/temporary_names.h"
 #include "platform/shared/atomic_output.h"
 #include "platform/shared/breaks.h"
 
@@ -28,58 +27,8 @@ constexpr int kMaxLooks = 8;
 // A response file is read no further; a backup copy takes no more.
 constexpr size_t kMaxBackupCopy = 64 * 1024;
 
-constexpr std::string_view kPrefix = ".fmwiden-";
-constexpr std::string_view kWritten = ".tmp";  // a file being written, locked while it is
-constexpr std::string_view kSwapped = ".swp";  // a name held for the moment of an exchange
-
 [[noreturn]] void ThrowSystemError(const std::string& path, int error) {
   throw FileError(path, std::strerror(error), FileAccess::kWrite);
-}
-
-uint64_t RotateLeft(uint64_t x, int bits) {
-  return (x << bits) | (x >> (64 - bits));
-}
-
-// SipHash-2-4 of one word: names that another process cannot foretell from the ones it saw.
-uint64_t KeyedHash(const uint64_t key[2], uint64_t word) {
-  uint64_t v0 = 0x736f6d6570736575ULL ^ key[0], v1 = 0x646f72616e646f6dULL ^ key[1];
-  uint64_t v2 = 0x6c7967656e657261ULL ^ key[0], v3 = 0x7465646279746573ULL ^ key[1];
-  const auto round = [&] {
-    v0 += v1, v1 = RotateLeft(v1, 13), v1 ^= v0, v0 = RotateLeft(v0, 32);
-    v2 += v3, v3 = RotateLeft(v3, 16), v3 ^= v2;
-    v0 += v3, v3 = RotateLeft(v3, 21), v3 ^= v0;
-    v2 += v1, v1 = RotateLeft(v1, 17), v1 ^= v2, v2 = RotateLeft(v2, 32);
-  };
-  const auto compress = [&](uint64_t m) {
-    v3 ^= m;
-    round();
-    round();
-    v0 ^= m;
-  };
-  compress(word);
-  compress(uint64_t{8} << 56);
-  v2 ^= 0xff;
-  for (int i = 0; i < 4; ++i) round();
-  return v0 ^ v1 ^ v2 ^ v3;
-}
-
-// Beside the destination, hidden, in the program's own pattern, with a part nobody can foretell.
-Location TemporaryName(OutputContext& context, const Location& destination, std::string_view kind) {
-  char name[48];
-  std::snprintf(name, sizeof name, "%.*s%016llx%.*s", static_cast<int>(kPrefix.size()),
-                kPrefix.data(),
-                static_cast<unsigned long long>(KeyedHash(context.nameKey, context.sequence++)),
-                static_cast<int>(kind.size()), kind.data());
-  return Beside(destination, name);
-}
-
-bool IsTemporaryName(std::string_view name, std::string_view kind) {
-  if (!name.starts_with(kPrefix) || !name.ends_with(kind)) return false;
-  name.remove_prefix(kPrefix.size());
-  name.remove_suffix(kind.size());
-  return name.size() == 16 && std::all_of(name.begin(), name.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
 }
 
 // The file at the name, as the occupant rule and the caller read it: through the descriptor that
@@ -199,7 +148,7 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   // false, with errno, when it cannot have a second name here.
   bool LinkFrom(int fd) {
     for (unsigned attempt = 0;; ++attempt) {
-      Location temporary = TemporaryName(context_, occupancy_.at, kSwapped);
+      Location temporary = context_.names.Beside(occupancy_.at, TemporaryKind::kSwapped);
       if (LinkOpenFile(fd, temporary, context_.writer.user == 0, context_.procFileNames)) {
         temporary_ = std::move(temporary);
         return true;
@@ -236,7 +185,7 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   // until it holds the lock.
   void OpenNamed(mode_t mode) {
     for (unsigned attempt = 0; fd_ < 0; ++attempt) {
-      Location made = TemporaryName(context_, occupancy_.at, kSwapped);
+      Location made = context_.names.Beside(occupancy_.at, TemporaryKind::kSwapped);
       fd_ =
           openat(made.directory, made.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
       if (fd_ < 0 && (errno != EEXIST || attempt >= kMaxTemporaryAttempts)) Fail(errno);
@@ -244,7 +193,7 @@ class PosixTemporaryOutput final : public TemporaryOutput {
     }
     if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return;  // no locks here: it stays as it was made
     for (unsigned attempt = 0;; ++attempt) {
-      Location written = TemporaryName(context_, occupancy_.at, kWritten);
+      Location written = context_.names.Beside(occupancy_.at, TemporaryKind::kWritten);
       const int error = RenameWithoutReplacing(temporary_, written);
       if (error == 0) {
         temporary_ = std::move(written);
@@ -360,9 +309,10 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   // The name an exchange needs: the unnamed file linked under it, or a named one moved to it, so
   // that no temporary of the sweepable kind ever holds a file this run did not write.
   void HoldSwapName() {
-    if (!temporary_.name.empty() && IsTemporaryName(LastName(temporary_), kSwapped)) return;
+    if (!temporary_.name.empty() && IsTemporaryName(LastName(temporary_), TemporaryKind::kSwapped))
+      return;
     for (unsigned attempt = 0;; ++attempt) {
-      Location swap = TemporaryName(context_, occupancy_.at, kSwapped);
+      Location swap = context_.names.Beside(occupancy_.at, TemporaryKind::kSwapped);
       const int error =
           temporary_.name.empty()
               ? (LinkOpenFile(fd_, swap, context_.writer.user == 0, context_.procFileNames) ? 0
@@ -437,42 +387,12 @@ void CopyInPlace(PosixTemporaryOutput& placed, const Occupancy& former,
 
 }  // namespace
 
-void RemoveDeadTemporaries(const Location& directory) {
-  DIR* listing = OpenListing(directory);
-  if (listing == nullptr) return;
-  const int fd = dirfd(listing);
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  while (const dirent* entry = readdir(listing)) {
-    if (!IsTemporaryName(entry->d_name, kWritten)) continue;
-    const int file =
-        openat(fd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-    if (file < 0) continue;
-    struct stat status {
-    }, named{};
-    if (fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
-        flock(file, LOCK_EX | LOCK_NB) == 0 &&
-        fstatat(fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(status, named)) {
-      unlinkat(fd, entry->d_name, 0);
-    }
-    close(file);
-  }
-  closedir(listing);
-}
-
 OutputContext::OutputContext(Charset nameEncoding) {
   writer.nameEncoding = nameEncoding;
   procFileNames = access("/proc/self/fd", X_OK) == 0;
   umask = ::umask(022);
   ::umask(umask);
   unnamedTemporaries = procFileNames || writer.user == 0;
-  if (!RandomBytes(nameKey, sizeof nameKey)) {
-    // No random source: names still differ between runs, if less secretly.
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    nameKey[0] = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32);
-    nameKey[1] = static_cast<uint64_t>(now.tv_sec) ^ reinterpret_cast<uintptr_t>(this);
-  }
 }
 
 std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::string target,

@@ -18,12 +18,13 @@
 
 #include "platform/file_system.h"
 #include "platform/posix/location.h"
+#include "platform/posix/temporary_names.h"
 #include "platform/posix/written_name.h"
 
 namespace fmwiden {
 
 // What every output of one run shares, found out once: where the system reaches open files by
-// name, the secret of the run's temporary names, its umask and who it runs as, the directories
+// name, the run's temporary names, its umask and who it runs as, the directories
 // it has cleared of dead temporaries, and one write buffer lent to the output being written.
 struct OutputContext {
   explicit OutputContext(Charset nameEncoding = Charset::kUtf8);
@@ -31,8 +32,7 @@ struct OutputContext {
   bool unnamedTemporaries = false;  // O_TMPFILE files can be given a name
   bool procFileNames = false;       // through /proc/self/fd (a privileged process needs none)
   mode_t umask = 022;
-  uint64_t nameKey[2] = {};  // temporary names cannot be foretold without it
-  uint64_t sequence = 0;
+  TemporaryNames names;
   std::set<std::string> swept;
   std::vector<uint8_t> buffer;
 };
@@ -53,11 +53,5 @@ std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::stri
 void KeepBackup(OutputContext& context, const std::string& shownFrom, const Location& from,
                 const std::string& shownTo, const Location& to, std::string absoluteTo,
                 std::span<const FileIdentity> inputs = {});
-
-// Removes from directory the named temporaries of this program (".fmwiden-<16 hex>.tmp") that no
-// run holds any more: each is locked for the life of the run that writes it, so a lock that can be
-// taken proves it dead, whatever process or namespace made it. Nothing else is touched. Fails
-// silently: a directory that cannot be read or written keeps what it holds.
-void RemoveDeadTemporaries(const Location& directory);
 
 }  // namespace fmwiden
