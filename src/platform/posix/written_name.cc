@@ -77,7 +77,15 @@ bool FindsNamesIgnoringCase(const Occupancy& occupant) {
 // that finds names so.
 bool SameByName(const Occupancy& occupant, const std::string& path, const std::string& other,
                 Charset nameEncoding) {
-  if (path.empty() || other.empty() || occupant.throughLinks || path == other) return false;
+  if (path.empty() || path.size() != other.size() || occupant.throughLinks || path == other) {
+    return false;
+  }
+  // Asked of every input for every output over a file: the bytes from the end, where names
+  // differ, rule out nearly every pair before the names are compared as the system's.
+  const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  for (size_t i = path.size(); i-- > 0;) {
+    if (fold(path[i]) != fold(other[i])) return false;
+  }
   return SameNameIgnoringCase(path, other, nameEncoding) && FindsNamesIgnoringCase(occupant);
 }
 
