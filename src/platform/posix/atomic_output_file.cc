@@ -151,6 +151,7 @@ class PosixTemporaryOutput final : public TemporaryOutput {
       Location temporary = context_.names.Beside(occupancy_.at, TemporaryKind::kSwapped);
       if (LinkOpenFile(fd, temporary, context_.writer.user == 0, context_.procFileNames)) {
         temporary_ = std::move(temporary);
+        linkedFrom_ = fd;
         return true;
       }
       if (errno != EEXIST || attempt >= kMaxTemporaryAttempts) return false;
@@ -277,7 +278,22 @@ class PosixTemporaryOutput final : public TemporaryOutput {
       temporary_.name.clear();
       Fail(lost);
     }
+    // Swapped back, the temporary name holds this run's file again, unless another file took
+    // the name in the moment between: that one is not removed either.
+    if (!HoldsOwnFile()) {
+      temporary_.name.clear();
+      Fail(kNameKeptChanging);
+    }
     return false;
+  }
+
+  bool HoldsOwnFile() const {
+    struct stat own {
+    }, named{};
+    return fstat(fd_ >= 0 ? fd_ : linkedFrom_, &own) == 0 &&
+           fstatat(temporary_.directory, temporary_.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) ==
+               0 &&
+           SameFile(own, named);
   }
 
   // Whether a file other than the one looked at, swapped out meanwhile (another run's output put
@@ -353,6 +369,7 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   bool copy_ = false;  // a backup copy: keeps the mode of the file it copies
   std::optional<OccupantFile> occupantFile_;
   int fd_ = -1;
+  int linkedFrom_ = -1;     // the file given a second name (LinkFrom), not this object's
   mode_t createdMode_ = 0;  // the mode the file has
   Location temporary_;      // its name empty while the file has no name
 };
