@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "platform/shared/breaks.h"
 #include "text/path_characters.h"
@@ -428,7 +430,8 @@ OutputContext& PosixFileSystem::Output() {
 
 // The name is looked at once: as spelled when the last output was there already (the next one
 // most likely is too), else in the held listing of its directory, which also tells a name spelled
-// otherwise on disk, and says without a look at the disk that a name is free.
+// otherwise on disk, and says without a look at the disk that a name is free. Nothing on disk
+// changes before the first write (the sweep of dead temporaries comes with it).
 std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(
     std::string_view path, const InputFile* source, std::span<const FileIdentity> inputs) {
   ThrowIfBreakRequested();
