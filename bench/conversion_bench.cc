@@ -16,7 +16,7 @@
 #include "song/converter_state.h"
 #include "songgen/sized_song.h"
 #include "support/in_memory_conversion.h"
-#include "support/memory_files.h"
+#include "platform/memory/memory_files.h"
 #include "support/song_builder.h"
 
 namespace fmwiden {

@@ -11,7 +11,7 @@
 
 #include "settings/conversion_settings.h"
 #include "settings/option_parser.h"
-#include "support/memory_file_system.h"
+#include "platform/memory/memory_file_system.h"
 #include "text/charset.h"
 
 namespace fmwiden {

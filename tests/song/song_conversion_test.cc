@@ -9,7 +9,7 @@
 #include "settings/option_lists.h"
 #include "song/command_stream.h"
 #include "support/in_memory_conversion.h"
-#include "support/memory_files.h"
+#include "platform/memory/memory_files.h"
 #include "support/song_builder.h"
 #include "support/temp_dir.h"
 

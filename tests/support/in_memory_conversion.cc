@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "support/memory_files.h"
+#include "platform/memory/memory_files.h"
 #include "support/song_bytes.h"
 
 namespace fmwiden {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/services.h"
-#include "support/memory_file_system.h"
+#include "platform/memory/memory_file_system.h"
 #include "support/scripted_console.h"
 #include "text/charset.h"
 

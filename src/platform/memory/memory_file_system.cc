@@ -1,4 +1,4 @@
-#include "support/memory_file_system.h"
+#include "platform/memory/memory_file_system.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,11 +7,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "support/memory_files.h"
+#include "platform/memory/memory_files.h"
 #include "text/path_characters.h"
 #include "text/paths.h"
 
-namespace fmwiden::testing {
+namespace fmwiden {
 namespace {
 
 [[noreturn]] void ThrowSystemError(const std::string& path, int error,
@@ -297,4 +297,4 @@ void MemoryFileSystem::KeepBackup(std::string_view path, std::string_view backup
   files_[to] = found->second;
 }
 
-}  // namespace fmwiden::testing
+}  // namespace fmwiden

@@ -1,0 +1,121 @@
+// The worker of the page: runs the program's module (createFmwidenModule, put before this script
+// in the worker's source) on the songs the page sends, one run of the program per song, as
+// `fmwiden SONG.KIV options` would on a command line, and posts back each song's row.
+'use strict';
+
+let module = null;
+const ready = createFmwidenModule().then((created) => {
+  module = created;
+});
+
+// The songs and response files chosen, and the outputs of the last conversion.
+let inputs = [];
+let written = new Map();  // output path, upper-cased -> song that wrote it
+
+function call(name, ...args) {
+  const types = args.map(() => 'string');
+  return module.ccall(name, 'string', types, args);
+}
+
+function run(args, answers = '') {
+  return JSON.parse(call('fw_run', args.join('\n'), answers));
+}
+
+function putInputs() {
+  module.ccall('fw_clear', null, [], []);
+  for (const file of inputs) {
+    const pointer = module._malloc(Math.max(file.bytes.length, 1));
+    module.HEAPU8.set(file.bytes, pointer);
+    module.ccall('fw_put', null, ['string', 'number', 'number'],
+                 [file.name, pointer, file.bytes.length]);
+    module._free(pointer);
+  }
+  written = new Map();
+}
+
+function fileBytes(path) {
+  const size = module.ccall('fw_file', 'number', ['string'], [path]);
+  if (size < 0) return null;
+  const pointer = module.ccall('fw_file_bytes', 'number', [], []);
+  return module.HEAPU8.slice(pointer, pointer + size);
+}
+
+// The name after the folder: what the page shows.
+function leaf(path) {
+  return path.slice(path.lastIndexOf('/') + 1);
+}
+
+// What the look (--info) tells of the song: the report's text and its JSON.
+function look(song, tokens) {
+  const report = JSON.parse(run(['--info', '--json', song, ...tokens]).output || '[]')[0] || null;
+  const text = run(['--info', song, ...tokens]).output;
+  return {report, text};
+}
+
+// The message the console shows last: the question, or what became of the song.
+function lastMessage(lines) {
+  const shown = lines.split('\n').map((line) => line.trim()).filter((line) => line !== '');
+  // The banner and the names stand above it.
+  const message = shown.filter((line) => !/^(OPN to OPNA|Source|Destination|Filename)/.test(line));
+  return message.length > 0 ? message[message.length - 1] : '';
+}
+
+function convertSong(song, tokens, answers) {
+  const {report, text} = look(song, tokens);
+  const row = {song, answers, facts: text, outputName: null, size: null, bytes: null};
+  const outputPath = report && report.output ? report.output.file : null;
+  if (outputPath) row.outputName = leaf(outputPath);
+  const earlier = outputPath ? written.get(outputPath.toUpperCase()) : undefined;
+  if (earlier !== undefined && earlier !== song) {
+    row.state = 'refused';
+    row.message = `its output ${row.outputName} is written from ${earlier} earlier in this run`;
+    row.diagnostics = `fmwiden: ${song}: not converted: ${row.message}\n`;
+    return row;
+  }
+  const result = run([song, ...tokens], answers);
+  row.exitCode = result.exitCode;
+  row.lines = result.lines;
+  row.diagnostics = result.diagnostics;
+  row.message = lastMessage(result.lines) || result.diagnostics.trim();
+  if (result.asked) {
+    row.state = 'question';
+  } else if (result.exitCode === 0 && outputPath) {
+    row.bytes = fileBytes(outputPath);
+    row.state = row.bytes ? 'converted' : 'refused';
+    if (row.bytes) {
+      row.size = row.bytes.length;
+      written.set(outputPath.toUpperCase(), song);
+    }
+  } else {
+    row.state = 'refused';
+  }
+  return row;
+}
+
+onmessage = async (event) => {
+  await ready;
+  const request = event.data;
+  if (request.type === 'language') {
+    postMessage({type: 'language', id: request.id,
+                 language: call('fw_language', request.languages.join('\n'))});
+  } else if (request.type === 'files') {
+    inputs = request.files;
+    putInputs();
+  } else if (request.type === 'settings') {
+    const answer = JSON.parse(call('fw_settings', request.tokens.join('\n'), request.song || ''));
+    postMessage({type: 'settings', id: request.id, ...answer});
+  } else if (request.type === 'convert') {
+    putInputs();
+    request.songs.forEach((song, index) => {
+      const row = convertSong(song, request.tokens, '');
+      postMessage({type: 'row', batch: request.batch, index, done: index + 1,
+                   total: request.songs.length, row},
+                  row.bytes ? [row.bytes.buffer] : []);
+    });
+    postMessage({type: 'converted', batch: request.batch});
+  } else if (request.type === 'answer') {
+    const row = convertSong(request.song, request.tokens, request.answers);
+    postMessage({type: 'row', batch: request.batch, index: request.index, row},
+                row.bytes ? [row.bytes.buffer] : []);
+  }
+};
