@@ -7,6 +7,10 @@
   // The page's own words; the program's messages come from the program, in the same language.
   const words = {
     en: {
+      source: 'Source',
+      delay: 'Delay (10 ms)',
+      detune: 'Detune',
+      volume: 'Volume (%)',
       noneChosen: 'No file chosen.',
       chosen: (songs, responses) =>
         `${songs} ${songs === 1 ? 'song' : 'songs'}` +

@@ -75,8 +75,10 @@ function convertSong(song, tokens, answers) {
   const result = run([song, ...tokens], answers);
   row.exitCode = result.exitCode;
   row.lines = result.lines;
-  row.diagnostics = result.diagnostics;
-  row.message = lastMessage(result.lines) || result.diagnostics.trim();
+  // What the run says of the options is said next to the field; the row keeps what names the song.
+  row.diagnostics = result.diagnostics.split('\n')
+      .filter((line) => line.startsWith(`fmwiden: ${song}: `)).join('\n');
+  row.message = lastMessage(result.lines) || row.diagnostics;
   if (result.asked) {
     row.state = 'question';
   } else if (result.exitCode === 0 && outputPath) {
