@@ -141,14 +141,14 @@ EMSCRIPTEN_KEEPALIVE const char* fw_language(const char* languages) {
 }
 
 // One run of the program with these arguments (one a line). answers: the questions' answers in
-// order, "Y" or "N" each; a question after them is answered N and noted as "asked". Gives back,
-// as JSON, the exit code, the console's lines, standard error and standard output.
+// order, "Y" or "N" each; a question after them is answered N and noted ("asked", "question").
+// Gives back, as JSON, the exit code, the console's lines, standard error and standard output.
 EMSCRIPTEN_KEEPALIVE const char* fw_run(const char* arguments, const char* answers) {
   using namespace fmwiden;
   std::vector<bool> given;
   for (const char* a = answers; *a != '\0'; ++a) given.push_back(*a == 'Y' || *a == 'y');
   PageConsole console;
-  AnsweringKeyboard keyboard(std::move(given));
+  AnsweringKeyboard keyboard(std::move(given), console);
   WarningLog warnings;
   std::ostringstream standardOutput;
   Services services{console, keyboard, *folder, warnings, Charset::kUtf8, messages};
@@ -168,7 +168,8 @@ EMSCRIPTEN_KEEPALIVE const char* fw_run(const char* arguments, const char* answe
            ",\"lines\":" + JsonString(console.Lines()) +
            ",\"diagnostics\":" + JsonString(warnings.HeldLines() + fault) +
            ",\"output\":" + JsonString(standardOutput.str()) +
-           ",\"asked\":" + JsonBool(keyboard.AskedBeyondAnswers()) + "}";
+           ",\"asked\":" + JsonBool(keyboard.AskedBeyondAnswers()) +
+           ",\"question\":" + JsonString(keyboard.QuestionLines()) + "}";
   return answer.c_str();
 }
 

@@ -404,7 +404,7 @@
     const held = row.result;
     if (!yes) {
       // The run has answered N already: what it said then is how the song went.
-      showRow(index, {...held, state: 'refused', answered: 'N'});
+      showRow(index, {...held, state: 'refused', message: held.messageAfterNo});
       rows[index].article.querySelector('button, a, summary')?.focus();
       return;
     }

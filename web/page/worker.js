@@ -52,12 +52,13 @@ function look(song, tokens) {
   return {report, text};
 }
 
-// The message the console shows last: the question, or what became of the song.
+// The message the console shows last: what it says after the name of the song, one line.
 function lastMessage(lines) {
   const shown = lines.split('\n').map((line) => line.trim()).filter((line) => line !== '');
-  // The banner and the names stand above it.
-  const message = shown.filter((line) => !/^(OPN to OPNA|Source|Destination|Filename)/.test(line));
-  return message.length > 0 ? message[message.length - 1] : '';
+  const names = /^(OPN to OPNA|Source|Destination|Filename|\(Resp\. File)/;
+  let start = shown.length;
+  while (start > 0 && !names.test(shown[start - 1])) --start;
+  return shown.slice(start).join(' ');
 }
 
 function convertSong(song, tokens, answers) {
@@ -81,6 +82,10 @@ function convertSong(song, tokens, answers) {
   row.message = lastMessage(result.lines) || row.diagnostics;
   if (result.asked) {
     row.state = 'question';
+    row.question = result.question;
+    // Answered No, the song goes as the run went.
+    row.messageAfterNo = row.message;
+    row.message = lastMessage(result.question);
   } else if (result.exitCode === 0 && outputPath) {
     row.bytes = fileBytes(outputPath);
     row.state = row.bytes ? 'converted' : 'refused';

@@ -166,6 +166,8 @@ await check('options typed and set in the form meet in the Options field', async
 
 await check('every output in the zip is the native program\'s, byte for byte', async () => {
   await convertAndWait(page);
+  // The rows in sight: a song converted, a question and a refusal.
+  await page.$eval('#results-heading', (heading) => heading.scrollIntoView());
   await page.screenshot({path: join(shots, 'page-1280x800.png')});
   await (await page.$('::-p-aria([name="Download all"][role="button"])')).click();
   const zip = unzipSync(new Uint8Array(await downloaded('fmwiden-outputs.zip')));

@@ -18,7 +18,7 @@ void PageConsole::GotoXY(int column, int row) {
 
 std::optional<Key> AnsweringKeyboard::ReadKey() {
   if (next_ < answers_.size()) return Key{answers_[next_++] ? scan::kY : scan::kN};
-  askedBeyond_ = true;
+  if (!askedBeyond_) askedBeyond_ = console_.Lines();
   return Key{scan::kN};
 }
 

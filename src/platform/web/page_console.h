@@ -45,20 +45,24 @@ class PageConsole final : public Console {
 };
 
 // Answers the questions of a run in order with the answers given (true: Y), and every question
-// after them with N, noting that it was asked: the page then puts that question to the user and
-// runs the song again with the answer added.
+// after them with N, noting that it was asked and what the console showed then: the page puts
+// that question to the user and runs the song again with the answer added.
 class AnsweringKeyboard final : public Keyboard {
  public:
-  explicit AnsweringKeyboard(std::vector<bool> answers) : answers_(std::move(answers)) {}
+  AnsweringKeyboard(std::vector<bool> answers, const PageConsole& console)
+      : answers_(std::move(answers)), console_(console) {}
 
   std::optional<Key> ReadKey() override;
   // True when a question came after the last answer given.
-  bool AskedBeyondAnswers() const { return askedBeyond_; }
+  bool AskedBeyondAnswers() const { return askedBeyond_.has_value(); }
+  // What the console showed when that question was asked; empty when none was.
+  std::string QuestionLines() const { return askedBeyond_.value_or(""); }
 
  private:
   std::vector<bool> answers_;
+  const PageConsole& console_;
   size_t next_ = 0;
-  bool askedBeyond_ = false;
+  std::optional<std::string> askedBeyond_;  // the console's lines at the question
 };
 
 }  // namespace fmwiden
