@@ -264,12 +264,11 @@
   // ---- choosing files -----------------------------------------------------------------------
 
   async function choose(fileList) {
-    const chosen = [];
-    for (const file of fileList) {
-      // A folder brings every file in it; only songs and response files are of use.
-      if (file.webkitRelativePath && !/\.(kiv|k86|res)$/i.test(file.name)) continue;
-      chosen.push({name: file.name, bytes: new Uint8Array(await file.arrayBuffer())});
-    }
+    // A folder brings every file in it; only songs and response files are of use.
+    const wanted = [...fileList].filter((file) =>
+      !file.webkitRelativePath || /\.(kiv|k86|res)$/i.test(file.name));
+    const chosen = await Promise.all(wanted.map(async (file) =>
+      ({name: file.name, bytes: new Uint8Array(await file.arrayBuffer())})));
     if (chosen.length === 0) return;
     // A file chosen again under the same name replaces the one before.
     const names = new Set(chosen.map((file) => file.name.toUpperCase()));
@@ -387,15 +386,19 @@
       link.textContent = say('download', result.outputName);
       article.append(link);
     }
-    if (result.facts) {
-      const details = document.createElement('details');
-      const summary = document.createElement('summary');
-      summary.textContent = say('facts');
-      const facts = document.createElement('pre');
-      facts.textContent = result.facts;
-      details.append(summary, facts);
-      article.append(details);
-    }
+    // The report is asked for when it is first opened: a batch of many songs needs it for few.
+    const details = document.createElement('details');
+    const summary = document.createElement('summary');
+    summary.textContent = say('facts');
+    const facts = document.createElement('pre');
+    details.append(summary, facts);
+    details.addEventListener('toggle', async () => {
+      if (!details.open || facts.textContent !== '') return;
+      const answer = await ask({type: 'facts', song: row.song, tokens: batchTokens});
+      facts.textContent = answer.facts;
+      details.dataset.loaded = 'true';
+    });
+    article.append(details);
     updateSummary();
   }
 

@@ -45,11 +45,9 @@ function leaf(path) {
   return path.slice(path.lastIndexOf('/') + 1);
 }
 
-// What the look (--info) tells of the song: the report's text and its JSON.
+// What the look (--info) tells of the song, as JSON.
 function look(song, tokens) {
-  const report = JSON.parse(run(['--info', '--json', song, ...tokens]).output || '[]')[0] || null;
-  const text = run(['--info', song, ...tokens]).output;
-  return {report, text};
+  return JSON.parse(run(['--info', '--json', song, ...tokens]).output || '[]')[0] || null;
 }
 
 // The message the console shows last: what it says after the name of the song, one line.
@@ -62,8 +60,8 @@ function lastMessage(lines) {
 }
 
 function convertSong(song, tokens, answers) {
-  const {report, text} = look(song, tokens);
-  const row = {song, answers, facts: text, outputName: null, size: null, bytes: null};
+  const report = look(song, tokens);
+  const row = {song, answers, outputName: null, size: null, bytes: null};
   const outputPath = report && report.output ? report.output.file : null;
   if (outputPath) row.outputName = leaf(outputPath);
   const earlier = outputPath ? written.get(outputPath.toUpperCase()) : undefined;
@@ -111,6 +109,9 @@ onmessage = async (event) => {
   } else if (request.type === 'settings') {
     const answer = JSON.parse(call('fw_settings', request.tokens.join('\n'), request.song || ''));
     postMessage({type: 'settings', id: request.id, ...answer});
+  } else if (request.type === 'facts') {
+    postMessage({type: 'facts', id: request.id,
+                 facts: run(['--info', request.song, ...request.tokens]).output});
   } else if (request.type === 'convert') {
     putInputs();
     request.songs.forEach((song, index) => {

@@ -198,6 +198,7 @@ await check('the --info facts open under the row', async () => {
   const row = await rowOf(page, 'ALPHA.KIV');
   const summary = await row.$('summary');
   await summary.click();
+  await row.waitForSelector('details[data-loaded="true"]');
   const facts = await row.$eval('details pre', (pre) => pre.innerText);
   assert.match(facts, /FM6: SSG1 as Extended FM, delay 20 \(200 ms\), detune 3, volume 60 %/);
 });
