@@ -211,7 +211,7 @@ await check('a question answered No, and in the next conversion Yes', async () =
   await page.waitForFunction(() =>
     document.querySelector('[aria-labelledby="row-1-name"]').dataset.state === 'refused');
   row = await rowState(page, 'AGAIN.KIV');
-  assert.match(row.text, /answered N/);
+  assert.match(row.text, /AGAIN.KIV: not converted: already 86 data; answered N/);
 
   await convertAndWait(page);
   const asked = await rowOf(page, 'AGAIN.KIV');
