@@ -8,9 +8,23 @@
 # Needs what the page's tests need: emscripten, chromium, nodejs, and `npm ci` in web/.
 set -euo pipefail
 
+usage() {
+  cat <<'USAGE'
+usage: bench/web.sh
+Builds a Release program in build-web-bench/native/ and the page in build-web-bench/page/,
+generates 513 songs and times their conversion by the program and by the page in headless
+chromium; prints the medians and their ratio. FMWIDEN_BENCH_ROUNDS=N sets the number of rounds
+(default 5).
+USAGE
+}
 if [[ $# -eq 1 && $1 == --help ]]; then
-  echo "usage: bench/web.sh   (FMWIDEN_BENCH_ROUNDS=N rounds, default 5)"
+  usage
   exit 0
+fi
+if [[ $# -gt 0 ]]; then
+  echo "bench/web.sh: takes no arguments, got: $*" >&2
+  usage >&2
+  exit 2
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${FMWIDEN_BENCH_ROUNDS:-5}

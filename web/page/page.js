@@ -473,6 +473,14 @@
     }
   };
 
+  // The worker itself failed (the module could not start, or ran out of memory): said where the
+  // conversion's progress stands, and Convert can be pressed again.
+  worker.onerror = (event) => {
+    $('summary').textContent = `fmwiden: ${event.message || 'the converter stopped'}`;
+    $('progress').hidden = true;
+    $('convert').disabled = false;
+  };
+
   async function start() {
     const languages = navigator.languages && navigator.languages.length ?
         [...navigator.languages] : [navigator.language || 'en'];

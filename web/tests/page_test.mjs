@@ -293,6 +293,7 @@ await check('a Japanese browser gets the original Japanese messages', async () =
   await ja.waitForFunction(() => document.body.dataset.converted === '1');
   const row = await rowState(ja, 'ALPHA.KIV');
   assert.match(row.text, /８６データに変換しました/);
+  await ja.screenshot({path: join(shots, 'page-1280x800-ja.png'), fullPage: true});
   await ja.close();
 });
 
