@@ -402,15 +402,24 @@
     updateSummary();
   }
 
+  // After an answer the row is made anew: the focus goes to its first control, so that the
+  // keyboard stays in the row.
+  let answered = -1;
+  function focusRow(index) {
+    const control = rows[index].article.querySelector('button, a, summary');
+    if (control) control.focus();
+  }
+
   function answer(index, yes) {
     const row = rows[index];
     const held = row.result;
     if (!yes) {
       // The run has answered N already: what it said then is how the song went.
       showRow(index, {...held, state: 'refused', message: held.messageAfterNo});
-      rows[index].article.querySelector('button, a, summary')?.focus();
+      focusRow(index);
       return;
     }
+    answered = index;
     worker.postMessage({type: 'answer', index, song: row.song, tokens: batchTokens,
                         answers: (held.answers || '') + 'Y', batch});
   }
@@ -466,6 +475,10 @@
     } else if (message.type === 'row' && message.batch === batch && rows[message.index]) {
       showRow(message.index, message.row);
       if (message.total) $('progress').value = message.done;
+      if (message.index === answered) {
+        answered = -1;
+        focusRow(message.index);
+      }
     } else if (message.type === 'converted' && message.batch === batch) {
       $('progress').hidden = true;
       $('convert').disabled = false;
