@@ -42,6 +42,13 @@ TEST(ResponseFileTokensTest, LineFormat) {
       // UTF-8, "あa"; beside a character that is no UTF-8, Shift-JIS: 'a' is a trail byte there.
       {"\xe3\x81\x82\x61", {"\xe3\x81\x82\x41"}},
       {"\xe3\x81\x82\x61 \x83\x5c", {"\xe3\x81\x82\x61", "\x83\x5c"}},
+      // A file Shift-JIS throughout: "\xd5\x8d" would be a UTF-8 character, but here it is a
+      // half-width kana and the lead byte of a character whose trail byte is 'e'.
+      {"\x89\x40 \xd5\x8d"
+       "es1",
+       {"\x89\x40",
+        "\xd5\x8d"
+        "eS1"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ResponseFileTokens(c.bytes, Charset::kUtf8), c.tokens) << c.bytes;

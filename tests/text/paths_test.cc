@@ -147,5 +147,26 @@ TEST(MatchesPatternTest, ShiftJisCharactersAreWholeAndKeepTheirCase) {
   EXPECT_TRUE(MatchesPattern(kSo + ".KIV", "?.KIV", kSjis));
 }
 
+// A "*" that failed to reach a match moves on by a character, never into one: a trail byte is
+// no character of its own.
+TEST(MatchesPatternTest, AStarMovesOnByWholeCharacters) {
+  struct Case {
+    std::string name;
+    std::string pattern;
+    Charset encoding;
+    bool matches;
+  } cases[] = {
+      {"\x83\x41.KIV", "*A.KIV", kSjis, false},     // "ア"
+      {"\x83\x41\x41.KIV", "*a.KIV", kSjis, true},  // "アA"
+      {"\x83\x41\x83\x41.KIV", "*\x83\x41.KIV", kSjis, true},
+      {"\xc3\xa9.kiv", "*\xa9.KIV", kUtf8, false},  // "é"
+      {"\xc3\xa9\xc3\xa9.kiv", "*\xc3\xa9.KIV", kUtf8, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesPattern(c.name, c.pattern, c.encoding), c.matches)
+        << c.name << " against " << c.pattern;
+  }
+}
+
 }  // namespace
 }  // namespace fmwiden
