@@ -55,6 +55,8 @@
       downloadAll: 'すべてダウンロード (Download all)',
       saveSettings: '設定を保存 (Save settings)',
       footer: 'FMWIDEN 1.03、MIT ライセンス。フォルダごと保存すればオフラインでも使えます。',
+      title: 'FMWIDEN（ブラウザ版）',
+      progress: '進み具合',
       noneChosen: 'ファイルが選ばれていません。',
       chosen: (songs, responses) =>
         `曲 ${songs} 個` + (responses ? `、レスポンスファイル ${responses} 個` : '') + 'を選びました。',
@@ -504,6 +506,11 @@
         const text = words[language] && words[language][element.dataset.text];
         if (typeof text === 'string') element.textContent = text;
       }
+      for (const element of document.querySelectorAll('[data-label]')) {
+        const text = words[language] && words[language][element.dataset.label];
+        if (typeof text === 'string') element.setAttribute('aria-label', text);
+      }
+      if (words[language] && words[language].title) document.title = words[language].title;
     }
     buildForm();
     watchForm();

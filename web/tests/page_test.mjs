@@ -297,7 +297,12 @@ await check('a Japanese browser gets the original Japanese messages', async () =
   await ja.close();
 });
 
-await check('no request left the page', async () => {
+await check('no request left the page, and the page may send none', async () => {
+  assert.deepEqual(requestsOut, []);
+  // Its policy refuses even a request of its own script before the browser makes it.
+  const sent = await page.evaluate(() =>
+    fetch('https://example.com/').then(() => 'sent', () => 'refused'));
+  assert.equal(sent, 'refused');
   assert.deepEqual(requestsOut, []);
 });
 
