@@ -201,6 +201,12 @@ EMSCRIPTEN_KEEPALIVE const char* fw_settings(const char* arguments, const char* 
   return answer.c_str();
 }
 
+// The text of the program in the language chosen (its original, the key of the catalogue).
+EMSCRIPTEN_KEEPALIVE const char* fw_translate(const char* original) {
+  fmwiden::answer = fmwiden::messages.Translate(original);
+  return fmwiden::answer.c_str();
+}
+
 // Loads the file at path (in the folder when relative) for fw_file_bytes; its size, or -1 when
 // there is no such file.
 EMSCRIPTEN_KEEPALIVE long fw_file(const char* path) {

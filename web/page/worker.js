@@ -10,7 +10,7 @@ const ready = createFmwidenModule().then((created) => {
 
 // The songs and response files chosen, and the outputs of the last conversion.
 let inputs = [];
-let written = new Map();  // output path, upper-cased -> song that wrote it
+let written = new Map();  // output path, upper-cased -> the song that wrote it, and its path
 
 function call(name, ...args) {
   const types = args.map(() => 'string');
@@ -40,6 +40,11 @@ function fileBytes(path) {
   return module.HEAPU8.slice(pointer, pointer + size);
 }
 
+// Names are one name to the folder when they differ in the case of ASCII letters alone.
+function oneName(path) {
+  return path.replace(/[a-z]/g, (letter) => letter.toUpperCase());
+}
+
 // The name after the folder: what the page shows.
 function leaf(path) {
   return path.slice(path.lastIndexOf('/') + 1);
@@ -64,11 +69,15 @@ function convertSong(song, tokens, answers) {
   const row = {song, answers, outputName: null, size: null, bytes: null};
   const outputPath = report && report.output ? report.output.file : null;
   if (outputPath) row.outputName = leaf(outputPath);
-  const earlier = outputPath ? written.get(outputPath.toUpperCase()) : undefined;
-  if (earlier !== undefined && earlier !== song) {
+  // Within one conversion an output is written once, as in the program's run of several files:
+  // a later song whose output name an earlier one took is not converted, in the program's words.
+  const earlier = outputPath ? written.get(oneName(outputPath)) : undefined;
+  if (earlier !== undefined && earlier.song !== song) {
     row.state = 'refused';
-    row.message = `its output ${row.outputName} is written from ${earlier} earlier in this run`;
-    row.diagnostics = `fmwiden: ${song}: not converted: ${row.message}\n`;
+    const words = call('fw_translate', '出力ファイル名が、先に変換した次のファイルと同じです');
+    row.message = `${words} ${earlier.file}`;
+    row.diagnostics = `fmwiden: ${song}: failed: its output ${outputPath} is written from ` +
+        `${earlier.file} earlier in this run`;
     return row;
   }
   const result = run([song, ...tokens], answers);
@@ -89,7 +98,7 @@ function convertSong(song, tokens, answers) {
     row.state = row.bytes ? 'converted' : 'refused';
     if (row.bytes) {
       row.size = row.bytes.length;
-      written.set(outputPath.toUpperCase(), song);
+      written.set(oneName(outputPath), {song, file: report.file});
     }
   } else {
     row.state = 'refused';

@@ -31,7 +31,7 @@ for (const folder of [songs, downloads, shots]) mkdirSync(folder, {recursive: tr
 // ---- the songs, and what the native program makes of them ---------------------------------
 
 for (const [name, size, seed] of [['ALPHA.KIV', 1500, 1], ['BRAVO.KIV', 6000, 2],
-  ['CHARLIE.KIV', 12000, 3], ['ZULU.KIV', 3000, 4]]) {
+  ['CHARLIE.KIV', 12000, 3], ['ZULU.KIV', 3000, 4], ['X1.KIV', 2000, 5], ['Y1.KIV', 2500, 6]]) {
   execFileSync(songgen, ['sized', String(size), String(seed), join(songs, name)]);
 }
 // Cut short: its channels' lengths no longer add up.
@@ -44,7 +44,7 @@ copyFileSync(join(fedBack, '_LPHA.KIV'), join(songs, 'AGAIN.KIV'));
 writeFileSync(join(songs, 'LOUD.RES'), '; louder echoes\r\n/V120,110\r\n/D3\r\n');
 // The order of choosing, which is the order of the rows; the last song names the response file.
 const chosen = ['ALPHA.KIV', 'AGAIN.KIV', 'BROKEN.KIV', 'BRAVO.KIV', 'CHARLIE.KIV', 'LOUD.RES',
-  'ZULU.KIV'];
+  'X1.KIV', 'Y1.KIV', 'ZULU.KIV'];
 
 // One run of the native program per song in a folder of its own copies of the inputs, as the page
 // runs one per song; extra: further arguments.
@@ -172,7 +172,7 @@ await check('every output in the zip is the native program\'s, byte for byte', a
   await (await page.$('::-p-aria([name="Download all"][role="button"])')).click();
   const zip = unzipSync(new Uint8Array(await downloaded('fmwiden-outputs.zip')));
   const expected = {};
-  for (const song of ['ALPHA.KIV', 'BRAVO.KIV', 'CHARLIE.KIV', 'ZULU.KIV']) {
+  for (const song of ['ALPHA.KIV', 'BRAVO.KIV', 'CHARLIE.KIV', 'X1.KIV', 'ZULU.KIV']) {
     Object.assign(expected, native(song, tokens).outputs);
   }
   assert.deepEqual(Object.keys(zip).sort(), Object.keys(expected).sort());
@@ -192,6 +192,21 @@ await check('the damaged song is refused with the program\'s reason', async () =
   const line = reason.stderr.split('\n').find((text) => text.startsWith('fmwiden: BROKEN.KIV: '));
   assert.match(line, /refused: damaged/);
   assert.ok(row.text.includes(line), `${row.text} lacks ${line}`);
+});
+
+await check('an output name taken earlier in the conversion is not written again', async () => {
+  // The program's run of both songs says so of the second; the page's folder is /songs.
+  const folder = join(work, 'native', 'batch');
+  rmSync(folder, {recursive: true, force: true});
+  mkdirSync(folder, {recursive: true});
+  for (const file of chosen) copyFileSync(join(songs, file), join(folder, file));
+  const batch = spawnSync(fmwiden, ['X1.KIV', 'Y1.KIV', ...tokens, '/P', '/NM'],
+                          {cwd: folder, encoding: 'utf8', env: {...process.env, LANGUAGE: 'en'}});
+  const line = batch.stderr.split('\n').find((text) => text.startsWith('fmwiden: Y1.KIV: '));
+  assert.match(line, /earlier in this run/);
+  const row = await rowState(page, 'Y1.KIV');
+  assert.equal(row.state, 'refused');
+  assert.ok(row.text.includes(line.replaceAll(`${folder}/`, '/songs/')), `${row.text} lacks ${line}`);
 });
 
 await check('the --info facts open under the row', async () => {
