@@ -56,7 +56,10 @@ for ((i = 0; i < songs; i++)); do
 done
 echo "$songs songs of $smallest to $largest bytes, $(du -sk "$work/songs" | cut -f1) KiB in all"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+median() {
+  sort -n | awk '{ v[NR] = $1 }
+    END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
 
 # The program: one batch run into a fresh folder, as a user converts a folder of songs.
 native=()

@@ -12,7 +12,8 @@ for (const file of ['index.html', 'page.css', 'page.js']) {
   copyFileSync(join(pageFolder, file), join(site, file));
 }
 copyFileSync(fflate, join(site, 'fflate.js'));
-const source = readFileSync(moduleJs, 'utf8') + '\n' + readFileSync(join(pageFolder, 'worker.js'), 'utf8');
+const source = readFileSync(moduleJs, 'utf8') + '\n' +
+               readFileSync(join(pageFolder, 'worker.js'), 'utf8');
 writeFileSync(join(site, 'worker-source.js'),
               '// The worker of the page, with the WebAssembly module inside.\n' +
               `self.fmwidenWorkerSource = ${JSON.stringify(source)};\n`);

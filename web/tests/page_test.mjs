@@ -3,7 +3,8 @@
 // file chosen, options set in the field and in the form, converted; the zip of Download all and
 // the response file of Save settings compared byte for byte with what the native program writes
 // for the same options; a question answered No and then Yes; no request leaving the page; the
-// page used with the keyboard alone; Japanese messages; screenshots at 1280x800 and 390x844.
+// page used with the keyboard alone; a song dropped, in Japanese; screenshots at 1280x800 and
+// 390x844.
 //
 //   node page_test.mjs --fmwiden build/fmwiden --songgen build/songgen --site build-web/site \
 //     --work DIR
@@ -115,7 +116,8 @@ async function downloaded(name) {
 
 const rowOf = (page, song) => page.$(`::-p-aria([name="${song}"][role="article"])`);
 const rowState = (page, song) => page.$eval(
-    `::-p-aria([name="${song}"][role="article"])`, (row) => ({state: row.dataset.state, text: row.innerText}));
+    `::-p-aria([name="${song}"][role="article"])`,
+    (row) => ({state: row.dataset.state, text: row.innerText}));
 async function convertAndWait(page) {
   const before = await page.evaluate(() => Number(document.body.dataset.converted || 0));
   await (await page.$('::-p-aria([name="Convert"][role="button"])')).click();
@@ -154,7 +156,8 @@ await check('options typed and set in the form meet in the Options field', async
     input.value = '60';
     input.dispatchEvent(new Event('change'));
   });
-  await page.waitForFunction(() => document.getElementById('options').value.includes('/V120,110,60'));
+  await page.waitForFunction(() =>
+    document.getElementById('options').value.includes('/V120,110,60'));
   await page.$eval('#voice-3', (input) => {
     input.value = '40';
     input.dispatchEvent(new Event('change'));
@@ -206,7 +209,8 @@ await check('an output name taken earlier in the conversion is not written again
   assert.match(line, /earlier in this run/);
   const row = await rowState(page, 'Y1.KIV');
   assert.equal(row.state, 'refused');
-  assert.ok(row.text.includes(line.replaceAll(`${folder}/`, '/songs/')), `${row.text} lacks ${line}`);
+  const inPage = line.replaceAll(`${folder}/`, '/songs/');
+  assert.ok(row.text.includes(inPage), `${row.text} lacks ${inPage}`);
 });
 
 await check('the --info facts open under the row', async () => {
@@ -300,9 +304,15 @@ await check('the keyboard alone chooses, converts and downloads', async () => {
   await keys.close();
 });
 
-await check('a Japanese browser gets the original Japanese messages', async () => {
+await check('a song dropped in a Japanese browser gets the original messages', async () => {
   const ja = await openPage({languages: ['ja-JP', 'ja']});
-  await (await ja.$('#files')).uploadFile(join(songs, 'ALPHA.KIV'));
+  // Dropped on the page this time, as a file manager drops it.
+  await ja.$eval('#drop', (drop, bytes) => {
+    const dropped = new DataTransfer();
+    dropped.items.add(new File([new Uint8Array(bytes)], 'ALPHA.KIV'));
+    drop.dispatchEvent(new DragEvent('drop', {dataTransfer: dropped, bubbles: true,
+                                              cancelable: true}));
+  }, [...readFileSync(join(songs, 'ALPHA.KIV'))]);
   await ja.waitForFunction(() => document.getElementById('chosen').textContent.includes('1'));
   await (await ja.$('#convert')).click();
   await ja.waitForFunction(() => document.body.dataset.converted === '1');
