@@ -15,6 +15,25 @@ constexpr Charset kSjis = Charset::kShiftJis;
 // "ソ" in Shift-JIS: its trail byte is the byte of "\".
 const std::string kSo = "\x83\x5c";
 
+TEST(PathCharactersTest, CombiningMarksAfterACharacter) {
+  struct Case {
+    std::string text;
+    size_t at;
+    size_t length;
+  } cases[] = {
+      {"e\u0301te.KIV", 1, 2},        // the accent of a decomposed é
+      {"e\u0301\u0323x", 1, 4},       // two marks
+      {"\u304B\u3099.KIV", 3, 3},     // the voicing mark of a decomposed が
+      {"\u00E9te.KIV", 2, 0},         // a composed é has none after it
+      {"ete", 1, 0},
+      {"e", 1, 0},
+      {"e\xCC", 1, 0},                // a mark cut off is none
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CombiningMarksLength(c.text, c.at), c.length) << c.text;
+  }
+}
+
 TEST(PathCharactersTest, ANameIsShiftJisWhenItIsNoUtf8ButShiftJis) {
   struct Case {
     std::string name;
