@@ -132,8 +132,8 @@
     {value: '0', label: say('none')},
     {value: '1', label: 'FM1'}, {value: '2', label: 'FM2'}, {value: '3', label: 'FM3'},
     {value: '4', label: 'SSG1'}, {value: '5', label: 'SSG2'}, {value: '6', label: 'SSG3'},
-    {value: 'A', label: `SSG1 (${say('kill')})`}, {value: 'B', label: `SSG2 (${say('kill')})`},
-    {value: 'C', label: `SSG3 (${say('kill')})`},
+    {value: 'A', label: `SSG1 ${say('kill')}`}, {value: 'B', label: `SSG2 ${say('kill')}`},
+    {value: 'C', label: `SSG3 ${say('kill')}`},
   ];
   const sourceValue = (target) =>
     target.extendedFm ? 'ABC'[target.source - 4] : String(target.source);
