@@ -91,10 +91,6 @@ TEST(TerminalSignalTest, TerminationSignalsRestoreTheTerminalToo) {
 // Each song of the batch carries a trailing part of 16 MiB (the most a song file may be), a hole
 // in the file that costs no disk, so that a copy in pieces is going on when the signal comes.
 TEST(TerminalSignalTest, CtrlCWhileAnOutputIsWrittenLeavesTheOlderOutput) {
-  if (!FMWIDEN_LINUX_TESTS) {
-    GTEST_SKIP() << "the file being written is found in /proc/<pid>/fd, which only the Linux "
-                    "build reads";
-  }
   TempDir dir;
   constexpr int kSongs = 64;
   Names names;
@@ -109,11 +105,18 @@ TEST(TerminalSignalTest, CtrlCWhileAnOutputIsWrittenLeavesTheOlderOutput) {
   std::sort(names.begin(), names.end());
   PtyTerminal run({.arguments = {"S*.KIV", "/P"}, .directory = dir.path()});
   // Each output is far above the loader's limit: before each song the program asks and waits,
-  // and after a Y it copies. The output goes to a file without a name until it is complete: the
-  // program holds it open in the song's directory.
+  // and after a Y it copies. The output goes to a file without a name until it is complete, which
+  // the program holds open in the song's directory (/proc/<pid>/fd shows it), or where the system
+  // has no such files, to a hidden temporary file beside it.
   const fs::path descriptors = "/proc/" + std::to_string(run.pid()) + "/fd";
   auto writing = [&] {
     std::error_code error;
+    if (!FMWIDEN_UNNAMED_FILES) {
+      for (const auto& entry : fs::directory_iterator(dir.path(), error)) {
+        if (entry.path().filename().string().starts_with(".fmwiden-")) return true;
+      }
+      return false;
+    }
     for (const auto& entry : fs::directory_iterator(descriptors, error)) {
       const std::string target = fs::read_symlink(entry.path(), error).string();
       if (target.starts_with(dir.str() + "/") && target.ends_with("(deleted)")) return true;

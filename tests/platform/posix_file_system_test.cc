@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <string_view>
 
 #include "driver/exit_status.h"
 #include "platform/file_system_contract.h"
@@ -37,7 +38,8 @@ struct PosixSubject {
   TempDir dir;
   PosixFileSystem files{Charset::kUtf8};
 
-  static constexpr bool kTemporaryIsNamed = false;  // O_TMPFILE: the file has no name at all
+  // O_TMPFILE: the file has no name at all; elsewhere a hidden one that no other program uses.
+  static constexpr std::string_view kTemporaryPrefix = FMWIDEN_UNNAMED_FILES ? "" : ".fmwiden-";
   static std::string NotFound() { return std::strerror(ENOENT); }
   static std::string NoSuchFolder() { return std::strerror(ENOENT); }
   static std::string IsADirectory() { return std::strerror(EISDIR); }

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/posix/linux_calls.h"
+#include "platform/posix/system_calls.h"
 #include "platform/posix/temporary_names.h"
 #include "platform/shared/atomic_output.h"
 #include "platform/shared/breaks.h"
@@ -81,6 +81,24 @@ Adopted AdoptedFrom(const struct stat& status) {
           std::pair{status.st_uid, status.st_gid}};
 }
 
+// The name of former linked to temporary, when the name still leads to the file open at
+// former.fd; false with errno (ENOENT when it leads elsewhere by now) otherwise.
+bool LinkByName(const Occupancy& former, const Location& temporary) {
+  if (linkat(former.at.directory, former.at.name.c_str(), temporary.directory,
+             temporary.name.c_str(), 0) != 0) {
+    return false;
+  }
+  struct stat linked {};
+  struct stat opened {};
+  if (fstatat(temporary.directory, temporary.name.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
+      fstat(former.fd, &opened) == 0 && SameFile(linked, opened)) {
+    return true;
+  }
+  unlinkat(temporary.directory, temporary.name.c_str(), 0);
+  errno = ENOENT;
+  return false;
+}
+
 // The temporary file of an output on this system, and the steps that put it in place.
 class PosixTemporaryOutput final : public TemporaryOutput {
  public:
@@ -144,14 +162,19 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   void SetOccupantRule(OccupantRule rule) override { rule_ = std::move(rule); }
   void KeepCopiedMode() { copy_ = true; }
 
-  // Gives the file open at fd (the file itself, not a copy) a temporary name, to be put in place:
-  // false, with errno, when it cannot have a second name here.
-  bool LinkFrom(int fd) {
+  // Gives the file open at former.fd (the file itself, not a copy) a temporary name, to be put in
+  // place: false, with errno, when it cannot have a second name here (ENOENT: the name no longer
+  // leads to it). Where the system cannot link an open file, the name is linked, and the link
+  // kept only when it is that file.
+  bool LinkFrom(const Occupancy& former) {
     for (unsigned attempt = 0;; ++attempt) {
       Location temporary = context_.names.Beside(occupancy_.at, TemporaryKind::kSwapped);
-      if (LinkOpenFile(fd, temporary, context_.writer.user == 0, context_.procFileNames)) {
+      bool linked =
+          LinkOpenFile(former.fd, temporary, context_.writer.user == 0, context_.procFileNames);
+      if (!linked && errno == ENOTSUP) linked = LinkByName(former, temporary);
+      if (linked) {
         temporary_ = std::move(temporary);
-        linkedFrom_ = fd;
+        linkedFrom_ = former.fd;
         return true;
       }
       if (errno != EEXIST || attempt >= kMaxTemporaryAttempts) return false;
@@ -318,6 +341,9 @@ class PosixTemporaryOutput final : public TemporaryOutput {
                  occupancy_.at.name.c_str()) != 0) {
       Fail(errno);
     }
+    // A rename that leaves the temporary name did nothing: the name held a second name of the
+    // same file by then (another run's backup of it), which stays.
+    unlinkat(temporary_.directory, temporary_.name.c_str(), 0);
     temporary_.name.clear();
     return true;
   }
@@ -406,10 +432,10 @@ void CopyInPlace(PosixTemporaryOutput& placed, const Occupancy& former,
 
 OutputContext::OutputContext(Charset nameEncoding) {
   writer.nameEncoding = nameEncoding;
-  procFileNames = access("/proc/self/fd", X_OK) == 0;
+  procFileNames = ProcNamesOpenFiles();
   umask = ::umask(022);
   ::umask(umask);
-  unnamedTemporaries = procFileNames || writer.user == 0;
+  unnamedTemporaries = UnnamedFilesCanBeNamed(writer.user == 0, procFileNames);
 }
 
 std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::string target,
@@ -449,7 +475,7 @@ void KeepBackup(OutputContext& context, const std::string& shownFrom, const Loca
     PosixTemporaryOutput placed(context, shownTo, to, std::move(backup), std::move(kept),
                                 AdoptedFrom(former.status));
     placed.KeepCopiedMode();
-    if (placed.LinkFrom(former.fd)) return placed.PutInPlace();
+    if (placed.LinkFrom(former)) return placed.PutInPlace();
     // Replaced by another run since it was opened, the file has no name left to link: the one
     // at the name now is the former file.
     if (errno == ENOENT && look < kMaxLooks) continue;

@@ -41,8 +41,8 @@ bool SameTime(const timespec& a, const timespec& b) {
 // file system's clock, with the same size, and its times would not tell.
 bool ChangedLately(const struct stat& status) {
   timespec now{};
-  clock_gettime(CLOCK_REALTIME_COARSE, &now);
-  return status.st_ctim.tv_sec + kSameTickMargin >= now.tv_sec;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return StatusChangeTime(status).tv_sec + kSameTickMargin >= now.tv_sec;
 }
 
 class PosixInputFile final : public InputFile {

@@ -1,13 +1,18 @@
 // The calls whose form differs between POSIX systems. Each has a form in posix/ that POSIX.1-2008
-// gives (and macOS and the BSDs have), and, where Linux has a better call, a form in linux/; the
-// build's feature probes pick one file of each pair (cmake/SystemFeatures.cmake).
+// gives (and macOS and the BSDs have), and, where Linux (or macOS) has a better call, a form in
+// linux/ (or macos/); the build's feature probes pick one file of each concern
+// (cmake/SystemFeatures.cmake).
 #pragma once
 
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <time.h>
 
+#include <cstddef>
+
+#include "platform/posix/location.h"
 #include "platform/system_features.h"
 
 namespace fmwiden {
@@ -23,6 +28,42 @@ int WaitWithSignalMask(pollfd& request, const timespec* timeout, const sigset_t&
 // O_SEARCH where the system has it, else O_RDONLY, which a directory this process may not read
 // refuses (EACCES).
 int OpenDirectoryHandle(int at, const char* name);
+
+// Files without a name. Linux: O_TMPFILE, named through the descriptor itself (AT_EMPTY_PATH) by
+// a privileged process, which needs no /proc (a chroot has none), else through /proc/self/fd.
+// POSIX has none: every output is written under a hidden temporary name instead.
+//
+// Whether /proc names the files this process has open.
+bool ProcNamesOpenFiles();
+// Whether this process can have files without a name and give them one (privileged: it runs as
+// root; procNames: ProcNamesOpenFiles).
+bool UnnamedFilesCanBeNamed(bool privileged, bool procNames);
+// Opens a file without a name in directory, for writing; -1 with errno when the system cannot.
+int OpenUnnamedFile(const Location& directory, mode_t mode);
+// Gives the file open at fd the name to, never replacing what has it (EEXIST). Sets errno:
+// ENOTSUP where the system cannot name an open file (POSIX, or Linux without /proc for a process
+// that is not privileged).
+bool LinkOpenFile(int fd, const Location& to, bool privileged, bool procNames);
+
+// Gives from's file the name to and takes it from from, only when nothing has the name: 0, or
+// the error (EEXIST when something has it). Linux: renameat2 with RENAME_NOREPLACE. macOS:
+// renameatx_np with RENAME_EXCL. Elsewhere, and where the file system cannot rename so:
+// RenameByLinking.
+int RenameWithoutReplacing(const Location& from, const Location& to);
+// The same by a second name and the removal of the first, on every POSIX system. Where the file
+// system has no links (FAT) the name is looked at and then renamed to: a program that takes the
+// name between the two steps loses its file to this one (README, Safety).
+int RenameByLinking(const Location& from, const Location& to);
+
+// Swaps the files of two names in one step: 0, or the error; ExchangeUnsupported(error) when
+// the system or the file system cannot. Linux: renameat2 with RENAME_EXCHANGE. macOS:
+// renameatx_np with RENAME_SWAP. POSIX has no such call.
+int ExchangeNames(const Location& a, const Location& b);
+bool ExchangeUnsupported(int error);
+
+// size bytes from the system's random source, for names that cannot be predicted; false when it
+// gives none. Linux: getrandom. POSIX: /dev/urandom.
+bool RandomBytes(void* into, size_t size);
 
 // A file's modification and status-change times, to the nanosecond.
 inline const timespec& ModificationTime(const struct stat& status) {

@@ -1,0 +1,35 @@
+#include <stdio.h>
+
+#include <cerrno>
+
+#include "platform/posix/system_calls.h"
+
+namespace fmwiden {
+namespace {
+
+bool Unsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+}  // namespace
+
+int RenameWithoutReplacing(const Location& from, const Location& to) {
+  if (renameat2(from.directory, from.name.c_str(), to.directory, to.name.c_str(),
+                RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (!Unsupported(errno)) return errno;
+  return RenameByLinking(from, to);
+}
+
+int ExchangeNames(const Location& a, const Location& b) {
+  return renameat2(a.directory, a.name.c_str(), b.directory, b.name.c_str(), RENAME_EXCHANGE) == 0
+             ? 0
+             : errno;
+}
+
+bool ExchangeUnsupported(int error) {
+  return Unsupported(error);
+}
+
+}  // namespace fmwiden

@@ -1,0 +1,36 @@
+#include <stdio.h>
+
+#include <cerrno>
+
+#include "platform/posix/system_calls.h"
+
+namespace fmwiden {
+namespace {
+
+// A file system that cannot rename so (not APFS or HFS+) says ENOTSUP.
+bool Unsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+}  // namespace
+
+int RenameWithoutReplacing(const Location& from, const Location& to) {
+  if (renameatx_np(from.directory, from.name.c_str(), to.directory, to.name.c_str(), RENAME_EXCL) ==
+      0) {
+    return 0;
+  }
+  if (!Unsupported(errno)) return errno;
+  return RenameByLinking(from, to);
+}
+
+int ExchangeNames(const Location& a, const Location& b) {
+  return renameatx_np(a.directory, a.name.c_str(), b.directory, b.name.c_str(), RENAME_SWAP) == 0
+             ? 0
+             : errno;
+}
+
+bool ExchangeUnsupported(int error) {
+  return Unsupported(error);
+}
+
+}  // namespace fmwiden
