@@ -29,6 +29,10 @@ int ExchangeNames(const Location& a, const Location& b) {
              : errno;
 }
 
+bool SystemExchangesNames() {
+  return true;
+}
+
 bool ExchangeUnsupported(int error) {
   return Unsupported(error);
 }

@@ -278,6 +278,8 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   // goes; any other is given its name back. True when placed; false when the name must be
   // looked at again.
   bool PutOverOccupant() {
+    // A system that cannot exchange names needs no name to exchange from.
+    if (!SystemExchangesNames() && !temporary_.name.empty()) return ReplaceAfterLook();
     HoldSwapName();
     const int error = ExchangeNames(temporary_, occupancy_.at);
     if (ExchangeUnsupported(error)) return ReplaceAfterLook();

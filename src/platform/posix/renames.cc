@@ -12,6 +12,10 @@ int ExchangeNames(const Location&, const Location&) {
   return ENOTSUP;
 }
 
+bool SystemExchangesNames() {
+  return false;
+}
+
 bool ExchangeUnsupported(int error) {
   return error == ENOTSUP;
 }

@@ -60,6 +60,8 @@ int RenameByLinking(const Location& from, const Location& to);
 // renameatx_np with RENAME_SWAP. POSIX has no such call.
 int ExchangeNames(const Location& a, const Location& b);
 bool ExchangeUnsupported(int error);
+// Whether this system has such a call at all (a file system may still refuse it).
+bool SystemExchangesNames();
 
 // size bytes from the system's random source, for names that cannot be predicted; false when it
 // gives none. Linux: getrandom. POSIX: /dev/urandom.
