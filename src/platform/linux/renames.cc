@@ -5,20 +5,13 @@
 #include "platform/posix/system_calls.h"
 
 namespace fmwiden {
-namespace {
-
-bool Unsupported(int error) {
-  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
-}
-
-}  // namespace
 
 int RenameWithoutReplacing(const Location& from, const Location& to) {
   if (renameat2(from.directory, from.name.c_str(), to.directory, to.name.c_str(),
                 RENAME_NOREPLACE) == 0) {
     return 0;
   }
-  if (!Unsupported(errno)) return errno;
+  if (!RenameFlagsUnsupported(errno)) return errno;
   return RenameByLinking(from, to);
 }
 
@@ -33,7 +26,7 @@ bool SystemExchangesNames() {
 }
 
 bool ExchangeUnsupported(int error) {
-  return Unsupported(error);
+  return RenameFlagsUnsupported(error);
 }
 
 }  // namespace fmwiden

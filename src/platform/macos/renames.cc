@@ -5,21 +5,14 @@
 #include "platform/posix/system_calls.h"
 
 namespace fmwiden {
-namespace {
 
-// A file system that cannot rename so (not APFS or HFS+) says ENOTSUP.
-bool Unsupported(int error) {
-  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
-}
-
-}  // namespace
-
+// A file system that cannot rename so (neither APFS nor HFS+) says ENOTSUP.
 int RenameWithoutReplacing(const Location& from, const Location& to) {
   if (renameatx_np(from.directory, from.name.c_str(), to.directory, to.name.c_str(), RENAME_EXCL) ==
       0) {
     return 0;
   }
-  if (!Unsupported(errno)) return errno;
+  if (!RenameFlagsUnsupported(errno)) return errno;
   return RenameByLinking(from, to);
 }
 
@@ -34,7 +27,7 @@ bool SystemExchangesNames() {
 }
 
 bool ExchangeUnsupported(int error) {
-  return Unsupported(error);
+  return RenameFlagsUnsupported(error);
 }
 
 }  // namespace fmwiden

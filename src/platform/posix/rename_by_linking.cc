@@ -17,6 +17,10 @@ bool NoLinksHere(int error) {
 
 }  // namespace
 
+bool RenameFlagsUnsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
 int RenameByLinking(const Location& from, const Location& to) {
   if (linkat(from.directory, from.name.c_str(), to.directory, to.name.c_str(), 0) == 0) {
     unlinkat(from.directory, from.name.c_str(), 0);

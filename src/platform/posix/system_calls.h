@@ -54,6 +54,8 @@ int RenameWithoutReplacing(const Location& from, const Location& to);
 // system has no links (FAT) the name is looked at and then renamed to: a program that takes the
 // name between the two steps loses its file to this one (README, Safety).
 int RenameByLinking(const Location& from, const Location& to);
+// Whether a rename with flags failed for want of them (the system's or the file system's).
+bool RenameFlagsUnsupported(int error);
 
 // Swaps the files of two names in one step: 0, or the error; ExchangeUnsupported(error) when
 // the system or the file system cannot. Linux: renameat2 with RENAME_EXCHANGE. macOS:
