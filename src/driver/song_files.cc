@@ -67,7 +67,6 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
   std::vector<SongFile> songs;
   // A name in a directory the file system identifies, else the absolute path as spelled on disk.
   std::set<std::string> taken;
-  size_t leftOut = 0;
   for (const std::string& given : fileSpecs) {
     const std::string pattern = SearchedFileSpec(given, services.nameEncoding);
     const std::string native = NativePath(pattern, services.nameEncoding);
@@ -97,17 +96,8 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
       const std::string where =
           directory ? directoryKey + name : services.files.MakeAbsolute(path, cwd);
       if (!taken.insert(where).second) continue;
-      if (songs.size() == kMaxSongFiles) {
-        ++leftOut;
-        continue;
-      }
       songs.push_back({path, pattern});
     }
-  }
-  if (leftOut > 0) {
-    Warn(services, std::to_string(leftOut) + " more file" + (leftOut == 1 ? "" : "s") +
-                       " left out: at most " + std::to_string(kMaxSongFiles) +
-                       " files are converted in one run");
   }
   return songs;
 }

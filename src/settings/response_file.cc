@@ -143,8 +143,13 @@ OptionOutcome ReadResponseFile(std::string_view argument, ConversionSettings& se
   }
 
   std::optional<std::string> found = LookUp(name, settings, services);
+  std::string lookedIn = settings.responseFileName;
+  // /R writes the file of "/@" alone into the output directory: an /O before it is looked in.
+  if (!found && argument.empty() && !settings.outputDirectory.empty()) {
+    found = LookUp(settings.outputDirectory + parts.name + parts.ext, settings, services);
+    lookedIn += ", " + settings.responseFileName;
+  }
   if (!found) {
-    std::string lookedIn = settings.responseFileName;
     PrepareResponseDirectory(settings.responseDirectory);
     if (parts.dir.empty() && !settings.responseDirectory.empty()) {
       found = LookUp(settings.responseDirectory + parts.name + parts.ext, settings, services);

@@ -84,5 +84,33 @@ TEST(SettingsProgramTest, WrittenResponseFileRestoresTheSettings) {
   EXPECT_EQ(songs.size(), 1u);
 }
 
+// "/@" alone finds what /R wrote into the /O before it: after the song's own directory, before
+// RES; an /O after it is not looked in.
+TEST(SettingsProgramTest, LoneResponseOptionLooksInTheOutputDirectoryGivenBeforeIt) {
+  TempDir dir;
+  dir.Write("work/DISK1/SONG021.KIV", DemoSong());
+  fs::create_directories(dir / "out");
+  const fs::path work = dir / "work";
+  ProgramResult tuned = RunIn(work, {"DISK1/SONG021", "/E20", "/O../out", "/R"});
+  ASSERT_EQ(tuned.exitCode, 0) << tuned.err;
+  const std::string tunedSong = dir.Read("out/_ONG021.KIV");
+  ASSERT_TRUE(dir.Exists("out/SONG021.RES"));
+
+  ProgramResult again = RunIn(work, {"DISK1/SONG021", "/O../out", "/@"});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(dir.Read("out/_ONG021.KIV"), tunedSong);
+
+  ProgramResult after = RunIn(work, {"DISK1/SONG021", "/@", "/O../out"});
+  EXPECT_EQ(after.err,
+            "fmwiden: response file SONG021.RES not found (looked for DISK1/SONG021.RES); /@ "
+            "ignored\n");
+  EXPECT_NE(dir.Read("out/_ONG021.KIV"), tunedSong);
+
+  // The song's own directory comes first: its file ends the run at once.
+  dir.Write("work/DISK1/SONG021.RES", "/!\r\n");
+  EXPECT_EQ(RunIn(work, {"DISK1/SONG021", "/O../out", "/@"}).exitCode, 103);
+}
+
 }  // namespace
 }  // namespace fmwiden::testing
