@@ -5,6 +5,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "driver/conversion_run.h"
 #include "driver/exit_status.h"
@@ -58,20 +60,32 @@ class BatchSummary {
     std::string line = std::to_string(files_) + " files: " + std::to_string(converted_) +
                        " converted, " + std::to_string(notConverted_) + " not converted, " +
                        std::to_string(reasons_.size()) + " refused";
-    if (!reasons_.empty()) line += " (" + std::string(RefusalReason(CommonestReason())) + ")";
+    if (!reasons_.empty()) line += " (" + ReasonCounts() + ")";
     return line + ", " + std::to_string(failed_) + " failed";
   }
 
  private:
-  // The first met of the reasons met most often.
-  FileOutcome CommonestReason() const {
-    FileOutcome commonest = reasons_.front();
-    long most = 0;
+  // Every reason met with its count, the commonest first, reasons met as often in the order first
+  // met: "3 not a song, 2 damaged".
+  std::string ReasonCounts() const {
+    std::vector<std::pair<FileOutcome, long>> counts;
     for (FileOutcome reason : reasons_) {
-      const long count = std::count(reasons_.begin(), reasons_.end(), reason);
-      if (count > most) most = count, commonest = reason;
+      auto counted = std::find_if(counts.begin(), counts.end(),
+                                  [&](const auto& count) { return count.first == reason; });
+      if (counted == counts.end()) {
+        counts.emplace_back(reason, 1);
+      } else {
+        ++counted->second;
+      }
     }
-    return commonest;
+    std::stable_sort(counts.begin(), counts.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::string words;
+    for (const auto& [reason, count] : counts) {
+      if (!words.empty()) words += ", ";
+      words += std::to_string(count) + " " + std::string(RefusalReason(reason));
+    }
+    return words;
   }
 
   int files_ = 0, converted_ = 0, notConverted_ = 0, failed_ = 0;

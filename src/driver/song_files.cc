@@ -67,10 +67,20 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
   std::vector<SongFile> songs;
   // A name in a directory the file system identifies, else the absolute path as spelled on disk.
   std::set<std::string> taken;
-  for (const std::string& given : fileSpecs) {
-    const std::string pattern = SearchedFileSpec(given, services.nameEncoding);
-    const std::string native = NativePath(pattern, services.nameEncoding);
+  for (std::string given : fileSpecs) {
+    std::string pattern = SearchedFileSpec(given, services.nameEncoding);
+    std::string native = NativePath(pattern, services.nameEncoding);
     std::vector<std::string> names = services.files.FindFiles(native, SearchMask::kFiles);
+    // A name typed in Shift-JIS (a response file of a PC-98) finds its own bytes first, then the
+    // file of that name in this system's UTF-8.
+    if (std::optional<std::string> spelled =
+            Utf8SpellingOfShiftJisNames(given, services.nameEncoding);
+        names.empty() && spelled) {
+      given = *spelled;
+      pattern = SearchedFileSpec(given, services.nameEncoding);
+      native = NativePath(pattern, services.nameEncoding);
+      names = services.files.FindFiles(native, SearchMask::kFiles);
+    }
     if (names.empty()) {
       Warn(services, "no file matches " + pattern);
       continue;

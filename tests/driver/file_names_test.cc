@@ -198,25 +198,27 @@ TEST(FileNamesTest, ABatchEndsWithItsSummary) {
        "y\nn\ny\ny\n",
        "fmwiden: S2.KIV: not converted: answered N\n"
        "fmwiden: S3.KIV: refused: damaged (the file is shorter than its header says)\n"
-       "fmwiden: 5 files: 3 converted, 1 not converted, 1 refused (damaged), 0 failed\n"},
+       "fmwiden: 5 files: 3 converted, 1 not converted, 1 refused (1 damaged), 0 failed\n"},
       {{"text", "cut", "text"},
        "",
        "fmwiden: S1.KIV: refused: not a KIV song file\n"
        "fmwiden: S2.KIV: refused: damaged (the file is shorter than its header says)\n"
        "fmwiden: S3.KIV: refused: not a KIV song file\n"
        "fmwiden: 3 files: 0 converted, 0 not converted, 3 refused "
-       "(not a song), 0 failed\n"},
-      // A tie names the reason met first.
+       "(2 not a song, 1 damaged), 0 failed\n"},
+      // Every kind is named, the commonest first; a tie in the order met.
       {{"cut", "text"},
        "",
        "fmwiden: S1.KIV: refused: damaged (the file is shorter than its header says)\n"
        "fmwiden: S2.KIV: refused: not a KIV song file\n"
-       "fmwiden: 2 files: 0 converted, 0 not converted, 2 refused (damaged), 0 failed\n"},
+       "fmwiden: 2 files: 0 converted, 0 not converted, 2 refused (1 damaged, 1 not a song), "
+       "0 failed\n"},
       {{"text", "cut"},
        "",
        "fmwiden: S1.KIV: refused: not a KIV song file\n"
        "fmwiden: S2.KIV: refused: damaged (the file is shorter than its header says)\n"
-       "fmwiden: 2 files: 0 converted, 0 not converted, 2 refused (not a song), 0 failed\n"},
+       "fmwiden: 2 files: 0 converted, 0 not converted, 2 refused (1 not a song, 1 damaged), "
+       "0 failed\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.summary);
