@@ -73,6 +73,7 @@ class ConversionRun {
     if (refusal) return actions_.Refused(*refusal);
     // Taken by this file: a later one of the run that maps to it is refused.
     run_.written.Record(names_.output, names_.input);
+    ++run_.filesConverted;
     return actions_.Converted();
   }
 

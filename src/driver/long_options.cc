@@ -129,8 +129,9 @@ int AnswerLongOption(LongOption option, Charset terminal, std::string_view manua
   errno = 0;
   out << LongOptionText(option, terminal, manual);
   out.flush();
-  if (out) return kExitOk;
   int error = errno;
+  // A reader that has gone (fmwiden --help | head -1) took what it wanted.
+  if (out || error == EPIPE) return kExitOk;
   diagnostics << "fmwiden: cannot write standard output";
   if (error != 0) diagnostics << ": " << std::strerror(error);
   diagnostics << "\n";

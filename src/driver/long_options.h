@@ -27,7 +27,7 @@ LongOption FindLongOption(const std::vector<std::string>& arguments);
 std::string LongOptionText(LongOption option, Charset terminal, std::string_view manual);
 
 // Writes the option's text to `out` and returns the exit code: 0, or 8 when it could not be
-// written, which is said on `diagnostics`.
+// written, which is said on `diagnostics`; a reader that has gone took what it wanted: 0.
 int AnswerLongOption(LongOption option, Charset terminal, std::string_view manual,
                      std::ostream& out, std::ostream& diagnostics);
 

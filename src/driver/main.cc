@@ -55,9 +55,9 @@ int main(int argc, char** argv) {
   }
 
   fmwiden::WarningLog warnings;
-  fmwiden::Services services{platform->TakeConsole(),  platform->keyboard(),
-                             platform->files(),        warnings,
-                             platform->NameEncoding(), platform->Messages()};
+  fmwiden::Services services{
+      platform->TakeConsole(),  platform->keyboard(), platform->files(), warnings,
+      platform->NameEncoding(), platform->Messages(), &std::cerr};
   // Every end: the screen given back, the held lines and what ended the run written below it,
   // then the rest of the console.
   const auto finish = [&](const std::string& ending) {

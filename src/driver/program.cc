@@ -1,10 +1,13 @@
 #include "driver/program.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "messages/messages.h"
 #include "messages/warnings.h"
 #include "platform/environment.h"
+#include "screen/keyboard.h"
 #include "settings/option_parser.h"
 #include "settings/response_file.h"
 #include "text/path_characters.h"
@@ -95,8 +99,12 @@ class BatchSummary {
 // The questions that met the end of standard input, and which option would have spared them.
 void WarnOfUnansweredQuestions(const RunContext& run, Services& services) {
   if (run.filesUnanswered == 0) return;
-  std::string line = "standard input ended at a question: " + std::to_string(run.filesUnanswered) +
-                     (run.filesUnanswered == 1 ? " file" : " files") + " not converted";
+  std::string line = run.inputSentNoAnswer
+                         ? "standard input sent no answer (Y, N or Return) in " +
+                               std::to_string(kMaxKeysWithoutAnswer) + " keys at a question: "
+                         : std::string("standard input ended at a question: ");
+  line += std::to_string(run.filesUnanswered) + (run.filesUnanswered == 1 ? " file" : " files") +
+          " not converted";
   if (run.batchQuestionUnanswered && run.already86QuestionUnanswered) {
     line += "; /P and /X convert without asking";
   } else if (run.batchQuestionUnanswered) {
@@ -111,13 +119,23 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
                Services& services) {
   BatchSummary summary;
   int exitCode = kExitOk;
-  for (const SongFile& song : songs) {
-    const FileOutcome outcome = ConvertSongFile(song.path, settings, run, services);
-    summary.Count(outcome);
-    // A song kept at an output's name is a file the run could not write, as a file error is.
-    if (outcome == FileOutcome::kFailed || outcome == FileOutcome::kOutputIsSong) {
-      exitCode = kExitFileError;
+  try {
+    for (const SongFile& song : songs) {
+      const FileOutcome outcome = ConvertSongFile(song.path, settings, run, services);
+      summary.Count(outcome);
+      // A song kept at an output's name is a file the run could not write, as a file error is.
+      if (outcome == FileOutcome::kFailed || outcome == FileOutcome::kOutputIsSong) {
+        exitCode = kExitFileError;
+      }
     }
+  } catch (const Interruption& interruption) {
+    // A batch that a break ends says how far it got; a reader of the output that has gone ends
+    // it quietly, as it ends other tools.
+    if (run.multipleFiles && interruption.signalNumber != SIGPIPE) {
+      Warn(services, "interrupted: " + std::to_string(run.filesConverted) + " of " +
+                         std::to_string(songs.size()) + " files converted");
+    }
+    throw;
   }
   WarnOfUnansweredQuestions(run, services);
   if (!run.multipleFiles) return run.endCode;
@@ -125,6 +143,18 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
   // A script that nobody answered has not done its work; a file error still says more.
   if (run.filesUnanswered > 0 && exitCode == kExitOk) exitCode = kExitNotConverted;
   return exitCode;
+}
+
+// Writes a part of the reports: nothing when it was written, else the look's exit code. A reader
+// of the pipe that has gone (fmwiden --info ... | head) ends the look quietly, as it ends other
+// tools, with the code so far; any other failure is said.
+std::optional<int> WriteFailure(std::ostream& output, std::string_view text, int exitCode,
+                                Services& services) {
+  errno = 0;
+  if (output << text << std::flush) return std::nullopt;
+  if (errno == EPIPE) return exitCode;
+  Warn(services, "the report could not be written to standard output");
+  return kExitFileError;
 }
 
 // Writes a report for every file and converts none; a file that cannot be read makes the exit
@@ -154,16 +184,11 @@ int LookIntoAll(const std::vector<SongFile>& songs, const ConversionSettings& se
       formatted.pop_back();  // its line end: the item's comma follows it
       if (i > 0) output << ",\n";
     }
-    output << formatted << std::flush;
-    if (!output) {
-      Warn(services, "the report could not be written to standard output");
-      return kExitFileError;
+    if (std::optional<int> failed = WriteFailure(output, formatted, exitCode, services)) {
+      return *failed;
     }
   }
-  if (array && !(output << "\n]\n" << std::flush)) {
-    Warn(services, "the report could not be written to standard output");
-    return kExitFileError;
-  }
+  if (array) return WriteFailure(output, "\n]\n", exitCode, services).value_or(exitCode);
   return exitCode;
 }
 

@@ -162,6 +162,10 @@ Refusal NotConvertedRefusal(const Catalogue& catalogue, int exitCode, std::strin
       reason += about.empty() ? "standard input ended at the question"
                               : "; standard input ended at the question";
       break;
+    case Answer::kNoAnswerSent:
+      reason += about.empty() ? "standard input sent no answer to the question"
+                              : "; standard input sent no answer to the question";
+      break;
   }
   return RefusedWith(NotConvertedMessage(catalogue), exitCode, FileOutcome::kNotConverted, reason);
 }

@@ -35,9 +35,9 @@ Text SongDefectMessage(const Catalogue& catalogue, SongRefusal refusal);
 // The same defect in plain English, for reports; FM1 unused is said too; empty for kNone.
 std::string_view SongRefusalReason(SongRefusal refusal);
 
-// How a question of the conversion went. Nobody answers with messages off, and an input at its
-// end answers no more: both count as N.
-enum class Answer { kYes, kNo, kUnasked, kInputEnded };
+// How a question of the conversion went. Nobody answers with messages off, an input at its end
+// answers no more, and a script may send keys that answer nothing: each counts as N.
+enum class Answer { kYes, kNo, kUnasked, kInputEnded, kNoAnswerSent };
 
 // Why a file goes unconverted, and how the user hears of it.
 struct Refusal {
