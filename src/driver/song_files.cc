@@ -1,6 +1,8 @@
 #include "driver/song_files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <utility>
@@ -45,6 +47,27 @@ std::vector<std::string> NamedFile(std::vector<std::string> names, const SplitPa
   return names;
 }
 
+// Why a name finds no song file: nothing of that name, or something that is no regular file (a
+// FIFO, a directory, a link that leads nowhere), which the search for songs passes over.
+std::string NothingMatches(const std::string& pattern, const std::string& native,
+                           Services& services) {
+  const SplitParts typed = SplitNativePath(native, services.nameEncoding);
+  std::vector<std::string> entries;
+  if (!HasWildcards(typed.name + typed.ext)) {
+    entries = services.files.FindFiles(native, SearchMask::kEverything);
+  }
+  if (entries.empty()) return "no file matches " + pattern;
+  const std::string path = typed.dir + entries.front();
+  if (services.files.IsDirectory(path)) return path + " is a directory, not a song file";
+  try {
+    services.files.OpenForReading(path);
+  } catch (const FileError& error) {
+    if (error.reason == std::strerror(ENOENT)) return path + " is a link that leads to nothing";
+    if (error.reason != kNotRegularFile) return path + " cannot be read: " + error.reason;
+  }
+  return path + " is not a regular file";
+}
+
 }  // namespace
 
 void SortInNameOrder(std::vector<std::string>& names, const FileSystem& files,
@@ -82,7 +105,7 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
       names = services.files.FindFiles(native, SearchMask::kFiles);
     }
     if (names.empty()) {
-      Warn(services, "no file matches " + pattern);
+      Warn(services, NothingMatches(pattern, native, services));
       continue;
     }
     SortInNameOrder(names, services.files, services.nameEncoding);

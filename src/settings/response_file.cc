@@ -68,10 +68,13 @@ std::optional<std::string> LookUp(const std::string& name, ConversionSettings& s
 }
 
 // The tokens of the file, or none when it cannot be read as a file (a directory, a wildcard
-// name): nothing of a file read halfway is applied.
+// name), which is said: nothing of a file read halfway is applied.
 std::vector<std::string> ReadTokens(const std::string& name, const SettingsServices& services) {
   const SplitParts parts = SplitPath(name, services.nameEncoding);
-  if (HasWildcards(parts.name + parts.ext)) return {};
+  if (HasWildcards(parts.name + parts.ext)) {
+    Warn(services, name + " not read: a response file is named without wildcards");
+    return {};
+  }
   ResponseFileTokenizer tokenizer(services.nameEncoding);
   try {
     std::unique_ptr<InputFile> file = services.files.OpenForReading(name);
@@ -94,6 +97,11 @@ std::vector<std::string> ReadTokens(const std::string& name, const SettingsServi
     return {};
   }
   tokenizer.Finish();
+  for (size_t line : tokenizer.cutLines()) {
+    Warn(services, name + ": line " + std::to_string(line) + " is longer than " +
+                       std::to_string(kResponseLineCharacters) +
+                       " characters; the rest of it is ignored");
+  }
   if (tokenizer.tokensLeftOut()) {
     Warn(services, name + ": only the first " + std::to_string(kMaxResponseTokens) +
                        " tokens are used; the rest is ignored");
@@ -161,6 +169,7 @@ OptionOutcome ReadResponseFile(std::string_view argument, ConversionSettings& se
       return OptionOutcome::kApplied;
     }
   }
+  // Found is read, as the screen says, also when it cannot be opened as a file.
   settings.responseFileRead = true;
 
   ++reading.filesRead;

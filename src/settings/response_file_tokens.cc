@@ -8,7 +8,6 @@ namespace fmwiden {
 namespace {
 
 constexpr char kEndOfFile = 0x1A;  // Ctrl-Z
-constexpr size_t kLineCharacters = 127;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
@@ -27,6 +26,7 @@ void ResponseFileTokenizer::EndLine() {
   EndToken();
   column_ = 0;
   comment_ = false;
+  ++line_;
 }
 
 bool ResponseFileTokenizer::Feed(std::string_view bytes) {
@@ -55,7 +55,11 @@ bool ResponseFileTokenizer::Take(std::string_view bytes) {
     } else if (c == '\r' || c == '\n') {
       EndLine();
       afterCarriageReturn_ = c == '\r';
-    } else if (++column_ > kLineCharacters) {
+    } else if (++column_ > kResponseLineCharacters) {
+      // What is passed over is told by its line, once: blanks and a comment's rest count for
+      // nothing anyway.
+      const bool told = !cutLines_.empty() && cutLines_.back() == line_;
+      if (c != ' ' && c != '\t' && !comment_ && !told) cutLines_.push_back(line_);
       EndToken();
     } else if (column_ == 1 && c == ';') {
       comment_ = true;
