@@ -132,7 +132,9 @@ FileOutcome ConvertActions::Converted() {
                         Sjis(")"));
     }
     console.PutString(Sjis("\r\n"));
-    console.PutString(Sjis("\r\n Destination : \x1b[33m") + SystemText(names_.output));
+    // The output directory may have been moved while a question waited: where the file is now.
+    console.PutString(Sjis("\r\n Destination : \x1b[33m") +
+                      SystemText(services_.files.PathNow(names_.output)));
     console.PutString(Sjis("\r\n\r\n\r\n\x1b[m   ") +
                       services_.catalogue.Say("８６データに変換しました") + Sjis("\r\n\r\n\r\n"));
   }
