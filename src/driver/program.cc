@@ -219,6 +219,10 @@ int ConvertFound(ConversionSettings& settings, Services& services) {
   const std::vector<SongFile> songs = CollectSongFiles(settings.fileSpecs, services);
   if (songs.empty())
     return EndForNoMatch(settings.showMessages, services.console, services.catalogue);
+  if (songs.size() >= 2 && settings.editorMode) {
+    Warn(services, "/A opens the editor for a single file only; ignored for these " +
+                       std::to_string(songs.size()) + " files");
+  }
   if (songs.size() == 1 && settings.editorMode) {
     // The editor shows the name or pattern, as typed, that found the file.
     settings.fileSpec = songs.front().fileSpec;

@@ -324,5 +324,16 @@ TEST(FileNamesTest, AShiftJisNameIsOneCharacterAtATime) {
   }
 }
 
+// /A does nothing in a run of several files, which is said as for other options that do nothing.
+TEST(FileNamesTest, TheEditorOptionInABatchIsSaidToBeIgnored) {
+  TempDir dir;
+  for (const char* name : {"SA.KIV", "SB.KIV"}) dir.Write(name, DemoSong());
+  const ProgramResult result = RunWith(dir.path(), {"*.KIV", "/A", "/P"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err,
+            "fmwiden: /A opens the editor for a single file only; ignored for these 2 files\n"
+            "fmwiden: 2 files: 2 converted, 0 not converted, 0 refused, 0 failed\n");
+}
+
 }  // namespace
 }  // namespace fmwiden::testing
