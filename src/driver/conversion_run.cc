@@ -25,6 +25,11 @@ constexpr uint64_t kMaxSongFileSize = 16 * 1024 * 1024;
 // What the questions ask of, for the reason of a file they left unconverted.
 constexpr std::string_view kAlready86 = "already 86 data";
 constexpr std::string_view kTooLarge = "the converted song would exceed 65520 bytes";
+// What lets them through when messages are off and nobody is asked.
+constexpr std::string_view kAlready86Remedy = "/X converts 86 data without asking";
+constexpr std::string_view kTooLargeRemedy =
+    "without /NM the question is asked, and Y writes it for loaders that take the magic K86 (see "
+    "the manual's DESCRIPTION)";
 
 // The output keeps the input's real name with its first character (not byte: the name may hold
 // multi-byte characters) turned into "_", or takes the extension ".K86".
@@ -121,7 +126,7 @@ class ConversionRun {
         kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate;
     if (already86 && settings_.confirm86Data) {
       if (Answer answer = Ask(Question::kAlready86Data); answer != Answer::kYes) {
-        return NotConvertedRefusal(texts(), kExitAlready86, kAlready86, answer);
+        return NotConvertedRefusal(texts(), kExitAlready86, kAlready86, answer, kAlready86Remedy);
       }
     }
     if (prepared == SongRefusal::kNoFm1) return NoFm1Refusal(texts());
@@ -129,7 +134,7 @@ class ConversionRun {
     LargeSong largeSong = LargeSong::kNo;
     if (conversion.NeedsSizeConsent()) {
       if (Answer answer = Ask(Question::kSizeLimit); answer != Answer::kYes) {
-        return NotConvertedRefusal(texts(), kExitNotConverted, kTooLarge, answer);
+        return NotConvertedRefusal(texts(), kExitNotConverted, kTooLarge, answer, kTooLargeRemedy);
       }
       largeSong = LargeSong::kAccepted;
     }
@@ -143,11 +148,21 @@ class ConversionRun {
   }
 
   std::optional<Refusal> RefusalOfTakenOutput(const OutputFile& output) {
-    if (output.ReplacesSource()) return OutputIsInputRefusal(texts());
+    if (output.ReplacesSource()) return OutputIsInputRefusal(texts(), settings_.changeExtension);
     if (std::optional<std::string> earlier = run_.written.WrittenFrom(names_.output)) {
-      return WrittenEarlierRefusal(texts(), names_.output, *earlier);
+      return WrittenEarlierRefusal(texts(), names_.output, *earlier, ApartUnderK86(*earlier));
     }
     return RefusalOfSongAtOutput(names_, services_);
+  }
+
+  // Whether /C, not given, would give this input and the earlier one outputs of their own: their
+  // names differ beyond the first character.
+  bool ApartUnderK86(const std::string& earlier) const {
+    if (settings_.changeExtension) return false;
+    const Charset encoding = services_.nameEncoding;
+    return services_.files.CompareNames(
+               OutputName(SplitNativePath(earlier, encoding), true, encoding),
+               OutputName(SplitNativePath(names_.input, encoding), true, encoding), encoding) != 0;
   }
 
   const Catalogue& texts() const { return services_.catalogue; }

@@ -91,9 +91,12 @@ TEST(FileNamesTest, AnOutputWrittenEarlierInTheRunIsNeverReplaced) {
   struct Case {
     std::string first, second;  // in the order converted
     std::string output;
+    std::string remedy;  // where /C keeps them apart
   } cases[] = {
-      {"X1.KIV", "Y1.KIV", "_1.KIV"},
-      {"SONG.KIV", "song.kiv", "_ONG.KIV"},  // one name to the case-blind look-up
+      {"X1.KIV", "Y1.KIV", "_1.KIV", "; /C names each output after its whole input (.K86)"},
+      {"桜.KIV", "雪.KIV", "_.KIV", "; /C names each output after its whole input (.K86)"},
+      // One name to the case-blind look-up, under .K86 too.
+      {"SONG.KIV", "song.kiv", "_ONG.KIV", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.second);
@@ -113,7 +116,8 @@ TEST(FileNamesTest, AnOutputWrittenEarlierInTheRunIsNeverReplaced) {
       const std::string second = dir.str() + "/" + c.second;
       // With messages or without, the file is named on standard error.
       EXPECT_NE(result.err.find("fmwiden: " + c.second + ": failed: its output " + dir.str() + "/" +
-                                c.output + " is written from " + first + " earlier in this run\n"),
+                                c.output + " was already written from " + first + " in this run" +
+                                c.remedy + "\n"),
                 std::string::npos)
           << result.err;
       if (!quiet) {
