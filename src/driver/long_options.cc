@@ -64,6 +64,30 @@ std::optional<std::string_view> NearestLongOption(std::string_view typed) {
   return nearest;
 }
 
+// What --help shows first, before the original usage text: the command as it is used on this
+// system, in today's English. The manual's place follows it.
+constexpr std::string_view kHelpSummary =
+    "Usage: fmwiden FILE... [OPTION...]\n"
+    "       fmwiden --info [--json | --json-lines] FILE... [OPTION...]\n"
+    "       fmwiden --help | --version\n"
+    "Converts PC-9801 KIV songs for the OPNA chip: FM4-FM6 play delayed, detuned\n"
+    "copies of chosen channels. The songs themselves are never changed.\n"
+    "\n"
+    "Convert every song of this folder into the folder out, which must exist (/P:\n"
+    "without a question for each song):\n"
+    "  fmwiden '*.KIV' /P /Oout\n"
+    "Each output is named after its song with the first character replaced by _\n"
+    "(SONG.KIV gives _ONG.KIV), or with /C under the extension .K86 (SONG.K86).\n"
+    "\n"
+    "Every option, response files, the editor's keys and the exit codes:\n"
+    "  ";
+
+// Leads into the original text, which the summary stands before.
+constexpr std::string_view kHelpOriginalFollows =
+    "\n"
+    "The original program's usage text follows, then the options it does not list.\n"
+    "\n";
+
 // What --help adds to the original usage text, in English: the options the original does not
 // list, the forms of the command on this system and the long options. Every line fits 80 columns.
 constexpr std::string_view kHelpAppendix =
@@ -112,8 +136,10 @@ LongOption FindLongOption(const std::vector<std::string>& arguments) {
 std::string LongOptionText(LongOption option, Charset terminal, std::string_view manual) {
   std::string text;
   if (option == LongOption::kHelp) {
+    text =
+        std::string(kHelpSummary) + std::string(manual) + "\n" + std::string(kHelpOriginalFollows);
     std::string usage = PlainUsageText();
-    text = terminal == Charset::kUtf8 ? SjisToUtf8(usage) : usage;
+    text += terminal == Charset::kUtf8 ? SjisToUtf8(usage) : usage;
     text += kHelpAppendix;
     text += "    ";
     text += manual;
