@@ -7,15 +7,17 @@
 # the zip): fmwiden.exe, README.md, LICENSE, DEMO.KIV and the manual as fmwiden.html beside it,
 # made from the manual page at build time with groff where groff can write HTML.
 #
-# The manual page is made at configure time from doc/fmwiden.1.in: it names the demo song where
-# this prefix installs it (CMAKE_INSTALL_PREFIX; the Debian package, whose prefix is /usr, makes
-# its own in DebianDocumentation.cmake), or beside the program on Windows.
+# The manual page is made at configure time from doc/fmwiden.1.in: it names the demo song and the
+# licence where this prefix installs them (CMAKE_INSTALL_PREFIX; the Debian package, whose prefix
+# is /usr, makes its own in DebianDocumentation.cmake), or beside the program on Windows.
 include(GNUInstallDirs)
 
 if(WIN32)
   set(FMWIDEN_DEMO_SONG DEMO.KIV)
+  set(FMWIDEN_LICENCE_FILE LICENSE)
 else()
   set(FMWIDEN_DEMO_SONG ${CMAKE_INSTALL_FULL_DOCDIR}/DEMO.KIV)
+  set(FMWIDEN_LICENCE_FILE ${CMAKE_INSTALL_FULL_DOCDIR}/LICENSE)
 endif()
 set(FMWIDEN_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/fmwiden.1)
 configure_file(doc/fmwiden.1.in ${FMWIDEN_MAN_PAGE} @ONLY)
