@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "text/paths.h"
+#include "text/screen_character.h"
 #include "text/sjis_characters.h"
 
 namespace fmwiden {
@@ -172,12 +173,16 @@ void AppendAscii(std::string& shown, char c) {
 }
 
 // The characters of a Shift-JIS name one by one: an ASCII byte alone, else a lead byte with its
-// trail byte or a byte of its own (katakana, or one that begins nothing).
+// trail byte or a byte of its own (katakana, or one that begins nothing: a lead byte before what
+// is no trail byte, a control among them, stands alone).
 template <typename Visit>
 void ForEachShiftJisCharacter(std::string_view name, Visit visit) {
   for (size_t pos = 0; pos < name.size();) {
     const auto byte = static_cast<uint8_t>(name[pos]);
-    const size_t length = IsLeadByte(byte) && pos + 1 < name.size() ? 2 : 1;
+    const size_t length = IsLeadByte(byte) && pos + 1 < name.size() &&
+                                  IsTrailByte(static_cast<uint8_t>(name[pos + 1]))
+                              ? 2
+                              : 1;
     visit(name.substr(pos, length));
     pos += length;
   }
