@@ -1,6 +1,7 @@
 #include "settings/response_file_tokens.h"
 
 #include <algorithm>
+#include <string>
 
 #include "text/path_characters.h"
 
@@ -9,6 +10,20 @@ namespace {
 
 constexpr char kEndOfFile = 0x1A;  // Ctrl-Z
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The last byte of a Shift-JIS token when it is a lead byte without its trail byte, which only a
+// line cut at its last counting character leaves: gone.
+void DropCutCharacter(std::string& token) {
+  size_t pos = 0;
+  while (pos < token.size()) {
+    const size_t length = IsLeadByte(static_cast<uint8_t>(token[pos])) ? 2 : 1;
+    if (pos + length > token.size()) {
+      token.resize(pos);
+      return;
+    }
+    pos += length;
+  }
+}
 
 }  // namespace
 
@@ -83,7 +98,13 @@ void ResponseFileTokenizer::Finish() {
   ended_ = true;
   const Charset encoding =
       nameEncoding_ == Charset::kUtf8 && IsShiftJisOnly(text_) ? Charset::kShiftJis : nameEncoding_;
-  for (std::string& token : tokens_) token = UpperCasedName(token, encoding);
+  for (std::string& token : tokens_) {
+    // A line cut after the first byte of a double-byte character keeps none of it (a token of
+    // that byte alone goes).
+    if (encoding == Charset::kShiftJis) DropCutCharacter(token);
+    token = UpperCasedName(token, encoding);
+  }
+  std::erase(tokens_, std::string());
 }
 
 std::vector<std::string> ResponseFileTokens(std::string_view bytes, Charset nameEncoding) {
