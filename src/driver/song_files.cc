@@ -92,7 +92,7 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
   std::set<std::string> taken;
   for (std::string given : fileSpecs) {
     std::string pattern = SearchedFileSpec(given, services.nameEncoding);
-    std::string native = NativePath(pattern, services.nameEncoding);
+    std::string native = services.files.StandAlonePath(NativePath(pattern, services.nameEncoding));
     std::vector<std::string> names = services.files.FindFiles(native, SearchMask::kFiles);
     // A name typed in Shift-JIS (a response file of a PC-98) finds its own bytes first, then the
     // file of that name in this system's UTF-8.
@@ -101,11 +101,18 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
         names.empty() && spelled) {
       given = *spelled;
       pattern = SearchedFileSpec(given, services.nameEncoding);
-      native = NativePath(pattern, services.nameEncoding);
+      native = services.files.StandAlonePath(NativePath(pattern, services.nameEncoding));
       names = services.files.FindFiles(native, SearchMask::kFiles);
     }
     if (names.empty()) {
-      Warn(services, NothingMatches(pattern, native, services));
+      // A folder dropped on the program, or typed where its songs were meant.
+      const std::string songs = services.files.SongsOfFolder(given);
+      const bool folder =
+          !songs.empty() && services.files.IsDirectory(services.files.StandAlonePath(
+                                NativePath(given, services.nameEncoding)));
+      Warn(services, folder ? "no file matches " + pattern + "; " + given +
+                                  " is a folder: name its songs as \"" + songs + "\""
+                            : NothingMatches(pattern, native, services));
       continue;
     }
     SortInNameOrder(names, services.files, services.nameEncoding);
