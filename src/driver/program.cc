@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstddef>
 #include <optional>
 #include <ostream>
@@ -136,7 +135,7 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
   } catch (const Interruption& interruption) {
     // A batch that a break ends says how far it got; a reader of the output that has gone ends
     // it quietly, as it ends other tools.
-    if (run.multipleFiles && interruption.signalNumber != SIGPIPE) {
+    if (run.multipleFiles && !interruption.readerGone) {
       Warn(services, "interrupted: " + std::to_string(run.filesConverted) + " of " +
                          std::to_string(songs.size()) + " files converted");
     }

@@ -224,7 +224,7 @@ void TerminalConsole::Write(int fd, std::string& output, bool& broken, bool mayT
       // ignored here would end it.
       broken = true;
       output.clear();
-      throw Interruption{SIGPIPE};
+      throw Interruption{SIGPIPE, true};
     } else {
       broken = true;  // a closed pipe or a terminal gone: the rest cannot be shown
     }
