@@ -75,12 +75,12 @@ constexpr std::string_view kHelpSummary =
     "\n"
     "Convert every song of this folder into the folder out, which must exist (/P:\n"
     "without a question for each song):\n"
-    "  fmwiden '*.KIV' /P /Oout\n"
+    "    fmwiden '*.KIV' /P /Oout\n"
     "Each output is named after its song with the first character replaced by _\n"
     "(SONG.KIV gives _ONG.KIV), or with /C under the extension .K86 (SONG.K86).\n"
     "\n"
     "Every option, response files, the editor's keys and the exit codes:\n"
-    "  ";
+    "    ";
 
 // Leads into the original text, which the summary stands before.
 constexpr std::string_view kHelpOriginalFollows =

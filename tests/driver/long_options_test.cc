@@ -33,8 +33,8 @@ TEST(LongOptionsTest, HelpLeadsWithASummaryAndKeepsTheUsageText) {
   const size_t original = help.out.find(usage.out);
   ASSERT_NE(original, std::string::npos) << help.out;
   const std::string summary = help.out.substr(0, original);
-  for (const char* words : {"fmwiden --info", "\n  fmwiden '*.KIV' /P /Oout\n", "_ONG.KIV", "/C",
-                            "\n  man fmwiden\n"}) {
+  for (const char* words : {"fmwiden --info", "\n    fmwiden '*.KIV' /P /Oout\n", "_ONG.KIV", "/C",
+                            "\n    man fmwiden\n"}) {
     EXPECT_NE(summary.find(words), std::string::npos) << words << " missing in\n" << summary;
   }
   const std::string added = help.out.substr(original + usage.out.size());
