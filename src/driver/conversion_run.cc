@@ -13,7 +13,6 @@
 #include "messages/warnings.h"
 #include "song/song_conversion.h"
 #include "song/song_format.h"
-#include "text/path_characters.h"
 #include "text/paths.h"
 
 namespace fmwiden {
@@ -34,8 +33,8 @@ constexpr std::string_view kTooLargeRemedy =
 // The output keeps the input's real name with its first character (not byte: the name may hold
 // multi-byte characters, FileSystem::LeadingCharacterLength) turned into "_", or takes the
 // extension ".K86".
-std::string OutputName(const SplitParts& input, bool changeExtension, const Services& services) {
-  if (changeExtension) return input.name + std::string(kChangedExtension);
+std::string OutputName(const SplitParts& input, OutputNaming naming, const Services& services) {
+  if (naming == OutputNaming::kK86Extension) return input.name + std::string(kChangedExtension);
   std::string name = input.name + input.ext;
   if (name.empty()) return "_";
   // Appended rather than "_" + rest: GCC 12 at -O3 warns falsely (-Wrestrict) about that.
@@ -48,18 +47,20 @@ std::string OutputName(const SplitParts& input, bool changeExtension, const Serv
 // Without /O it goes into the current directory, or beside its song (Services::outputsBesideSongs).
 // The output's path is resolved when it is created.
 std::string OutputPath(const std::string& input, const ConversionSettings& settings,
-                       const std::string& cwd, const Services& services) {
+                       const ConversionPlan& plan, const std::string& cwd,
+                       const Services& services) {
   const SplitParts parts = SplitNativePath(input, services.nameEncoding);
   std::string directory = settings.outputDirectory;
   if (directory.empty() && services.outputsBesideSongs) directory = parts.dir;
   if (!directory.empty()) AddBackslash(directory);
-  const std::string outputName = OutputName(parts, settings.changeExtension, services);
+  const std::string outputName = OutputName(parts, plan.naming, services);
   return services.files.MakeAbsolute(directory + outputName, cwd);
 }
 
 // The road through one song file, the same for a conversion and for a look into the file: what
-// differs is the actions it was given.
-class ConversionRun {
+// differs is the actions it was given. The song's own steps are its conversion's (Convert), which
+// asks this road for the user's consent.
+class ConversionRun final : private SongConsent {
  public:
   ConversionRun(const ConversionSettings& settings, const ConversionPlan& plan, RunContext& run,
                 Services& services, FileNames& names, RunActions& actions)
@@ -71,7 +72,6 @@ class ConversionRun {
         actions_(actions) {}
 
   FileOutcome Go(std::string_view path) {
-    ResetConverterState(run_.converter);
     std::optional<Refusal> refusal;
     try {
       refusal = ConvertNamedFile(path);
@@ -92,19 +92,18 @@ class ConversionRun {
   std::optional<Refusal> ConvertNamedFile(std::string_view path) {
     const std::string cwd = services_.files.CurrentDirectory();
     names_.input = services_.files.MakeAbsolute(path, cwd);
-    names_.output = OutputPath(names_.input, settings_, cwd, services_);
+    names_.output = OutputPath(names_.input, settings_, plan_, cwd, services_);
     actions_.NoteNames();
     const std::unique_ptr<InputFile> input = services_.files.OpenForReading(names_.input);
     if (std::string opener = input->Path(); !opener.empty() && opener != names_.input) {
       names_.input = std::move(opener);
-      names_.output = OutputPath(names_.input, settings_, cwd, services_);
+      names_.output = OutputPath(names_.input, settings_, plan_, cwd, services_);
     }
     // Looked up, not yet created: nothing is written before the questions are answered.
     const std::unique_ptr<OutputFile> output =
-        services_.files.CreateAtomically(names_.output, input.get());
+        services_.files.CreateAtomically(names_.output, input.get(), run_.inputs);
     names_.output = output->Path();
     actions_.NoteNames();
-    if (std::optional<FileIdentity> identity = input->Identity()) run_.inputs.push_back(*identity);
     // No song comes near this size: a file above it is not read, whatever it begins with.
     if (input->Size().value_or(0) > kMaxSongFileSize) {
       actions_.NoteTooLarge(*input->Size());
@@ -115,45 +114,60 @@ class ConversionRun {
     // run or a song not converted yet.
     if (std::optional<Refusal> taken = RefusalOfTakenOutput(*output)) return taken;
 
-    const SongKind kind = ReadSongMagic(*input).kind;
-    if (kind == SongKind::kConvertedLargeSong) return Large86Refusal(texts());
-    if (kind == SongKind::kNotSong) return NotSongRefusal(texts(), names_.input);
-
     SongConversion conversion(plan_, run_.converter);
-    const SongRefusal prepared = conversion.Prepare(*input, kind);
-    actions_.NotePrepared(conversion, prepared);
-    if (IsSongDefect(prepared)) return DamagedRefusal(texts(), prepared);
-    const bool already86 =
-        kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate;
-    if (already86 && settings_.confirm86Data) {
-      if (Answer answer = Ask(Question::kAlready86Data); answer != Answer::kYes) {
-        return NotConvertedRefusal(texts(), kExitAlready86, kAlready86, answer, kAlready86Remedy);
-      }
+    output_ = output.get();
+    const SongVerdict verdict = conversion.Convert(*input, *this);
+    if (verdict != SongVerdict::kNotSong && verdict != SongVerdict::kLarge86) {
+      actions_.NotePrepared(conversion, conversion.refusal());
     }
-    if (prepared == SongRefusal::kNoFm1) return NoFm1Refusal(texts());
-
-    LargeSong largeSong = LargeSong::kNo;
-    if (conversion.NeedsSizeConsent()) {
-      if (Answer answer = Ask(Question::kSizeLimit); answer != Answer::kYes) {
-        return NotConvertedRefusal(texts(), kExitNotConverted, kTooLarge, answer, kTooLargeRemedy);
-      }
-      largeSong = LargeSong::kAccepted;
+    switch (verdict) {
+      case SongVerdict::kLarge86:
+        return Large86Refusal(texts());
+      case SongVerdict::kNotSong:
+        return NotSongRefusal(texts(), names_.input);
+      case SongVerdict::kDamaged:
+        return DamagedRefusal(texts(), conversion.refusal());
+      case SongVerdict::kAlready86:
+        return NotConvertedRefusal(texts(), kExitAlready86, kAlready86, answer_, kAlready86Remedy);
+      case SongVerdict::kNoFm1:
+        return NoFm1Refusal(texts());
+      case SongVerdict::kTooLarge:
+        return NotConvertedRefusal(texts(), kExitNotConverted, kTooLarge, answer_, kTooLargeRemedy);
+      case SongVerdict::kConverted:
+        break;
     }
-    if (run_.multipleFiles && settings_.keyWait && !already86) {
-      // Only in a batch, so the exit code never shows.
-      if (Answer answer = actions_.AskAboutThisFile(); answer != Answer::kYes) {
-        return NotConvertedRefusal(texts(), kExitNotConverted, "", answer);
-      }
-    }
-    return actions_.PutInPlace(conversion, *input, *output, largeSong);
+    if (withheld_) return withheld_;
+    return actions_.PutInPlace(*input, *output);
   }
 
-  std::optional<Refusal> RefusalOfTakenOutput(const OutputFile& output) {
+  bool ConvertAgain() override {
+    if (!settings_.confirm86Data) return true;
+    answer_ = Ask(Question::kAlready86Data);
+    return answer_ == Answer::kYes;
+  }
+
+  bool ConvertLarge() override {
+    answer_ = Ask(Question::kSizeLimit);
+    return answer_ == Answer::kYes;
+  }
+
+  SongOutput* OutputOf(const SongConversion& conversion, LargeSong largeSong) override {
+    if (run_.multipleFiles && settings_.keyWait && !Is86Data(conversion.kind())) {
+      // Only in a batch, so the exit code never shows.
+      if (Answer answer = actions_.AskAboutThisFile(); answer != Answer::kYes) {
+        withheld_ = NotConvertedRefusal(texts(), kExitNotConverted, "", answer);
+        return nullptr;
+      }
+    }
+    return actions_.OutputOf(conversion, *output_, largeSong);
+  }
+
+  std::optional<Refusal> RefusalOfTakenOutput(OutputFile& output) {
     if (output.ReplacesSource()) return OutputIsInputRefusal(texts(), settings_.changeExtension);
     if (std::optional<std::string> earlier = run_.written.WrittenFrom(names_.output)) {
       return WrittenEarlierRefusal(texts(), names_.output, *earlier, ApartUnderK86(*earlier));
     }
-    return RefusalOfSongAtOutput(names_, services_);
+    return RefusalOfSongAtOutput(output, names_, services_);
   }
 
   // Whether /C, not given, would give this input and the earlier one outputs of their own: their
@@ -161,9 +175,11 @@ class ConversionRun {
   bool ApartUnderK86(const std::string& earlier) const {
     if (settings_.changeExtension) return false;
     const Charset encoding = services_.nameEncoding;
-    return services_.files.CompareNames(
-               OutputName(SplitNativePath(earlier, encoding), true, services_),
-               OutputName(SplitNativePath(names_.input, encoding), true, services_), encoding) != 0;
+    return services_.files.CompareNames(OutputName(SplitNativePath(earlier, encoding),
+                                                   OutputNaming::kK86Extension, services_),
+                                        OutputName(SplitNativePath(names_.input, encoding),
+                                                   OutputNaming::kK86Extension, services_),
+                                        encoding) != 0;
   }
 
   const Catalogue& texts() const { return services_.catalogue; }
@@ -179,6 +195,9 @@ class ConversionRun {
   Services& services_;
   FileNames& names_;
   RunActions& actions_;
+  OutputFile* output_ = nullptr;     // the output of the file on the road
+  Answer answer_ = Answer::kYes;     // to the last question the conversion asked
+  std::optional<Refusal> withheld_;  // the batch's question answered otherwise than Y
 };
 
 }  // namespace

@@ -88,11 +88,25 @@ Answer ConvertActions::ReadAnswer(std::optional<Question> question) {
   return Answer::kNoAnswerSent;
 }
 
-std::optional<Refusal> RefusalOfSongAtOutput(const FileNames& names, Services& services) {
+namespace {
+
+bool IsSongNotConverted(InputFile& file) {
+  const SongKind kind = ReadSongMagic(file).kind;
+  return kind == SongKind::kOpnSong || kind == SongKind::kOpnSongAlternate;
+}
+
+}  // namespace
+
+std::optional<Refusal> RefusalOfSongAtOutput(OutputFile& output, const FileNames& names,
+                                             Services& services) {
   try {
-    const std::unique_ptr<InputFile> existing = services.files.OpenForReading(names.output);
-    const SongKind kind = ReadSongMagic(*existing).kind;
-    if (kind == SongKind::kOpnSong || kind == SongKind::kOpnSongAlternate) {
+    std::unique_ptr<InputFile> opened;
+    InputFile* existing = output.Occupant();
+    if (!output.KnowsOccupant()) {
+      opened = services.files.OpenForReading(names.output);
+      existing = opened.get();
+    }
+    if (existing != nullptr && IsSongNotConverted(*existing)) {
       return OutputIsSongRefusal(services.catalogue, names.output);
     }
   } catch (const FileError&) {
@@ -102,8 +116,8 @@ std::optional<Refusal> RefusalOfSongAtOutput(const FileNames& names, Services& s
   return std::nullopt;
 }
 
-std::optional<Refusal> ConvertActions::PutInPlace(SongConversion& conversion, InputFile& input,
-                                                  OutputFile& output, LargeSong largeSong) {
+SongOutput* ConvertActions::OutputOf(const SongConversion& /*conversion*/, OutputFile& output,
+                                     LargeSong /*largeSong*/) {
   if (settings_.showMessages) {
     ShowFreshMessageScreen(services_.console);
     auto [before, after] = services_.catalogue.Around("%s を８６データに変換中です・・・");
@@ -113,12 +127,31 @@ std::optional<Refusal> ConvertActions::PutInPlace(SongConversion& conversion, In
                   Sjis("\x1b[m\r\n\r\n");
     services_.console.PutString(converting);
   }
-  conversion.Write(input, output, largeSong);
+  return &output;
+}
+
+std::optional<Refusal> ConvertActions::PutInPlace(InputFile& input, OutputFile& output) {
   // What was read before the questions and what after must be of one file.
   input.CheckUnchanged();
-  // A song may have taken the output's name while a question waited.
-  if (std::optional<Refusal> taken = RefusalOfSongAtOutput(names_, services_)) return taken;
-  output.Commit();
+  // A song may have taken the output's name while a question waited: an output that looks for
+  // itself finds it as it is put in place, any other is told of it now.
+  if (!output.KnowsOccupant()) {
+    if (std::optional<Refusal> taken = RefusalOfSongAtOutput(output, names_, services_)) {
+      return taken;
+    }
+  }
+  bool songAtOutput = false;
+  output.SetOccupantRule([&songAtOutput](InputFile& occupant) -> std::optional<std::string> {
+    if (!IsSongNotConverted(occupant)) return std::nullopt;
+    songAtOutput = true;
+    return "a song not converted yet";
+  });
+  try {
+    output.Commit();
+  } catch (const FileError&) {
+    if (songAtOutput) return OutputIsSongRefusal(services_.catalogue, names_.output);
+    throw;
+  }
   return std::nullopt;
 }
 

@@ -123,6 +123,13 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
                Services& services) {
   BatchSummary summary;
   int exitCode = kExitOk;
+  // Every input is known before the first write: no output or response file replaces a song that
+  // is still to come.
+  for (const SongFile& song : songs) {
+    if (std::optional<FileIdentity> identity = services.files.IdentityOf(song.path)) {
+      run.inputs.push_back(std::move(*identity));
+    }
+  }
   try {
     for (const SongFile& song : songs) {
       const FileOutcome outcome = ConvertSongFile(song.path, settings, run, services);
@@ -245,9 +252,11 @@ int ConvertFound(ConversionSettings& settings, Services& services) {
   const std::string& directory = settings.outputDirectory.empty() && services.outputsBesideSongs
                                      ? last.dir
                                      : settings.outputDirectory;
-  if (std::optional<FileError> error = WriteResponseFile(
-          directory, last.name, last.ext, settings, SettingsServicesOf(services), run.inputs)) {
-    ShowFileError(*error, FileAccess::kWrite, settings.showMessages, services);
+  try {
+    WriteResponseFile(directory, last.name, last.ext, settings, SettingsServicesOf(services),
+                      run.inputs);
+  } catch (const FileError& error) {
+    ShowFileError(error, FileAccess::kWrite, settings.showMessages, services);
     return kExitFileError;
   }
   return exitCode;

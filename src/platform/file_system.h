@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "song/song_io.h"
 #include "text/charset.h"
 
 namespace fmwiden {
@@ -33,22 +35,27 @@ inline constexpr const char* kNotRegularFile = "not a regular file";
 inline constexpr const char* kLeadsToSource = "the name leads to the input file";
 inline constexpr const char* kLeadsToInput = "the name leads to an input file of the run";
 inline constexpr const char* kTooLargeForSong = "larger than 16 MiB, which no song file is";
+inline constexpr const char* kForeignLink =
+    "a link in a shared directory that neither this user nor the directory's owner made";
+inline constexpr const char* kNameKeptChanging = "what stands at the name kept changing";
 
-// What tells one file from another, and the permission bits an output made from it takes.
+// What tells one file from another, and the permission bits an output made from it takes. path:
+// the absolute path it was found by, where the file system knows it, for directories whose
+// numbers cannot be trusted (a FAT file system through FUSE gives each spelling its own).
 struct FileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
   uint32_t permissions = 0666;
+  std::string path = {};
   bool operator==(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;
   }
 };
 
-class InputFile {
+// A song file is what a conversion reads (song/song_io.h): ReadAt gives up to buffer.size() bytes
+// from offset, fewer only at the end of the file.
+class InputFile : public SongInput {
  public:
-  virtual ~InputFile() = default;
-  // Reads up to buffer.size() bytes from offset; fewer only at the end of the file.
-  virtual size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer) = 0;
   // The path the file was opened by, spelled as on disk as far as it had to be looked up; empty
   // where the file system does not tell.
   virtual std::string Path() const { return {}; }
@@ -63,20 +70,32 @@ class InputFile {
   virtual void CheckUnchanged() {}
 };
 
+// Why a file that stands at an output's name must stay, judged by its bytes (a song not converted
+// yet); none when it may be replaced.
+using OccupantRule = std::function<std::optional<std::string>(InputFile& occupant)>;
+
 // A file that appears under its name only when complete: until Commit the bytes go to a temporary
 // file beside it, which the destructor removes; an older file of that name stays untouched.
-// Nothing is created before the first Write; what keeps the file from being written (a directory
-// or another kind of file of that name, a read-only file) is thrown by it.
-class OutputFile {
+// Nothing on disk changes before the first Write or Commit, so that asking for Path and
+// ReplacesSource alone (a look into a song) is a read-only question; what keeps the file from
+// being written (a directory or another kind of file of that name, a read-only file) is thrown by
+// the first Write.
+class OutputFile : public SongOutput {
  public:
-  virtual ~OutputFile() = default;
+  // Whether the output looked at its name itself, once: Occupant() is then the file that stood
+  // there, open for reading (nullptr for a free name), and Commit puts the output in place only
+  // over that file, or over one that took the name since and passes the same checks and the
+  // rule of SetOccupantRule. Otherwise the caller looks at the name for itself.
+  virtual bool KnowsOccupant() const { return false; }
+  virtual InputFile* Occupant() { return nullptr; }
+  virtual void SetOccupantRule(OccupantRule) {}
   // The path as it will be named: spelled as on disk as far as it exists.
   virtual const std::string& Path() const = 0;
   // True when the name leads to the file it is made from: writing it would destroy its source.
   virtual bool ReplacesSource() const = 0;
-  virtual void Write(std::span<const uint8_t> bytes) = 0;
   // Puts the file in place. A name that leads to the source by then, or to anything but a
-  // regular file, is refused with FileError and left as it is.
+  // regular file, is refused with FileError and left as it is; so is a file the occupant rule
+  // refuses, with the rule's reason.
   virtual void Commit() = 0;
 };
 
@@ -114,7 +133,8 @@ class FileSystem {
   virtual std::unique_ptr<InputFile> OpenForReading(std::string_view path) = 0;
   // source: the file the output is made from, which it must never replace. inputs: the other
   // files of the run it must never replace either; a name that leads to one is refused
-  // (kLeadsToInput) before anything is written, and again just before the file is put in place.
+  // (kLeadsToInput) before anything is written, and so is a file that takes the name before the
+  // output is put in place.
   virtual std::unique_ptr<OutputFile> CreateAtomically(
       std::string_view path, const InputFile* source = nullptr,
       std::span<const FileIdentity> inputs = {}) = 0;
@@ -126,10 +146,11 @@ class FileSystem {
                           std::span<const FileIdentity> inputs = {}) = 0;
 
   // Whether a token of the command line or of a response file that begins with "/" is a path
-  // here rather than an option: when it holds a further "/" and its letter is neither O nor @
-  // (the options that take paths), or when what lies before its last "/" is an existing directory
-  // (an absolute path). A system whose paths begin otherwise (drives and shares) has its own rule.
-  virtual bool IsSlashPath(std::string_view token);
+  // here rather than an option: when it holds a further "/" and its letter names no option that
+  // takes a path (letterTakesPath, from the options' table: /O and /@), or when what lies before
+  // its last "/" is an existing directory (an absolute path). A system whose paths begin
+  // otherwise (drives and shares) has its own rule.
+  virtual bool IsSlashPath(std::string_view token, bool letterTakesPath);
   // The absolute form of a native path against the current directory cwd (AbsolutePath); a
   // system with drives and shares has its own.
   virtual std::string MakeAbsolute(std::string_view path, std::string_view cwd);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "support/in_memory_conversion.h"
 #include "support/pty_terminal.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/converted_song.h"
 #include "support/expected_texts.h"
-#include "support/in_memory_conversion.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 

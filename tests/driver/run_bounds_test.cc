@@ -2,11 +2,14 @@
 // an input, a mistyped path is no option, the limits of the process (file size, memory) end a file
 // or the run cleanly, a song file is never large, killed runs leave nothing behind for long, names
 // cannot reverse what is shown, and a look writes only its reports to standard output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -140,7 +143,8 @@ TEST(RunBounds, TheFileSizeLimitFailsOneFile) {
 
 // Whatever little memory the process is given, it ends with 8 and says why, or does its work;
 // never with the code of a fault of its own (70) or a signal. Below some limit the system cannot
-// even start it (127).
+// even start it (127); where it cannot start the smallest program either, its loader may also
+// crash before the program's first instruction, which is the system's, not the program's.
 TEST(RunBounds, OutOfMemoryIsALimitNotAFault) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's shadow memory needs more address space than any limit here";
@@ -150,16 +154,17 @@ TEST(RunBounds, OutOfMemoryIsALimitNotAFault) {
   const ProgramResult result =
       RunShell(dir.path(),
                "for v in $(seq 2000 250 12000); do"
-               " (ulimit -v $v; exec \"$0\" SONG.KIV /NM 2>err >/dev/null);"
-               " echo \"$v $? $(cat err)\"; done");
+               " (ulimit -v $v; exec \"$0\" SONG.KIV /NM 2>err >/dev/null); code=$?;"
+               " (ulimit -v $v; exec true 2>/dev/null); echo \"$v $code $? $(cat err)\"; done");
   std::istringstream lines(result.out);
   int limited = 0;
   for (std::string line; std::getline(lines, line);) {
     SCOPED_TRACE(line);
     std::istringstream fields(line);
-    int limit = 0, code = -1;
-    fields >> limit >> code;
-    EXPECT_TRUE(code == 0 || code == 8 || code == 127);
+    int limit = 0, code = -1, smallest = -1;
+    fields >> limit >> code >> smallest;
+    const bool nothingStarts = smallest == 127;
+    EXPECT_TRUE(code == 0 || code == 8 || code == 127 || (nothingStarts && code != 70));
     if (code == 8) {
       ++limited;
       EXPECT_NE(line.find("fmwiden: out of memory"), std::string::npos);
@@ -185,22 +190,89 @@ TEST(RunBounds, AFileAbove16MiBIsNoSong) {
   EXPECT_EQ(dir.List(), Names{"SONG.KIV"});
 }
 
-// A killed run's temporary is removed by the next run that writes into its directory, once its
-// process is gone; one of a live process stays.
-TEST(RunBounds, TemporariesOfDeadRunsAreRemoved) {
+// The number of a process that has ended, as a killed run's temporaries name it; -1 when none
+// could be started.
+pid_t DeadProcess() {
   const pid_t dead = fork();
   if (dead == 0) _exit(0);
-  ASSERT_GT(dead, 0);
-  waitpid(dead, nullptr, 0);
+  if (dead > 0) waitpid(dead, nullptr, 0);
+  return dead;
+}
+
+// A killed run's temporary, in the program's own pattern and locked by no run any more, is removed
+// by the next run that writes into its directory, whatever process number it had; one that a live
+// run holds locked stays, and so does every file the program did not make. A look removes nothing.
+TEST(RunBounds, OnlyTheProgramsOwnDeadTemporariesAreRemoved) {
   TempDir dir;
   dir.Write("SONG.KIV", DemoSong());
-  const std::string stale = "._ONG.KIV." + std::to_string(dead) + "-0.tmp";
-  const std::string live = "._ONG.KIV." + std::to_string(getpid()) + "-0.tmp";
-  dir.Write(stale, "half an output");
+  const std::string dead = ".fmwiden-0123456789abcdef.tmp";
+  const std::string live = ".fmwiden-fedcba9876543210.tmp";
+  const Names others = {"._ONG.KIV.99999-0.tmp", ".diary.txt.4000000-0.tmp", ".fmwiden-1.tmp",
+                        ".notes.99999-1.tmp"};
+  for (const std::string& name : others) dir.Write(name, "not the program's");
+  dir.Write(dead, "half an output");
   dir.Write(live, "an output being written");
-  dir.Write(".notes.tmp", "not the program's");
+  const int held = open((dir / live).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  Names all = others;
+  all.insert(all.end(), {dead, live, "SONG.KIV"});
+  std::sort(all.begin(), all.end());
+
+  EXPECT_EQ(RunIn(dir.path(), {"--info", "SONG.KIV"}).exitCode, 0);
+  EXPECT_EQ(dir.List(), all);
   EXPECT_EQ(RunIn(dir.path(), {"SONG.KIV", "/NM"}).exitCode, 0);
-  EXPECT_EQ(dir.List(), (Names{live, ".notes.tmp", "SONG.KIV", "_ONG.KIV"}));
+  std::erase(all, dead);
+  all.push_back("_ONG.KIV");
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(dir.List(), all);
+  close(held);
+}
+
+// Everything a directory holds, as far as a run could change it: each entry's name, bytes and
+// times, and the directory's own times, which any entry made, removed or renamed moves.
+std::string Snapshot(const fs::path& directory) {
+  std::ostringstream snapshot;
+  const auto times = [&](const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    snapshot << status.st_ino << " " << status.st_mtim.tv_sec << "." << status.st_mtim.tv_nsec
+             << " " << status.st_ctim.tv_sec << "." << status.st_ctim.tv_nsec << "\n";
+  };
+  times(directory);
+  std::vector<fs::path> entries(fs::recursive_directory_iterator(directory), {});
+  std::sort(entries.begin(), entries.end());
+  for (const fs::path& entry : entries) {
+    snapshot << entry.lexically_relative(directory).string() << " ";
+    times(entry);
+    if (fs::is_regular_file(fs::symlink_status(entry))) snapshot << ReadFile(entry) << "\n";
+  }
+  return snapshot.str();
+}
+
+// A look asks the file system only what a conversion would find: it makes, removes and renames
+// nothing, not even the temporaries of dead runs that a conversion into that directory sweeps.
+TEST(RunBounds, ALookLeavesTheDirectoryAsItWas) {
+  const pid_t dead = DeadProcess();
+  ASSERT_GT(dead, 0);
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  dir.Write("_ONG.KIV", "an older output");
+  dir.Write("SONG.RES", "/D3\r\n");
+  fs::create_directory(dir / "out");
+  for (const char* place : {"", "out/"}) {
+    dir.Write(std::string(place) + "._ONG.KIV." + std::to_string(dead) + "-0.tmp", "half");
+    dir.Write(std::string(place) + "._ONG.KIV." + std::to_string(getpid()) + "-0.tmp", "live");
+  }
+  const std::string before = Snapshot(dir.path());
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--info", "SONG.KIV", "/R"},
+        {"--json", "SONG.KIV", "/Oout", "/R", "/C"},
+        {"--json-lines", "*", "/NM", "/Oout"}}) {
+    SCOPED_TRACE(arguments[0]);
+    EXPECT_EQ(RunIn(dir.path(), arguments).exitCode, 0);
+    EXPECT_EQ(Snapshot(dir.path()), before);
+  }
 }
 
 // A name that holds a bidirectional control would show the rest of the line reversed.

@@ -99,7 +99,7 @@ void ThrowIfBreakRequested() {
   throw Interruption{signalNumber};
 }
 
-int PollUnlessBreak(pollfd& request, int timeoutMs) {
+int WaitUnlessBreak(pollfd& request, int timeoutMs) {
   sigset_t heldBack;
   sigemptyset(&heldBack);
   for (int signalNumber : kBreakSignals) sigaddset(&heldBack, signalNumber);

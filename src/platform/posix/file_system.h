@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +53,8 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   std::string Resolve(std::string_view path);
+  // The path made absolute against the current directory; empty when the system cannot tell it.
+  std::string Absolute(std::string_view path);
   OutputContext& Output();
   // Where the system finds path: relative to the held directory it lies in, if any.
   Location Locate(std::string_view path);
@@ -77,7 +78,6 @@ class PosixFileSystem final : public FileSystem {
   std::optional<OutputContext> output_;          // found out at the first output
   std::vector<uint8_t> inputBuffer_;             // lent to the file open for reading
   bool outputsExisted_ = false;                  // the last output replaced a file
-  std::set<std::string> swept_;                  // directories cleared of stale temporaries
 };
 
 }  // namespace fmwiden

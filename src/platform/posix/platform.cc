@@ -65,7 +65,7 @@ class PosixPlatform final : public Platform {
     }
     return *terminal_;
   }
-  Keyboard& keyboard() override {
+  Keyboard& TakeKeyboard() override {
     TakeConsole();
     return *terminal_;
   }
@@ -80,7 +80,7 @@ class PosixPlatform final : public Platform {
   Charset charset_;
   Catalogue messages_;
   PosixFileSystem files_;
-  std::optional<TerminalConsole> terminal_;
+  std::optional<PosixConsole> terminal_;
 };
 
 }  // namespace
