@@ -143,7 +143,8 @@ TEST(RunBounds, TheFileSizeLimitFailsOneFile) {
 
 // Whatever little memory the process is given, it ends with 8 and says why, or does its work;
 // never with the code of a fault of its own (70) or a signal. Below some limit the system cannot
-// even start it (127).
+// even start it (127); where it cannot start the smallest program either, its loader may also
+// crash before the program's first instruction, which is the system's, not the program's.
 TEST(RunBounds, OutOfMemoryIsALimitNotAFault) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's shadow memory needs more address space than any limit here";
@@ -153,16 +154,17 @@ TEST(RunBounds, OutOfMemoryIsALimitNotAFault) {
   const ProgramResult result =
       RunShell(dir.path(),
                "for v in $(seq 2000 250 12000); do"
-               " (ulimit -v $v; exec \"$0\" SONG.KIV /NM 2>err >/dev/null);"
-               " echo \"$v $? $(cat err)\"; done");
+               " (ulimit -v $v; exec \"$0\" SONG.KIV /NM 2>err >/dev/null); code=$?;"
+               " (ulimit -v $v; exec true 2>/dev/null); echo \"$v $code $? $(cat err)\"; done");
   std::istringstream lines(result.out);
   int limited = 0;
   for (std::string line; std::getline(lines, line);) {
     SCOPED_TRACE(line);
     std::istringstream fields(line);
-    int limit = 0, code = -1;
-    fields >> limit >> code;
-    EXPECT_TRUE(code == 0 || code == 8 || code == 127);
+    int limit = 0, code = -1, smallest = -1;
+    fields >> limit >> code >> smallest;
+    const bool nothingStarts = smallest == 127;
+    EXPECT_TRUE(code == 0 || code == 8 || code == 127 || (nothingStarts && code != 70));
     if (code == 8) {
       ++limited;
       EXPECT_NE(line.find("fmwiden: out of memory"), std::string::npos);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string_view>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "platform/posix/terminal_events.h"
 #include "platform/shared/both_writers.h"
 #include "platform/shared/breaks.h"
+#include "screen/interruption.h"
 #include "screen/line_writer.h"
 #include "screen/screen_renderer.h"
 #include "text/charset.h"
@@ -217,6 +219,12 @@ void PosixConsole::Write(int fd, std::string& output, bool& broken, bool mayThro
     } else if (count < 0 && errno == EAGAIN) {
       pollfd request{fd, POLLOUT, 0};
       poll(&request, 1, -1);
+    } else if (count < 0 && errno == EPIPE && mayThrow) {
+      // The reader has gone (fmwiden ... | head): the run ends quietly, as the signal that is
+      // ignored here would end it.
+      broken = true;
+      output.clear();
+      throw Interruption{SIGPIPE, true};
     } else {
       broken = true;  // a closed pipe or a terminal gone: the rest cannot be shown
     }
