@@ -45,6 +45,12 @@ fmwiden_linux_probe(FMWIDEN_HAVE_UNNAMED_FILES fcntl.h O_TMPFILE AT_EMPTY_PATH)
 fmwiden_linux_probe(FMWIDEN_HAVE_RENAMEAT2 stdio.h renameat2 RENAME_NOREPLACE RENAME_EXCHANGE)
 # The system's random source as a call (else /dev/urandom).
 fmwiden_linux_probe(FMWIDEN_HAVE_GETRANDOM sys/random.h getrandom)
+# /proc/self/fd, where the paths of open directories are read (else F_GETPATH on macOS, or none).
+if(EXISTS /proc/self/fd AND NOT FMWIDEN_PORTABLE_POSIX)
+  set(FMWIDEN_HAVE_PROC_FD ON)
+else()
+  set(FMWIDEN_HAVE_PROC_FD OFF)
+endif()
 
 # POSIX's own O_SEARCH (FreeBSD, macOS): a directory opened only to look names up in it.
 set(CMAKE_REQUIRED_QUIET ON)
@@ -62,6 +68,8 @@ if(FMWIDEN_HAS_renameatx_np AND FMWIDEN_HAS_RENAME_SWAP)
 else()
   set(FMWIDEN_HAVE_RENAMEATX_NP OFF)
 endif()
+# macOS's path of an open file.
+check_cxx_symbol_exists(F_GETPATH fcntl.h FMWIDEN_HAVE_F_GETPATH)
 # A file's times to the nanosecond: st_mtim and st_ctim in POSIX.1-2008 (Linux, the BSDs),
 # st_mtimespec and st_ctimespec on macOS.
 check_struct_has_member("struct stat" st_mtim sys/stat.h FMWIDEN_HAVE_STAT_MTIM LANGUAGE CXX)
@@ -79,7 +87,7 @@ endif()
 unset(CMAKE_REQUIRED_QUIET)
 
 set(fmwiden_linux_calls)
-foreach(probe PPOLL O_PATH INOTIFY UNNAMED_FILES RENAMEAT2 GETRANDOM)
+foreach(probe PPOLL O_PATH INOTIFY UNNAMED_FILES RENAMEAT2 GETRANDOM PROC_FD)
   if(FMWIDEN_HAVE_${probe})
     list(APPEND fmwiden_linux_calls ${probe})
   endif()
@@ -95,12 +103,14 @@ endif()
 # the call, else its POSIX form.
 set(FMWIDEN_POSIX_SYSTEM_SOURCES src/platform/posix/rename_by_linking.cc)
 foreach(pair "PPOLL;signal_wait" "O_PATH;directory_handle" "INOTIFY;directory_changes"
-    "UNNAMED_FILES;unnamed_files" "RENAMEAT2;renames" "GETRANDOM;random_bytes")
+    "UNNAMED_FILES;unnamed_files" "RENAMEAT2;renames" "GETRANDOM;random_bytes"
+    "PROC_FD;open_paths")
   list(GET pair 0 probe)
   list(GET pair 1 concern)
   if(FMWIDEN_HAVE_${probe})
     list(APPEND FMWIDEN_POSIX_SYSTEM_SOURCES src/platform/linux/${concern}.cc)
-  elseif(concern STREQUAL "renames" AND FMWIDEN_HAVE_RENAMEATX_NP)
+  elseif((concern STREQUAL "renames" AND FMWIDEN_HAVE_RENAMEATX_NP) OR
+      (concern STREQUAL "open_paths" AND FMWIDEN_HAVE_F_GETPATH))
     list(APPEND FMWIDEN_POSIX_SYSTEM_SOURCES src/platform/macos/${concern}.cc)
   else()
     list(APPEND FMWIDEN_POSIX_SYSTEM_SOURCES src/platform/posix/${concern}.cc)

@@ -11,6 +11,8 @@
 #include <time.h>
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "platform/posix/location.h"
 #include "platform/system_features.h"
@@ -68,6 +70,10 @@ bool SystemExchangesNames();
 // size bytes from the system's random source, for names that cannot be predicted; false when it
 // gives none. Linux: getrandom. POSIX: /dev/urandom.
 bool RandomBytes(void* into, size_t size);
+
+// The path the system has now for the directory open at fd (absolute), where it keeps one to
+// tell; none otherwise. Linux: /proc/self/fd. macOS: F_GETPATH. POSIX has no such call.
+std::optional<std::string> PathOfOpenDirectory(int fd);
 
 // A file's modification and status-change times, to the nanosecond.
 inline const timespec& ModificationTime(const struct stat& status) {
