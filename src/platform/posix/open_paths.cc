@@ -17,28 +17,33 @@ bool Same(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The name in the directory open at parent that leads to the directory whose status is child
-// (a mount point too: its name is looked up, not its number in the listing).
+// The name in the directory open at parent that leads to the directory whose status is child.
+// The listing's numbers point to it, except at a mount point, whose names are looked up too
+// when no number matches.
 std::optional<std::string> NameIn(int parent, const struct stat& child) {
-  const int listed = dup(parent);
-  DIR* listing = listed < 0 ? nullptr : fdopendir(listed);
-  if (listing == nullptr) {
-    if (listed >= 0) close(listed);
-    return std::nullopt;
-  }
-  std::optional<std::string> found;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat status {};
-    if (fstatat(parent, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(status.st_mode) && Same(status, child)) {
-      found = std::string(name);
-      break;
+  for (const bool byNumber : {true, false}) {
+    const int listed = dup(parent);
+    DIR* listing = listed < 0 ? nullptr : fdopendir(listed);
+    if (listing == nullptr) {
+      if (listed >= 0) close(listed);
+      return std::nullopt;
     }
+    rewinddir(listing);  // the copy shares its position with parent, read to its end before
+    std::optional<std::string> found;
+    while (const dirent* entry = readdir(listing)) {
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == ".." || (byNumber && entry->d_ino != child.st_ino)) continue;
+      struct stat status {};
+      if (fstatat(parent, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISDIR(status.st_mode) && Same(status, child)) {
+        found = std::string(name);
+        break;
+      }
+    }
+    closedir(listing);
+    if (found) return found;
   }
-  closedir(listing);
-  return found;
+  return std::nullopt;
 }
 
 }  // namespace
