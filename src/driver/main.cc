@@ -65,11 +65,18 @@ int main(int argc, char** argv) {
     std::cerr << warnings.HeldLines() << ending << std::flush;
     platform->Restore();
   };
+  // A run that a break signal kept from its work (a report cut short on a pipe nobody reads) ends
+  // as the break does.
+  const auto endedBy = [&](int exitCode) {
+    const int signalNumber = platform->BreakSignal();
+    if (signalNumber == 0 || exitCode == fmwiden::kExitOk) return exitCode;
+    return fmwiden::ExitCodeOfBreak(signalNumber);
+  };
   try {
     const int exitCode =
         fmwiden::RunProgram(platform->Arguments(), platform->Environment(), std::cout, services);
     finish("");
-    return exitCode;
+    return endedBy(exitCode);
   } catch (const std::bad_alloc&) {
     // A limit of the machine or of the process (ulimit -v), not a fault of the program.
     finish(kOutOfMemory);

@@ -36,6 +36,8 @@ class Platform {
   virtual FileSystem& files() = 0;
   // Gives the console back as it was found. Safe to call more than once; never throws.
   virtual void Restore() = 0;
+  // The signal of a break that came during the run (SIGINT for Ctrl+C); 0 when none came.
+  virtual int BreakSignal() const { return 0; }
 };
 
 // Starts the console services and installs the break handling; argc and argv as main got them.

@@ -6,12 +6,14 @@
 
 #include <cerrno>
 #include <clocale>
+#include <iostream>
 #include <optional>
 
 #include "platform/environment.h"
 #include "platform/posix/breaks.h"
 #include "platform/posix/console.h"
 #include "platform/posix/file_system.h"
+#include "platform/posix/standard_stream.h"
 #include "platform/posix/terminal_events.h"
 
 extern char** environ;
@@ -47,7 +49,18 @@ class PosixPlatform final : public Platform {
         charset_(charset),
         messages_(CatalogueFor(MessageLanguage(ExactEnvValue(environment_, "LANGUAGE"),
                                                MessagesLocale(environment_)))),
-        files_(charset) {}
+        files_(charset) {
+    savedOutputBuffer_ = std::cout.rdbuf(&standardOutput_);
+    savedErrorBuffer_ = std::cerr.rdbuf(&standardError_);
+  }
+  ~PosixPlatform() override {
+    Restore();
+    terminal_.reset();
+    std::cout.rdbuf(savedOutputBuffer_);
+    std::cerr.rdbuf(savedErrorBuffer_);
+  }
+  PosixPlatform(const PosixPlatform&) = delete;
+  PosixPlatform& operator=(const PosixPlatform&) = delete;
 
   const std::vector<std::string>& Arguments() const override { return arguments_; }
   const std::vector<std::string>& Environment() const override { return environment_; }
@@ -72,7 +85,10 @@ class PosixPlatform final : public Platform {
   FileSystem& files() override { return files_; }
   void Restore() override {
     if (terminal_) terminal_->Restore();
+    std::cout.flush();
+    std::cerr.flush();
   }
+  int BreakSignal() const override { return RequestedBreakSignal(); }
 
  private:
   std::vector<std::string> arguments_;
@@ -81,6 +97,11 @@ class PosixPlatform final : public Platform {
   Catalogue messages_;
   PosixFileSystem files_;
   std::optional<TerminalConsole> terminal_;
+  // The C++ streams (the reports, --help, the diagnostics) write through standard_stream.h.
+  DescriptorBuffer standardOutput_{STDOUT_FILENO, 16 * 1024};
+  DescriptorBuffer standardError_{STDERR_FILENO, 1024};
+  std::streambuf* savedOutputBuffer_ = nullptr;
+  std::streambuf* savedErrorBuffer_ = nullptr;
 };
 
 }  // namespace
