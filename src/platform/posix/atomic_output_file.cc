@@ -16,6 +16,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/shared/atomic_output.h"
 #include "platform/shared/breaks.h"
@@ -431,13 +432,13 @@ void ReplaceWithLink(OutputContext& context, const std::string& shownFrom, const
                                AT_SYMLINK_NOFOLLOW) == 0;
     std::unique_ptr<OutputFile> output = CreateAtomicOutput(
         context, shownTo, destination, there ? &existing : nullptr, nullptr, inputs);
-    uint8_t block[kCopyBlock];
+    std::vector<uint8_t> block(kCopyBlock);  // not on the stack, which may be small
     for (;;) {
-      const ssize_t got = read(in, block, sizeof block);
+      const ssize_t got = read(in, block.data(), block.size());
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) ThrowSystemError(shownFrom, errno);
       if (got == 0) break;
-      output->Write(std::span<const uint8_t>(block, static_cast<size_t>(got)));
+      output->Write(std::span<const uint8_t>(block.data(), static_cast<size_t>(got)));
     }
     output->Commit();
   } catch (...) {

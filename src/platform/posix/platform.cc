@@ -107,13 +107,14 @@ class PosixPlatform final : public Platform {
 }  // namespace
 
 std::unique_ptr<Platform> StartPlatform(int argc, char** argv, int interruptExitCode) {
+  // First: a crash, the stack's limit among them, may come as early as the locale's loading.
+  InstallBreakHandlers(interruptExitCode);
   FillClosedStandardDescriptors();
   // The encoding of names and texts, and the language of the system's error texts: nothing else
   // of the locale is used, and loading all of it costs more than converting a small song.
   std::setlocale(LC_CTYPE, "");
   std::setlocale(LC_MESSAGES, "");
   Charset charset = CharsetForCodeset(nl_langinfo(CODESET));
-  InstallBreakHandlers(interruptExitCode);
   InstallTerminalEventHandlers();
   return std::make_unique<PosixPlatform>(argc, argv, charset);
 }
