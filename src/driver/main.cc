@@ -47,6 +47,10 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::cerr << kOutOfMemory;
     return fmwiden::kExitFileError;
+  } catch (const fmwiden::FileError& error) {
+    // What the start needs could not be opened: no descriptor was free (ulimit -n).
+    std::cerr << "fmwiden: cannot read " << error.path << ": " << error.reason << "\n";
+    return fmwiden::kExitFileError;
   }
   if (fmwiden::LongOption option = fmwiden::FindLongOption(platform->Arguments());
       option != fmwiden::LongOption::kNone) {

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <iostream>
+#include <new>
 #include <optional>
 
 #include "platform/environment.h"
@@ -15,6 +17,7 @@
 #include "platform/posix/file_system.h"
 #include "platform/posix/standard_stream.h"
 #include "platform/posix/terminal_events.h"
+#include "text/sjis_characters.h"
 
 extern char** environ;
 
@@ -115,6 +118,13 @@ std::unique_ptr<Platform> StartPlatform(int argc, char** argv, int interruptExit
   std::setlocale(LC_CTYPE, "");
   std::setlocale(LC_MESSAGES, "");
   Charset charset = CharsetForCodeset(nl_langinfo(CODESET));
+  // Before any file of the run is opened: iconv needs a descriptor for its module, and a run under
+  // a low limit of descriptors (ulimit -n) would find none free later.
+  if (const int error = OpenSjisTables(); error == EMFILE || error == ENFILE) {
+    throw FileError("the Shift-JIS tables of iconv", std::strerror(error));
+  } else if (error == ENOMEM) {
+    throw std::bad_alloc();
+  }
   InstallTerminalEventHandlers();
   return std::make_unique<PosixPlatform>(argc, argv, charset);
 }
