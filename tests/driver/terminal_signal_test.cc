@@ -245,6 +245,45 @@ TEST(TerminalSignalTest, ABackgroundRunWaitsForTheForegroundToDrawItsQuestion) {
   EXPECT_TRUE(dir.Exists("_B.KIV"));
 }
 
+// "cd /music && fmwiden SA.KIV SB.KIV > log &": the job's process group holds the shell that runs
+// the compound command as well as the program. The stop at the first question must stop the job,
+// shell and all, or the user's shell never sees it stopped and fg continues nothing; after fg the
+// question stands there and the keys answer it. Ctrl+Z in the foreground stops the job again.
+TEST(TerminalSignalTest, ABackgroundJobWithAShellInItStopsAndGoesOnWhole) {
+  TempDir dir;
+  fs::create_directory(dir / "music");
+  for (const char* name : {"music/SA.KIV", "music/SB.KIV"}) dir.Write(name, DemoSong());
+  // The shell stays: it has to report the program's exit code after it.
+  PtyTerminal run({.arguments = {"-c", "cd music && \"$0\" SA.KIV SB.KIV; exit $?", FMWIDEN_BINARY},
+                   .directory = dir.path(),
+                   .program = "/bin/sh",
+                   .outputFile = dir / "log",
+                   .background = true});
+  ASSERT_TRUE(run.WaitForJobStop()) << run.ScreenText();
+  EXPECT_TRUE(run.ModesRestored());
+  run.BringToForeground();
+  ASSERT_TRUE(run.WaitForText("このデータを変換しますか")) << run.ScreenText();
+  EXPECT_EQ(run.Modes().c_lflag & (ECHO | ICANON), 0u);
+
+  run.Send("\x1a");  // Ctrl+Z: the terminal stops the whole foreground job
+  ASSERT_TRUE(run.WaitForJobStop()) << run.ScreenText();
+  EXPECT_TRUE(run.ModesRestored());
+  run.BlankScreen();
+  run.BringToForeground();
+  ASSERT_TRUE(run.WaitForText("このデータを変換しますか")) << run.ScreenText();
+  run.Send("y");
+  ASSERT_TRUE(run.WaitForText("Hit Any Key")) << run.ScreenText();
+  run.Send(" ");
+  ASSERT_TRUE(run.WaitForText("SB.KIV")) << run.ScreenText();
+  run.Send("n");
+  ASSERT_TRUE(run.WaitForText("Hit Any Key")) << run.ScreenText();
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0) << run.ScreenText();
+  EXPECT_TRUE(run.ModesRestored());
+  EXPECT_TRUE(dir.Exists("music/_A.KIV"));
+  EXPECT_FALSE(dir.Exists("music/_B.KIV"));
+}
+
 // The screen follows the terminal's size: drawn anew at the top left when it grows, a notice in
 // its place while the terminal is too small, and back when it is big enough, at 24 rows without
 // its spare row.
