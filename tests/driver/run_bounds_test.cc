@@ -140,32 +140,29 @@ TEST(RunBounds, TheFileSizeLimitFailsOneFile) {
 
 // Whatever little memory the process is given, it ends with 8 and says why, or does its work;
 // never with the code of a fault of its own (70) or a signal. Below some limit the system cannot
-// even start it (127).
+// even load it: its loader ends it with 127, or the kernel, once exec cannot turn back, with
+// SIGSEGV before the program runs (a larger binary, as a Release build's, meets that first).
 TEST(RunBounds, OutOfMemoryIsALimitNotAFault) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's shadow memory needs more address space than any limit here";
 #endif
   TempDir dir;
   dir.Write("SONG.KIV", DemoSong());
-  const ProgramResult result =
-      RunShell(dir.path(),
-               "for v in $(seq 2000 250 12000); do"
-               " (ulimit -v $v; exec \"$0\" SONG.KIV /NM 2>err >/dev/null);"
-               " echo \"$v $? $(cat err)\"; done");
-  std::istringstream lines(result.out);
   int limited = 0;
-  for (std::string line; std::getline(lines, line);) {
-    SCOPED_TRACE(line);
-    std::istringstream fields(line);
-    int limit = 0, code = -1;
-    fields >> limit >> code;
-    EXPECT_TRUE(code == 0 || code == 8 || code == 127);
-    if (code == 8) {
+  for (rlim_t kib = 2000; kib <= 12000; kib += 250) {
+    SCOPED_TRACE(kib);
+    const ProgramResult result = testing::Run({.arguments = {"SONG.KIV", "/NM"},
+                                               .directory = dir.path(),
+                                               .limits = {{RLIMIT_AS, kib * 1024}}});
+    if (!result.loaded) continue;
+    EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 8 || result.exitCode == 127)
+        << result.exitCode << " " << result.err;
+    if (result.exitCode == 8) {
       ++limited;
-      EXPECT_NE(line.find("fmwiden: out of memory"), std::string::npos);
+      EXPECT_NE(result.err.find("fmwiden: out of memory"), std::string::npos) << result.err;
     }
   }
-  EXPECT_GT(limited, 0) << result.out;
+  EXPECT_GT(limited, 0);
 }
 
 // A sparse file far above what any song is: refused as not a song, before it is read.

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,14 +43,38 @@ ProgramResult Run(const ProgramRun& run) {
     dup2(out[1], 1);
     dup2(err[1], 2);
     if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) _exit(127);
+    if (!run.limits.empty()) {
+      // Traced, so that the parent sees whether the exec came through (a stop at its end).
+      if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
+      for (const auto& [resource, value] : run.limits) {
+        const rlimit limit{value, value};
+        if (setrlimit(resource, &limit) != 0) _exit(126);
+      }
+    }
     command.Exec();
   }
   close(in[0]);
   close(out[1]);
   close(err[1]);
 
-  signal(SIGPIPE, SIG_IGN);
   ProgramResult result;
+  std::optional<int> endStatus;
+  if (!run.limits.empty()) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSTOPPED(status)) {
+      // The stop at the end of a successful exec is SIGTRAP; any other signal came first.
+      result.loaded = WSTOPSIG(status) == SIGTRAP;
+      const long pass = result.loaded ? 0 : WSTOPSIG(status);
+      ptrace(PTRACE_DETACH, pid, nullptr, reinterpret_cast<void*>(pass));
+    } else {
+      result.loaded = !WIFSIGNALED(status);  // a fatal signal that no tracer may stop
+      endStatus = status;
+    }
+  }
+
+  signal(SIGPIPE, SIG_IGN);
   size_t written = 0;
   int inFd = in[1];
   if (run.input.empty()) {
@@ -88,8 +114,8 @@ ProgramResult Run(const ProgramRun& run) {
     }
   }
   if (inFd >= 0) close(inFd);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  int status = endStatus.value_or(0);
+  while (!endStatus && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.exitCode = ExitCodeOf(status);
   return result;

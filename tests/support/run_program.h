@@ -1,10 +1,13 @@
 // Runs the built program as a user's shell would, with pipes for its standard streams.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fmwiden::testing {
@@ -17,12 +20,19 @@ struct ProgramRun {
   // and RES are removed unless given here.
   std::map<std::string, std::optional<std::string>> environment{};
   std::string program = FMWIDEN_BINARY;
+  // Limits of the process (RLIMIT_AS, RLIMIT_NOFILE, RLIMIT_STACK, ...), set as ulimit sets them
+  // before the program is started.
+  std::vector<std::pair<int, rlim_t>> limits{};
 };
 
 struct ProgramResult {
   int exitCode = -1;  // 128 + the signal when it was killed by one
   std::string out;
   std::string err;
+  // Under limits: false when the system could not even load the program. Past a certain point
+  // exec cannot return its failure, and the kernel ends the process with SIGSEGV before any of
+  // the program has run: that is no crash of the program.
+  bool loaded = true;
 };
 
 ProgramResult Run(const ProgramRun& run);
