@@ -2,17 +2,25 @@
 // an input, a mistyped path is no option, the limits of the process (file size, memory) end a file
 // or the run cleanly, a song file is never large, killed runs leave nothing behind for long, names
 // cannot reverse what is shown, and a look writes only its reports to standard output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/json.h"
 #include "support/pty_terminal.h"
 #include "support/run_program.h"
@@ -163,6 +171,71 @@ TEST(RunBounds, OutOfMemoryIsALimitNotAFault) {
     }
   }
   EXPECT_GT(limited, 0);
+}
+
+// True while the process sits in the system call that waits for room in the pipe (or writes to
+// it), with bytes in it that nobody has read.
+bool WaitsToWrite(pid_t pid, int pipeReadEnd) {
+  int waiting = 0;
+  if (ioctl(pipeReadEnd, FIONREAD, &waiting) != 0 || waiting == 0) return false;
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  if (!(syscall >> number)) return false;  // "running"
+  return number == SYS_ppoll || number == SYS_write;
+}
+
+// A run whose standard output is a pipe that nobody reads: once the pipe is full, the run waits to
+// write, and one signal must end it with its own code (not a second one, not 8 for a report that
+// could not be written), leaving every output whole or not there.
+TEST(RunBounds, OneSignalEndsARunBlockedOnAFullPipe) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int signalNumber;
+    int exitCode;
+  } cases[] = {
+      {{"--info", "S*.KIV"}, SIGTERM, 143}, {{"--info", "S*.KIV"}, SIGHUP, 129},
+      {{"--info", "S*.KIV"}, SIGQUIT, 131}, {{"--info", "S*.KIV"}, SIGINT, 255},
+      {{"S*.KIV", "/P"}, SIGTERM, 143},     {{"S*.KIV", "/P"}, SIGINT, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + strsignal(c.signalNumber));
+    TempDir dir;
+    for (int i = 0; i < 40; ++i) dir.Write("S" + std::to_string(100 + i) + ".KIV", DemoSong());
+    const Names songs = dir.List();
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    fcntl(pipeFds[0], F_SETPIPE_SZ, 4096);  // full after a few files' lines
+    ChildCommand command(FMWIDEN_BINARY, c.arguments, {{"TERM", std::nullopt}});
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0 ||
+          dup2(pipeFds[1], STDOUT_FILENO) < 0 || chdir(dir.str().c_str()) != 0) {
+        _exit(127);
+      }
+      command.Exec();
+    }
+    close(pipeFds[1]);
+    // The pipe holds what it takes and the run waits for room to write: a state that stays, since
+    // nothing reads it.
+    bool blocked = false;
+    for (int tries = 0; tries < 30000 && !blocked; ++tries) {
+      if (waitpid(pid, nullptr, WNOHANG) != 0) break;  // ended: the pipe never filled
+      blocked = WaitsToWrite(pid, pipeFds[0]);
+      if (!blocked) usleep(1000);
+    }
+    EXPECT_TRUE(blocked);
+    kill(pid, c.signalNumber);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(ExitCodeOf(status), c.exitCode);
+    close(pipeFds[0]);
+    for (const std::string& name : dir.List()) {
+      if (std::find(songs.begin(), songs.end(), name) != songs.end()) continue;
+      EXPECT_EQ(dir.Read(name), Converted({})) << name;  // no temporary, no half output
+    }
+  }
 }
 
 // A sparse file far above what any song is: refused as not a song, before it is read.

@@ -9,8 +9,10 @@
 #include <chrono>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +89,109 @@ TEST(TerminalSignalTest, TerminationSignalsRestoreTheTerminalToo) {
     run.Signal(signalNumber);
     ExpectEndedByBreak(run, 128 + signalNumber);
     EXPECT_EQ(dir.List(), Names{"SONG.KIV"});
+  }
+}
+
+// Where a signal finds the run: waiting at a question, in the editor, or writing an output (each
+// song's trailing part a hole of 16 MiB, so that the copy of the first one is still going on).
+enum class Phase { kQuestion, kEditor, kWriting };
+
+struct PhaseRun {
+  Phase phase;
+  const char* name;
+};
+constexpr PhaseRun kPhases[] = {
+    {Phase::kQuestion, "at a question"},
+    {Phase::kEditor, "in the editor"},
+    {Phase::kWriting, "while writing an output"},
+};
+
+// True once the program holds an output open that has no name yet in the song's directory.
+bool WritingAnOutput(pid_t pid, const TempDir& dir) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    const std::string target = fs::read_symlink(entry.path(), error).string();
+    if (target.starts_with(dir.str() + "/") && target.ends_with("(deleted)")) return true;
+  }
+  return false;
+}
+
+// Starts the run and waits until it is in the phase; names: what the directory holds meanwhile.
+void Reach(Phase phase, const TempDir& dir, std::optional<PtyTerminal>& run, Names& names) {
+  if (phase == Phase::kWriting) {
+    for (int i = 0; i < 8; ++i) {
+      const std::string song = "S" + std::to_string(i) + ".KIV";
+      dir.Write(song, DemoSong());
+      fs::resize_file(dir / song, uint64_t{16} << 20);
+      names.push_back(song);
+    }
+    // No core file in the directory from the signals that would leave one.
+    run.emplace(
+        PtyRun{.arguments = {"-c", "ulimit -c 0; exec \"$0\" 'S*.KIV' /P /X", FMWIDEN_BINARY},
+               .directory = dir.path(),
+               .program = "/bin/sh"});
+    ASSERT_TRUE(run->WaitForText("それでも変換しますか")) << run->ScreenText();
+    run->Send("y");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool writing = false;
+    while (!(writing = WritingAnOutput(run->pid(), dir)) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(writing) << run->ScreenText();
+  } else {
+    dir.Write("SONG.KIV", DemoSong().replace(0, 3, phase == Phase::kQuestion ? "tam" : "KIv"));
+    names.push_back("SONG.KIV");
+    std::vector<std::string> arguments = {"-c", "ulimit -c 0; exec \"$0\" \"$@\"", FMWIDEN_BINARY,
+                                          "SONG.KIV"};
+    if (phase == Phase::kEditor) arguments.push_back("/A");
+    run.emplace(PtyRun{.arguments = arguments, .directory = dir.path(), .program = "/bin/sh"});
+    ASSERT_TRUE(
+        run->WaitForText(phase == Phase::kQuestion ? "それでも変換しますか" : "[ESC] : 中止"))
+        << run->ScreenText();
+  }
+}
+
+// Every signal whose default ends a program, wherever it finds the run: the terminal is given
+// back (its modes, the cursor, the attributes) and nothing half written is left. Those that ask
+// a program to end end the run as a break does, with 128 + their number; those of a fault die by
+// the signal after saying so, as they would have.
+TEST(TerminalSignalTest, EverySignalThatEndsTheRunGivesTheTerminalBack) {
+  struct Signal {
+    int number;
+    bool crash;
+  } signals[] = {
+      {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false}, {SIGVTALRM, false},
+      {SIGPROF, false}, {SIGXCPU, false}, {SIGPWR, false},  {SIGSTKFLT, false},
+      {SIGTERM, false}, {SIGTRAP, true},  {SIGABRT, true},  {SIGSEGV, true},
+      {SIGBUS, true},   {SIGFPE, true},   {SIGILL, true},   {SIGSYS, true},
+  };
+  for (const PhaseRun& phase : kPhases) {
+    for (const Signal& signal : signals) {
+      // Writing is the slow phase: a few signals of each kind there.
+      if (phase.phase == Phase::kWriting && signal.number != SIGUSR1 && signal.number != SIGXCPU &&
+          signal.number != SIGSEGV && signal.number != SIGABRT) {
+        continue;
+      }
+      SCOPED_TRACE(std::string(phase.name) + ", " + strsignal(signal.number));
+      TempDir dir;
+      std::optional<PtyTerminal> run;
+      Names names;
+      Reach(phase.phase, dir, run, names);
+      if (::testing::Test::HasFatalFailure()) return;
+      run->Signal(signal.number);
+      EXPECT_EQ(run->WaitForExit(), 128 + signal.number) << run->ScreenText();
+      EXPECT_TRUE(run->ModesRestored());
+      EXPECT_TRUE(run->CursorVisible());
+      EXPECT_TRUE(run->PenIsPlain());
+      if (signal.crash) {
+        EXPECT_TRUE(run->terminal().Shows("fmwiden: internal fault: ended by signal " +
+                                          std::to_string(signal.number)))
+            << run->ScreenText();
+      }
+      // An output in the making has no name; an older one there was none.
+      EXPECT_EQ(dir.List(), names);
+    }
   }
 }
 
