@@ -238,6 +238,92 @@ TEST(RunBounds, OneSignalEndsARunBlockedOnAFullPipe) {
   }
 }
 
+// Under every low limit of descriptors a run ends with its work done, or with 8 and the system's
+// words for the limit, nothing written half: no temporary, no output but a whole one. With three
+// descriptors (the standard ones) the loader itself cannot open the C library (127).
+TEST(RunBounds, RunningOutOfDescriptorsIsSaidAsSuch) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"SONG.KIV", "/NM"},
+      {"SONG.KIV", "/NM", "/Oout", "/R"},
+      {"SONG.KIV", "OTHER.KIV", "/NM", "/P", "/Oout"},
+      {"--info", "SONG.KIV", "/Oout"},
+  };
+  for (const std::vector<std::string>& arguments : commands) {
+    for (rlim_t descriptors = 3; descriptors <= 12; ++descriptors) {
+      SCOPED_TRACE(arguments[1] + " " + arguments.back() + ", ulimit -n " +
+                   std::to_string(descriptors));
+      TempDir dir;
+      dir.Write("SONG.KIV", DemoSong());
+      dir.Write("OTHER.KIV", DemoSong());
+      fs::create_directory(dir / "out");
+      const ProgramResult result = testing::Run({.arguments = arguments,
+                                                 .directory = dir.path(),
+                                                 .limits = {{RLIMIT_NOFILE, descriptors}}});
+      if (descriptors == 3) {
+        EXPECT_EQ(result.exitCode, 127) << result.err;
+        continue;
+      }
+      EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 8) << result.exitCode << result.err;
+      if (result.exitCode == 8) {
+        EXPECT_NE(result.err.find(": Too many open files"), std::string::npos) << result.err;
+      }
+      for (const fs::path& folder : {dir.path(), dir / "out"}) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+          const std::string name = entry.path().filename().string();
+          EXPECT_FALSE(name.starts_with(".")) << name;
+          if (name.starts_with("_")) {
+            EXPECT_EQ(dir.Read(entry.path().string()), Converted({}));
+          }
+        }
+      }
+    }
+  }
+
+  // Each /O holds its directory only while it is the one in force.
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  std::vector<std::string> arguments = {"SONG.KIV", "/NM"};
+  arguments.insert(arguments.end(), 1100, "/O.");
+  const ProgramResult result = testing::Run(
+      {.arguments = arguments, .directory = dir.path(), .limits = {{RLIMIT_NOFILE, 1024}}});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(dir.Read("_ONG.KIV"), Converted({}));
+}
+
+// A small stack is enough for the largest song: where it is too small even so, the run ends by
+// SIGSEGV as the system ends it, but says that the stack ran out, and writes nothing. The
+// environment is left empty, since the system keeps it on the same stack.
+TEST(RunBounds, ASmallStackIsEnoughOrSaidToBeTooSmall) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's frames are larger than the program's own";
+#endif
+  TempDir dir;
+  const ProgramResult made = testing::Run(
+      {.arguments = {"sized", "57344", "7", dir.str() + "/BIG.KIV"}, .program = FMWIDEN_SONGGEN});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  for (rlim_t kib = 20; kib <= 64; kib += 4) {
+    SCOPED_TRACE("ulimit -s " + std::to_string(kib));
+    // Its output is above the loader's limit: the question is answered Y.
+    const ProgramResult result = testing::Run({.arguments = {"-i", FMWIDEN_BINARY, "BIG.KIV"},
+                                               .directory = dir.path(),
+                                               .input = "y\n",
+                                               .program = "/usr/bin/env",
+                                               .limits = {{RLIMIT_STACK, kib * 1024}}});
+    // 28 KiB, a limit a user may well set, are enough.
+    if (result.exitCode == 128 + SIGSEGV && kib < 28) {
+      EXPECT_NE(result.err.find("fmwiden: out of stack: the run needs more stack than its limit "
+                                "gives it (ulimit -s)"),
+                std::string::npos)
+          << result.err;
+      EXPECT_FALSE(dir.Exists("_IG.KIV"));
+      continue;
+    }
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_GT(dir.Read("_IG.KIV").size(), size_t{65520});
+    fs::remove(dir / "_IG.KIV");
+  }
+}
+
 // A sparse file far above what any song is: refused as not a song, before it is read.
 TEST(RunBounds, AFileAbove16MiBIsNoSong) {
   TempDir dir;
