@@ -195,6 +195,23 @@ TEST(TerminalSignalTest, EverySignalThatEndsTheRunGivesTheTerminalBack) {
   }
 }
 
+// nohup, or a shell that starts a background job without job control, has the program ignore a
+// signal: it stays ignored, and the run goes on.
+TEST(TerminalSignalTest, ASignalIgnoredByWhoeverStartedTheProgramStaysIgnored) {
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong().replace(0, 3, "tam"));
+  PtyTerminal run({.arguments = {"-c", "trap '' HUP USR1; exec \"$0\" SONG.KIV", FMWIDEN_BINARY},
+                   .directory = dir.path(),
+                   .program = "/bin/sh"});
+  ASSERT_TRUE(run.WaitForText("それでも変換しますか")) << run.ScreenText();
+  // An ignored signal is dropped as it is sent: nothing is left to come once kill returns.
+  run.Signal(SIGHUP);
+  run.Signal(SIGUSR1);
+  run.Send("n");
+  EXPECT_EQ(run.WaitForExit(), 3) << run.ScreenText();
+  EXPECT_TRUE(run.ModesRestored());
+}
+
 // Each song of the batch carries a trailing part of 16 MiB (the most a song file may be), a hole
 // in the file that costs no disk, so that a copy in pieces is going on when the signal comes.
 TEST(TerminalSignalTest, CtrlCWhileAnOutputIsWrittenLeavesTheOlderOutput) {
