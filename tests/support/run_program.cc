@@ -3,6 +3,7 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ptrace.h>
@@ -43,6 +44,9 @@ ProgramResult Run(const ProgramRun& run) {
     dup2(out[1], 1);
     dup2(err[1], 2);
     if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) _exit(127);
+    // The standard descriptors alone, as a shell starts a program: none that the test runner
+    // left open, which would count against a limit of descriptors.
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     if (!run.limits.empty()) {
       // Traced, so that the parent sees whether the exec came through (a stop at its end).
       if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
