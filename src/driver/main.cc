@@ -52,10 +52,17 @@ int main(int argc, char** argv) {
     std::cerr << "fmwiden: cannot read " << error.path << ": " << error.reason << "\n";
     return fmwiden::kExitFileError;
   }
+  // A run that a break signal kept from its work (a report cut short on a pipe nobody reads) ends
+  // as the break does.
+  const auto endedBy = [&](int exitCode) {
+    const int signalNumber = platform->BreakSignal();
+    if (signalNumber == 0 || exitCode == fmwiden::kExitOk) return exitCode;
+    return fmwiden::ExitCodeOfBreak(signalNumber);
+  };
   if (fmwiden::LongOption option = fmwiden::FindLongOption(platform->Arguments());
       option != fmwiden::LongOption::kNone) {
-    return fmwiden::AnswerLongOption(option, platform->NameEncoding(), platform->ManualReference(),
-                                     std::cout, std::cerr);
+    return endedBy(fmwiden::AnswerLongOption(option, platform->NameEncoding(),
+                                             platform->ManualReference(), std::cout, std::cerr));
   }
 
   fmwiden::WarningLog warnings;
@@ -68,13 +75,6 @@ int main(int argc, char** argv) {
     services.console.Restore();
     std::cerr << warnings.HeldLines() << ending << std::flush;
     platform->Restore();
-  };
-  // A run that a break signal kept from its work (a report cut short on a pipe nobody reads) ends
-  // as the break does.
-  const auto endedBy = [&](int exitCode) {
-    const int signalNumber = platform->BreakSignal();
-    if (signalNumber == 0 || exitCode == fmwiden::kExitOk) return exitCode;
-    return fmwiden::ExitCodeOfBreak(signalNumber);
   };
   try {
     const int exitCode =
