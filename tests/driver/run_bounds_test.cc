@@ -148,8 +148,9 @@ TEST(RunBounds, TheFileSizeLimitFailsOneFile) {
 
 // Whatever little memory the process is given, it ends with 8 and says why, or does its work;
 // never with the code of a fault of its own (70) or a signal. Below some limit the system cannot
-// even load it: its loader ends it with 127, or the kernel, once exec cannot turn back, with
-// SIGSEGV before the program runs (a larger binary, as a Release build's, meets that first).
+// even load it: its loader ends it with 127, or, where the loader or the kernel's exec cannot
+// turn back, SIGSEGV ends it before the program's first line, which installs the handlers that
+// name every crash: a SIGSEGV without a word (a larger binary, a Release build's, meets it first).
 TEST(RunBounds, OutOfMemoryIsALimitNotAFault) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's shadow memory needs more address space than any limit here";
@@ -162,7 +163,7 @@ TEST(RunBounds, OutOfMemoryIsALimitNotAFault) {
     const ProgramResult result = testing::Run({.arguments = {"SONG.KIV", "/NM"},
                                                .directory = dir.path(),
                                                .limits = {{RLIMIT_AS, kib * 1024}}});
-    if (!result.loaded) continue;
+    if (result.exitCode == 128 + SIGSEGV && result.err.empty()) continue;  // never loaded
     EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 8 || result.exitCode == 127)
         << result.exitCode << " " << result.err;
     if (result.exitCode == 8) {
@@ -242,6 +243,9 @@ TEST(RunBounds, OneSignalEndsARunBlockedOnAFullPipe) {
 // words for the limit, nothing written half: no temporary, no output but a whole one. With three
 // descriptors (the standard ones) the loader itself cannot open the C library (127).
 TEST(RunBounds, RunningOutOfDescriptorsIsSaidAsSuch) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own to check the program";
+#endif
   const std::vector<std::vector<std::string>> commands = {
       {"SONG.KIV", "/NM"},
       {"SONG.KIV", "/NM", "/Oout", "/R"},
@@ -278,8 +282,11 @@ TEST(RunBounds, RunningOutOfDescriptorsIsSaidAsSuch) {
       }
     }
   }
+}
 
-  // Each /O holds its directory only while it is the one in force.
+// Each /O holds its directory only while it is the one in force: a thousand of them need no
+// thousand descriptors.
+TEST(RunBounds, OnlyTheOutputDirectoryInForceIsHeld) {
   TempDir dir;
   dir.Write("SONG.KIV", DemoSong());
   std::vector<std::string> arguments = {"SONG.KIV", "/NM"};

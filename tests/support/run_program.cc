@@ -6,7 +6,6 @@
 #include <linux/close_range.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,13 +46,9 @@ ProgramResult Run(const ProgramRun& run) {
     // The standard descriptors alone, as a shell starts a program: none that the test runner
     // left open, which would count against a limit of descriptors.
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-    if (!run.limits.empty()) {
-      // Traced, so that the parent sees whether the exec came through (a stop at its end).
-      if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
-      for (const auto& [resource, value] : run.limits) {
-        const rlimit limit{value, value};
-        if (setrlimit(resource, &limit) != 0) _exit(126);
-      }
+    for (const auto& [resource, value] : run.limits) {
+      const rlimit limit{value, value};
+      if (setrlimit(resource, &limit) != 0) _exit(126);
     }
     command.Exec();
   }
@@ -62,21 +57,6 @@ ProgramResult Run(const ProgramRun& run) {
   close(err[1]);
 
   ProgramResult result;
-  std::optional<int> endStatus;
-  if (!run.limits.empty()) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFSTOPPED(status)) {
-      // The stop at the end of a successful exec is SIGTRAP; any other signal came first.
-      result.loaded = WSTOPSIG(status) == SIGTRAP;
-      const long pass = result.loaded ? 0 : WSTOPSIG(status);
-      ptrace(PTRACE_DETACH, pid, nullptr, reinterpret_cast<void*>(pass));
-    } else {
-      result.loaded = !WIFSIGNALED(status);  // a fatal signal that no tracer may stop
-      endStatus = status;
-    }
-  }
 
   signal(SIGPIPE, SIG_IGN);
   size_t written = 0;
@@ -118,8 +98,8 @@ ProgramResult Run(const ProgramRun& run) {
     }
   }
   if (inFd >= 0) close(inFd);
-  int status = endStatus.value_or(0);
-  while (!endStatus && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.exitCode = ExitCodeOf(status);
   return result;

@@ -29,10 +29,6 @@ struct ProgramResult {
   int exitCode = -1;  // 128 + the signal when it was killed by one
   std::string out;
   std::string err;
-  // Under limits: false when the system could not even load the program. Past a certain point
-  // exec cannot return its failure, and the kernel ends the process with SIGSEGV before any of
-  // the program has run: that is no crash of the program.
-  bool loaded = true;
 };
 
 ProgramResult Run(const ProgramRun& run);
