@@ -20,6 +20,7 @@ set(FMWIDEN_DEMO_SONG "${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_FMWIDEN_DOCDIR}
 if(NOT EXISTS "${root}/${CPACK_FMWIDEN_MAN_PAGE}")
   message(FATAL_ERROR "not in the package: ${root}/${CPACK_FMWIDEN_MAN_PAGE}")
 endif()
+set(FMWIDEN_MANUAL_FOR_WINDOWS 0)
 configure_file("${CPACK_FMWIDEN_MAN_TEMPLATE}" "${root}/${CPACK_FMWIDEN_MAN_PAGE}" @ONLY)
 compress("${root}/${CPACK_FMWIDEN_MAN_PAGE}")
 compress("${docdir}/changelog")

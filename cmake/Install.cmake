@@ -4,25 +4,34 @@
 # debug information; the build tree keeps it.
 #
 # On Windows everything stands in one folder, as a user unpacks it (cmake/Packaging.cmake makes
-# the zip): fmwiden.exe, README.md, LICENSE, DEMO.KIV and the manual as fmwiden.html beside it,
-# made from the manual page at build time with groff where groff can write HTML.
+# the zip): fmwiden.exe, README-Windows.txt (doc/, for Windows users), LICENSE.txt, DEMO.KIV and
+# the manual as fmwiden.html beside it, the manual made from the manual page at build time with
+# groff where groff can write HTML, with the sections for Windows.
 #
 # The manual page is made at configure time from doc/fmwiden.1.in: it names the demo song where
 # this prefix installs it (CMAKE_INSTALL_PREFIX; the Debian package, whose prefix is /usr, makes
 # its own in DebianDocumentation.cmake), or beside the program on Windows.
 include(GNUInstallDirs)
 
+# On Windows the page tells Windows's rules (its sections under the register "windows").
 if(WIN32)
   set(FMWIDEN_DEMO_SONG DEMO.KIV)
+  set(FMWIDEN_MANUAL_FOR_WINDOWS 1)
 else()
   set(FMWIDEN_DEMO_SONG ${CMAKE_INSTALL_FULL_DOCDIR}/DEMO.KIV)
+  set(FMWIDEN_MANUAL_FOR_WINDOWS 0)
 endif()
 set(FMWIDEN_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/fmwiden.1)
 configure_file(doc/fmwiden.1.in ${FMWIDEN_MAN_PAGE} @ONLY)
 
 if(WIN32)
   install(TARGETS fmwiden RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE examples/DEMO.KIV DESTINATION .)
+  # Text files as Notepad and Windows users expect them: CR LF line ends, the extension .txt.
+  set(windows_readme ${CMAKE_CURRENT_BINARY_DIR}/README-Windows.txt)
+  set(windows_licence ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt)
+  configure_file(doc/README-Windows.txt ${windows_readme} @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${windows_licence} @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${windows_readme} ${windows_licence} examples/DEMO.KIV DESTINATION .)
   find_program(FMWIDEN_GROFF groff)
   find_program(FMWIDEN_PRECONV preconv)
   set(manual_html ${CMAKE_CURRENT_BINARY_DIR}/fmwiden.html)

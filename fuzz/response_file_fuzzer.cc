@@ -12,7 +12,6 @@
 #include "settings/response_file_tokens.h"
 #include "support/memory_services.h"
 #include "text/charset.h"
-#include "text/path_characters.h"
 
 namespace fmwiden::fuzz {
 namespace {
@@ -20,19 +19,34 @@ namespace {
 // Eight levels of files, each read once from the level above.
 constexpr int kMostFilesRead = 64;
 
+// True when every lower-case letter of the token is the second byte of a Shift-JIS character.
+bool LettersOnlyAsShiftJisTrailBytes(std::string_view token) {
+  for (size_t pos = 0; pos < token.size(); ++pos) {
+    const auto byte = static_cast<uint8_t>(token[pos]);
+    if (IsLeadByte(byte) && pos + 1 < token.size()) {
+      ++pos;
+    } else if (byte >= 'a' && byte <= 'z') {
+      return false;
+    }
+  }
+  return true;
+}
+
 void CheckTokens(std::string_view content, Charset names) {
   const std::vector<std::string> tokens = ResponseFileTokens(content, names);
   FUZZ_CHECK(tokens.size() <= kMaxResponseTokens);
+  // A file in UTF-8 is read in UTF-8, where no letter hides inside a character, so none is left
+  // in lower case. Any other file may be read as Shift-JIS as a whole (one written on a PC-98),
+  // where the second byte of a character may look like a letter and stays as it is, also in a
+  // name that would be UTF-8 on its own.
+  const bool readAsUtf8 = names == Charset::kUtf8 && IsUtf8(content);
   for (const std::string& token : tokens) {
     FUZZ_CHECK(!token.empty());
     FUZZ_CHECK(token.find_first_of(" \t\r\n\x1a") == std::string::npos);
-    // In UTF-8 no letter hides inside a character, so none is left in lower case; a name that is
-    // Shift-JIS throughout is read as Shift-JIS, where a second byte may look like a letter.
-    if (names == Charset::kUtf8) {
-      for (std::string_view name : NativeComponents(token)) {
-        if (IsShiftJisOnly(name)) continue;
-        FUZZ_CHECK(name.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos);
-      }
+    if (readAsUtf8) {
+      FUZZ_CHECK(token.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos);
+    } else {
+      FUZZ_CHECK(LettersOnlyAsShiftJisTrailBytes(token));
     }
   }
 }

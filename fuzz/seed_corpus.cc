@@ -1,6 +1,6 @@
 // Writes the seed corpus of the fuzz targets: songs made like the test fixtures and the demo
 // song, each behind the settings bytes that the conversion target reads first, and option
-// tokens, response files and paths like those of the tests.
+// tokens, response files, paths and keyboard bytes like those of the tests.
 //
 //   build-fuzz/fuzz/seed_corpus fuzz/corpus
 #include <cstdio>
@@ -237,6 +237,21 @@ void WritePathSeeds(const fs::path& directory) {
   WriteSeed(directory, "lone-lead", sjis + "ab\x95");
 }
 
+// Choices (bit 0 a pipe, bit 1 pauses between reads) and the seed of the reads' lengths, then the
+// keys as a terminal and a script send them.
+void WriteKeySeeds(const fs::path& directory) {
+  WriteSeed(
+      directory, "cursor-keys",
+      std::string("\x02\x07", 2) + "\x1b[A\x1b[B\x1bOC\x1bOD\x1b[1;5C\x1b[1;2A\x1b[5~\x1b[6;5~");
+  WriteSeed(directory, "lone-escapes",
+            std::string("\x02\x03", 2) + "\x1b\x1b\x1b[\x1bx\x1b[[A\x1b\r");
+  WriteSeed(directory, "answers", std::string("\x01\x00", 2) + "y\r\nN\n\n+ -\x0c\x03");
+  WriteSeed(directory, "characters",
+            std::string("\x00\x05", 2) + "\xc3\xa9\x83\x41\xe3\x81\x82\r\n");
+  WriteSeed(directory, "runaway",
+            std::string("\x02\x09", 2) + "\x1b[" + std::string(40, '1') + "A");
+}
+
 }  // namespace
 }  // namespace fmwiden
 
@@ -251,6 +266,7 @@ int main(int argc, char** argv) {
     fmwiden::WriteOptionSeeds(corpus / "option_parser");
     fmwiden::WriteResponseSeeds(corpus / "response_file");
     fmwiden::WritePathSeeds(corpus / "path_text");
+    fmwiden::WriteKeySeeds(corpus / "key_decoder");
   } catch (const std::exception& error) {
     std::fprintf(stderr, "seed_corpus: %s\n", error.what());
     return 1;

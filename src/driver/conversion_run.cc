@@ -27,26 +27,29 @@ constexpr std::string_view kAlready86 = "already 86 data";
 constexpr std::string_view kTooLarge = "the converted song would exceed 65520 bytes";
 
 // The output keeps the input's real name with its first character (not byte: the name may hold
-// multi-byte characters) turned into "_", or takes the extension ".K86".
-std::string OutputName(const SplitParts& input, bool changeExtension, Charset nameEncoding) {
+// multi-byte characters, FileSystem::LeadingCharacterLength) turned into "_", or takes the
+// extension ".K86".
+std::string OutputName(const SplitParts& input, bool changeExtension, const Services& services) {
   if (changeExtension) return input.name + std::string(kChangedExtension);
   std::string name = input.name + input.ext;
   if (name.empty()) return "_";
   // Appended rather than "_" + rest: GCC 12 at -O3 warns falsely (-Wrestrict) about that.
   std::string output = "_";
-  output.append(name, CharacterLength(name, 0, nameEncoding));
+  output.append(name, services.files.LeadingCharacterLength(name, services.nameEncoding));
   return output;
 }
 
 // The output of the input at path (absolute, native): its real name counts, not the typed one.
+// Without /O it goes into the current directory, or beside its song (Services::outputsBesideSongs).
 // The output's path is resolved when it is created.
 std::string OutputPath(const std::string& input, const ConversionSettings& settings,
-                       const std::string& cwd, FileSystem& files, Charset nameEncoding) {
+                       const std::string& cwd, const Services& services) {
+  const SplitParts parts = SplitNativePath(input, services.nameEncoding);
   std::string directory = settings.outputDirectory;
+  if (directory.empty() && services.outputsBesideSongs) directory = parts.dir;
   if (!directory.empty()) AddBackslash(directory);
-  const std::string outputName =
-      OutputName(SplitNativePath(input, nameEncoding), settings.changeExtension, nameEncoding);
-  return files.MakeAbsolute(directory + outputName, cwd);
+  const std::string outputName = OutputName(parts, settings.changeExtension, services);
+  return services.files.MakeAbsolute(directory + outputName, cwd);
 }
 
 // The road through one song file, the same for a conversion and for a look into the file: what
@@ -83,14 +86,12 @@ class ConversionRun {
   std::optional<Refusal> ConvertNamedFile(std::string_view path) {
     const std::string cwd = services_.files.CurrentDirectory();
     names_.input = services_.files.MakeAbsolute(path, cwd);
-    names_.output =
-        OutputPath(names_.input, settings_, cwd, services_.files, services_.nameEncoding);
+    names_.output = OutputPath(names_.input, settings_, cwd, services_);
     actions_.NoteNames();
     const std::unique_ptr<InputFile> input = services_.files.OpenForReading(names_.input);
     if (std::string opener = input->Path(); !opener.empty() && opener != names_.input) {
       names_.input = std::move(opener);
-      names_.output =
-          OutputPath(names_.input, settings_, cwd, services_.files, services_.nameEncoding);
+      names_.output = OutputPath(names_.input, settings_, cwd, services_);
     }
     // Looked up, not yet created: nothing is written before the questions are answered.
     const std::unique_ptr<OutputFile> output =

@@ -66,15 +66,20 @@ int main(int argc, char** argv) {
   }
 
   fmwiden::WarningLog warnings;
-  fmwiden::Services services{platform->TakeConsole(),  platform->keyboard(),
-                             platform->files(),        warnings,
-                             platform->NameEncoding(), platform->Messages()};
+  fmwiden::Services services{platform->TakeConsole(),
+                             platform->keyboard(),
+                             platform->files(),
+                             warnings,
+                             platform->NameEncoding(),
+                             platform->Messages(),
+                             platform->OwnsConsoleWindow()};
   // Every end: the screen given back, the held lines and what ended the run written below it,
-  // then the rest of the console.
+  // then the rest of the console; a window of the program's own waits for a key.
   const auto finish = [&](const std::string& ending) {
     services.console.Restore();
     std::cerr << warnings.HeldLines() << ending << std::flush;
     platform->Restore();
+    platform->HoldWindowUntilKey();
   };
   try {
     const int exitCode =

@@ -16,6 +16,7 @@
 #include "messages/messages.h"
 #include "messages/warnings.h"
 #include "platform/environment.h"
+#include "settings/option_check.h"
 #include "settings/option_parser.h"
 #include "settings/response_file.h"
 #include "text/path_characters.h"
@@ -32,7 +33,11 @@ SettingsServices SettingsServicesOf(Services& services) {
 OptionOutcome CollectCommandLine(const std::vector<std::string>& arguments,
                                  ConversionSettings& settings, Services& services) {
   const SettingsServices settingsServices = SettingsServicesOf(services);
+  SplitLists splitLists;
   for (const std::string& argument : arguments) {
+    if (const std::string warning = splitLists.Next(argument); !warning.empty()) {
+      Warn(services, warning);
+    }
     if (!IsOptionToken(argument, services.files)) {
       AddFileSpec(argument, settings);
     } else if (OptionOutcome outcome = ParseOption(argument, settings, settingsServices);
@@ -194,9 +199,12 @@ int ConvertFound(ConversionSettings& settings, Services& services) {
   // A single file that was not converted ends the run before the response file.
   if (!settings.writeResponseFile || (songs.size() == 1 && exitCode != kExitOk)) return exitCode;
   const SplitParts last = SplitNativePath(songs.back().path, services.nameEncoding);
-  if (std::optional<FileError> error =
-          WriteResponseFile(settings.outputDirectory, last.name, last.ext, settings,
-                            SettingsServicesOf(services), run.inputs)) {
+  // Where the outputs went: beside the last song when they go beside their songs.
+  const std::string& directory = settings.outputDirectory.empty() && services.outputsBesideSongs
+                                     ? last.dir
+                                     : settings.outputDirectory;
+  if (std::optional<FileError> error = WriteResponseFile(
+          directory, last.name, last.ext, settings, SettingsServicesOf(services), run.inputs)) {
     ShowFileError(*error, FileAccess::kWrite, settings.showMessages, services);
     return kExitFileError;
   }

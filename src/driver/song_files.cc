@@ -70,10 +70,19 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
   size_t leftOut = 0;
   for (const std::string& given : fileSpecs) {
     const std::string pattern = SearchedFileSpec(given, services.nameEncoding);
-    const std::string native = NativePath(pattern, services.nameEncoding);
+    const std::string native =
+        services.files.StandAlonePath(NativePath(pattern, services.nameEncoding));
     std::vector<std::string> names = services.files.FindFiles(native, SearchMask::kFiles);
     if (names.empty()) {
-      Warn(services, "no file matches " + pattern);
+      // A folder dropped on the program, or typed where its songs were meant.
+      const std::string songs = services.files.SongsOfFolder(given);
+      const bool folder =
+          !songs.empty() && services.files.IsDirectory(services.files.StandAlonePath(
+                                NativePath(given, services.nameEncoding)));
+      Warn(services,
+           "no file matches " + pattern +
+               (folder ? "; " + given + " is a folder: name its songs as \"" + songs + "\""
+                       : std::string()));
       continue;
     }
     SortInNameOrder(names, services.files, services.nameEncoding);

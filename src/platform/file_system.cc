@@ -27,6 +27,10 @@ std::string FileSystem::MakeAbsolute(std::string_view path, std::string_view cwd
   return AbsolutePath(path, cwd);
 }
 
+size_t FileSystem::LeadingCharacterLength(std::string_view name, Charset nameEncoding) const {
+  return name.empty() ? 0 : CharacterLength(name, 0, nameEncoding);
+}
+
 int FileSystem::CompareNames(std::string_view a, std::string_view b, Charset nameEncoding) const {
   return UpperCasedName(a, nameEncoding).compare(UpperCasedName(b, nameEncoding));
 }

@@ -129,6 +129,20 @@ class FileSystem {
   // The absolute form of a native path against the current directory cwd (AbsolutePath); a
   // system with drives and shares has its own.
   virtual std::string MakeAbsolute(std::string_view path, std::string_view cwd);
+  // The path in a form that no state of the command shell completes: a system with drives gives a
+  // drive letter without a separator after its colon (D:SONG.KIV, a name in drive D's own current
+  // folder) the absolute form the system makes of it. Here the path as it is.
+  virtual std::string StandAlonePath(std::string_view path) { return std::string(path); }
+
+  // The words for every song of a folder that was given where a song was wanted (a folder
+  // dropped on the program): "My Songs\*" as this system's command line takes it. None here,
+  // where the shell's own patterns name them.
+  virtual std::string SongsOfFolder(std::string_view) const { return {}; }
+
+  // The bytes of the first character of a name, the one an output name replaces: here one
+  // character of the encoding (CharacterLength). A system whose names its users see as Unicode
+  // text (Windows) takes the combining marks after it along, so that no accent is left over.
+  virtual size_t LeadingCharacterLength(std::string_view name, Charset nameEncoding) const;
 
   // Orders names (or whole paths) as this system's look-up sees them, without regard to case: 0
   // when they are one name. Here the case of ASCII letters alone (UpperCasedName); a system whose

@@ -38,6 +38,13 @@ class Platform {
   virtual void Restore() = 0;
   // The signal of a break that came during the run (SIGINT for Ctrl+C); 0 when none came.
   virtual int BreakSignal() const { return 0; }
+  // True when the program was started in a console window of its own, which closes with it (songs
+  // dropped on the program, a double-click), rather than from a shell: its outputs then go beside
+  // their songs, and the window waits for a key before it closes. Never on a terminal.
+  virtual bool OwnsConsoleWindow() const { return false; }
+  // For a console window of its own: once the console is given back, asks for a key and waits
+  // for it, so that the last screen and the summary stay readable. Nothing otherwise.
+  virtual void HoldWindowUntilKey() {}
 };
 
 // Starts the console services and installs the break handling; argc and argv as main got them.

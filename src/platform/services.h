@@ -21,6 +21,9 @@ struct Services {
   Charset nameEncoding;  // of file names and paths on this system
   // Every text the user reads goes through it; the original texts unless the run chose another.
   const Catalogue& catalogue = OriginalTexts();
+  // Started in a console window of its own (Platform::OwnsConsoleWindow): without /O each output
+  // goes beside its song, since the current folder is then nobody's choice.
+  bool outputsBesideSongs = false;
 };
 
 }  // namespace fmwiden

@@ -106,6 +106,22 @@ OptionFault FaultOf(std::string_view token) {
   }
 }
 
+std::string SplitLists::Next(std::string_view token) {
+  const bool piece = !token.empty() && std::all_of(token.begin(), token.end(), [](char c) {
+    return IsDigit(c) || c == '-' || c == ',';
+  }) && Digits(token) > 0;
+  if (!list_.empty() && piece) {
+    list_ += ",";
+    list_ += token;
+    return std::string(token) + " is no value of " + list_.substr(0, list_.rfind(',')) +
+           ": PowerShell splits an unquoted " + list_ + " at its commas; write '" + list_ + "'";
+  }
+  const bool listOption = token.size() >= 2 && (token[0] == '/' || token[0] == '-') &&
+                          std::string_view("DEVTSdevts").find(token[1]) != std::string_view::npos;
+  list_ = listOption ? std::string(token) : std::string();
+  return {};
+}
+
 std::string OptionFaultWarning(std::string_view token, OptionFault fault) {
   const std::string shown(token);
   switch (fault) {

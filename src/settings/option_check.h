@@ -18,4 +18,17 @@ OptionFault FaultOf(std::string_view token);
 // The warning for a token with a fault; empty for kNone.
 std::string OptionFaultWarning(std::string_view token, OptionFault fault);
 
+// PowerShell passes an unquoted /E10,20 as the two words /E10 and 20, and /D-4,-4,-4 as three:
+// the values after the first become a file name or an option that names nothing. SplitLists
+// follows the words of a command line and tells each such piece, with the option as it was meant.
+class SplitLists {
+ public:
+  // The warning for token when it is a lone value (digits, with "-" and "," among them) right
+  // after a value list option (/D, /E, /V, /T, /S) or after another such piece; empty otherwise.
+  std::string Next(std::string_view token);
+
+ private:
+  std::string list_;  // the value list option so far, its pieces joined again
+};
+
 }  // namespace fmwiden

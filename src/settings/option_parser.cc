@@ -26,7 +26,7 @@ OptionOutcome SetOutputDirectory(std::string_view token, ConversionSettings& set
   }
   // Held from here on: the directory checked is the one the outputs go to, whatever its name
   // leads to later.
-  const std::string native = NativePath(path, services.nameEncoding);
+  const std::string native = services.files.StandAlonePath(NativePath(path, services.nameEncoding));
   if (!services.files.HoldDirectory(native)) {
     Warn(services, std::string(token) + ": no such directory");
     return OptionOutcome::kBadOutputDirectory;

@@ -55,15 +55,14 @@ void PrepareResponseDirectory(std::string& directory) {
 // disk, or the name itself when it holds wildcards (found, but no one file to open).
 std::optional<std::string> LookUp(const std::string& name, ConversionSettings& settings,
                                   const SettingsServices& services) {
-  const std::string native = NativePath(name, services.nameEncoding);
+  const std::string native = services.files.StandAlonePath(NativePath(name, services.nameEncoding));
   settings.responseFileName = services.files.ResolvePath(native);
   std::vector<std::string> found = services.files.FindFiles(native, SearchMask::kEverything);
   if (found.empty()) return std::nullopt;
-  SplitParts parts = SplitPath(name, services.nameEncoding);
+  SplitParts parts = SplitNativePath(native, services.nameEncoding);
   if (HasWildcards(parts.name + parts.ext)) return name;
   // "FOO." finds FOO, which the name alone would not open; the name found is taken as it is.
-  settings.responseFileName =
-      services.files.ResolvePath(NativePath(parts.dir, services.nameEncoding)) + found.front();
+  settings.responseFileName = services.files.ResolvePath(parts.dir) + found.front();
   return settings.responseFileName;
 }
 

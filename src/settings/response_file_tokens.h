@@ -3,6 +3,8 @@
 // comment, blanks and tabs separate the tokens, and letters are upper-cased. A UTF-8 byte-order
 // mark at the start is skipped, as editors write one; a file that is not UTF-8 but is Shift-JIS
 // throughout (one written on a PC-98) is read as Shift-JIS, its bytes kept, as file names are.
+// A file that begins with the byte-order mark of UTF-16 (little or big endian, as Notepad's
+// "Unicode" and PowerShell's ">" write it) is read as that text, in the encoding of names.
 #pragma once
 
 #include <cstddef>
@@ -35,14 +37,22 @@ class ResponseFileTokenizer {
   bool tokensLeftOut() const { return tokensLeftOut_; }
 
  private:
+  bool PassHead();
+  bool TakeText(std::string_view bytes);
   bool Take(std::string_view bytes);
+  bool TakeUtf16(std::string_view bytes);
+  void TakeCodePoint(char32_t code);
   void EndToken();
   void EndLine();
 
   Charset nameEncoding_;
   std::string head_;  // the first bytes while they may be a byte-order mark
   bool headPassed_ = false;
-  std::string text_;  // every byte read, for the encoding
+  enum class Utf16 : unsigned char { kNone, kLittleEndian, kBigEndian };
+  Utf16 utf16_ = Utf16::kNone;
+  std::string unit_;            // the first byte of a UTF-16 code unit, while the second is awaited
+  char16_t highSurrogate_ = 0;  // the first half of a surrogate pair, while the second is awaited
+  std::string text_;            // every byte read, for the encoding
   std::vector<std::string> tokens_;
   std::string token_;
   size_t column_ = 0;  // characters of the current line so far

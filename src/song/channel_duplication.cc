@@ -1,6 +1,7 @@
 #include "song/channel_duplication.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "song/command_stream.h"
 
@@ -227,8 +228,12 @@ size_t RewriteFm1Stream(std::span<const uint8_t> fm1, std::span<uint8_t> area,
     const auto wide = area.subspan(w, kWideLabelCommandSize);
     std::copy_n(source.begin(), kLabelEntryCountOffset, wide.begin());
     wide[kLabelEntryCountOffset] = kMaxLabelEntries;
+    // An entry so far past the stream's end that the growth would wrap it round to its start
+    // stays as it is: moved, it would name a command it never named.
     const uint16_t own = entryOf(source, kFm1Channel);
-    WriteWord(wide, LabelEntryOffset(kFm1Channel), static_cast<uint16_t>(own + growthBefore(own)));
+    const uint32_t moved = own + growthBefore(own);
+    WriteWord(wide, LabelEntryOffset(kFm1Channel),
+              moved <= UINT16_MAX ? static_cast<uint16_t>(moved) : own);
     for (int channel = kFm2Channel; channel < kSourceChannelCount; ++channel) {
       const uint16_t entry =
           state.IsEmptyChannel(channel) ? kEmptyStreamCommand : entryOf(source, channel);

@@ -57,6 +57,26 @@ Charset EncodingOfNameAt(std::string_view text, size_t pos, Charset nameEncoding
   return PathCharacters(text, nameEncoding).EncodingAt(pos);
 }
 
+size_t CombiningMarksLength(std::string_view text, size_t pos) {
+  size_t length = 0;
+  while (pos + length < text.size()) {
+    const size_t mark = Utf8CharacterLength(text, pos + length);
+    if (mark < 2) break;
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[pos + length + i]); };
+    char32_t code = mark == 2 ? ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F)
+                    : mark == 3
+                        ? ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F)
+                        : 0;
+    const bool combining =
+        (code >= 0x0300 && code <= 0x036F) || (code >= 0x1AB0 && code <= 0x1AFF) ||
+        (code >= 0x1DC0 && code <= 0x1DFF) || (code >= 0x20D0 && code <= 0x20FF) ||
+        (code >= 0x3099 && code <= 0x309A) || (code >= 0xFE20 && code <= 0xFE2F);
+    if (!combining) break;
+    length += mark;
+  }
+  return length;
+}
+
 size_t CharacterLength(std::string_view text, size_t pos, Charset nameEncoding) {
   return PathCharacters(text, nameEncoding).LengthAt(pos);
 }

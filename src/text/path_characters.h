@@ -45,6 +45,10 @@ class PathCharacters {
   Charset encoding_ = Charset::kUtf8;
 };
 
+// The byte count of the combining marks of UTF-8 text that stand at pos (the accent of a
+// decomposed é, the voicing mark of a decomposed が): 0 where none does.
+size_t CombiningMarksLength(std::string_view text, size_t pos);
+
 // True when a and b are one character each and the same, ASCII letters without regard to case.
 bool SameCharacterIgnoringCase(std::string_view a, std::string_view b);
 

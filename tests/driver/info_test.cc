@@ -206,7 +206,14 @@ TEST(Info, TheSizeCheckSaysWhatAsks) {
        {"output"},
        "yes, asked by the output (S 65400 bytes, S' 65400 bytes: estimate 65400 bytes; output "
        "65521 bytes; limit 65520)"},
-      // FM4 copies the small SSG1 alone: the output is half of what S takes FM to double.
+      // FM4 copies the small SSG1 alone: the output is half of what S takes FM to double. At the
+      // limit S asks nothing.
+      {"S at the limit",
+       SongOfConvertedSize(65520),
+       {"/T4"},
+       {},
+       "no (S 65520 bytes, S' 32781 bytes: estimate 65520 bytes; output 32891 bytes; limit "
+       "65520)"},
       {"S",
        SongOfConvertedSize(65521),
        {"/T4"},
@@ -423,6 +430,31 @@ TEST(Info, JsonIsOneDocumentAndJsonLinesOneReportALine) {
   EXPECT_EQ(nothing.exitCode, kExitNoMatch);
   EXPECT_TRUE(JsonReports(nothing.out).empty());
   EXPECT_EQ(dir.List(), (Names{"A.KIV", "B.KIV"}));
+}
+
+// A JSON form holds wherever it stands beside --info, as every long option does.
+TEST(Info, AJsonFormatHoldsWhereverInfoStands) {
+  TempDir dir;
+  dir.Write("A.KIV", DemoSong());
+  const std::string document = RunIn(dir.path(), {"A.KIV", "--json"}).out;
+  const std::string lines = RunIn(dir.path(), {"A.KIV", "--json-lines"}).out;
+  ASSERT_EQ(JsonReports(document).size(), 1u);
+  ASSERT_EQ(JsonLines(lines).size(), 1u);
+  const struct {
+    std::vector<std::string> arguments;
+    const std::string& out;
+  } cases[] = {
+      {{"--info", "--json", "A.KIV"}, document},
+      {{"--json", "--info", "A.KIV"}, document},
+      {{"A.KIV", "--info", "/P", "--json"}, document},
+      {{"--json-lines", "--info", "A.KIV"}, lines},
+      {{"A.KIV", "--json-lines", "/P", "--info"}, lines},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult result = RunIn(dir.path(), c.arguments);
+    EXPECT_EQ(result.exitCode, 0) << c.arguments[0] << " " << c.arguments[1];
+    EXPECT_EQ(result.out, c.out) << c.arguments[0] << " " << c.arguments[1];
+  }
 }
 
 // A bad /O ends a look as it ends a conversion, with 7, but said on standard error alone.

@@ -6,7 +6,6 @@
 
 #include <termios.h>
 #include <algorithm>
-#include <chrono>
 
 #include <csignal>
 #include <cstring>
@@ -14,7 +13,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/pty_terminal.h"
@@ -228,15 +226,9 @@ TEST(TerminalSignalTest, CtrlCWhileAnOutputIsWrittenLeavesTheOlderOutput) {
   }
   std::sort(names.begin(), names.end());
   PtyTerminal run({.arguments = {"S*.KIV", "/P"}, .directory = dir.path()});
-  // Each output is far above the loader's limit: the first question is answered, then the copy
-  // runs.
-  ASSERT_TRUE(run.WaitForText("それでも変換しますか")) << run.ScreenText();
-  run.Send("y");
-  ASSERT_TRUE(run.WaitForText("変換中")) << run.ScreenText();
-
-  // The output goes to a file without a name until it is complete: the program holds it open
-  // in the song's directory.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  // Each output is far above the loader's limit: before each song the program asks and waits,
+  // and after a Y it copies. The output goes to a file without a name until it is complete: the
+  // program holds it open in the song's directory.
   const fs::path descriptors = "/proc/" + std::to_string(run.pid()) + "/fd";
   auto writing = [&] {
     std::error_code error;
@@ -246,9 +238,17 @@ TEST(TerminalSignalTest, CtrlCWhileAnOutputIsWrittenLeavesTheOlderOutput) {
     }
     return false;
   };
-  while (!writing() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  // A copy may be over before it is seen, and the screen show the next question by then: every
+  // question the output so far holds is answered, until an output is seen being written.
+  size_t answered = 0;
+  ASSERT_TRUE(run.WaitUntil([&] {
+    if (writing()) return true;
+    if (run.TimesWritten("それでも変換しますか") > answered) {
+      run.Send("y");
+      ++answered;
+    }
+    return false;
+  })) << run.ScreenText();
   run.Signal(SIGINT);
   ExpectEndedByBreak(run);
   EXPECT_EQ(dir.List(), names);

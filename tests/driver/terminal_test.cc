@@ -73,7 +73,8 @@ TEST(TerminalTest, KeysTypedWhileTheProgramWorksAreNotEchoed) {
   // runs.
   ASSERT_TRUE(run.WaitForText("それでも変換しますか")) << run.ScreenText();
   run.Send("y");
-  ASSERT_TRUE(run.WaitForText("変換中")) << run.ScreenText();
+  // Said once the answer was taken; the screen may show the next question by now.
+  ASSERT_TRUE(run.WaitForOutput("変換中")) << run.ScreenText();
   EXPECT_EQ(run.Modes().c_lflag & (ECHO | ICANON), 0u);
   EXPECT_NE(run.Modes().c_lflag & ISIG, 0u) << "Ctrl+C must stay a signal";
   run.Signal(SIGINT);

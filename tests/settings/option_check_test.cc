@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace fmwiden {
 namespace {
 
@@ -44,6 +47,40 @@ TEST(OptionCheckTest, TellsTokensThatDoNotReadAsWritten) {
       {"/NMX", OptionFault::kMalformed},
   };
   for (const Case& c : cases) EXPECT_EQ(FaultOf(c.token), c.fault) << c.token;
+}
+
+// The words of PowerShell's command lines for unquoted value lists: each piece after the first
+// is told, with the option joined again.
+TEST(OptionCheckTest, TellsTheValuesThatAShellSplitOffAList) {
+  struct Case {
+    std::vector<std::string> words;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {{"DEMO", "/E10", "20"},
+       {"", "",
+        "20 is no value of /E10: PowerShell splits an unquoted /E10,20 at its commas; write "
+        "'/E10,20'"}},
+      {{"/D-4", "-4", "-4"},
+       {"",
+        "-4 is no value of /D-4: PowerShell splits an unquoted /D-4,-4 at its commas; write "
+        "'/D-4,-4'",
+        "-4 is no value of /D-4,-4: PowerShell splits an unquoted /D-4,-4,-4 at its commas; "
+        "write '/D-4,-4,-4'"}},
+      {{"-s1-3", "2-5"},
+       {"",
+        "2-5 is no value of -s1-3: PowerShell splits an unquoted -s1-3,2-5 at its commas; "
+        "write '-s1-3,2-5'"}},
+      // A number that follows no value list, or follows a file name, is a name.
+      {{"/P", "20", "DEMO", "20", "/E1", "SONG", "2"}, {"", "", "", "", "", "", ""}},
+      {{"/E1", "-", "/O", "4"}, {"", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SplitLists lists;
+    for (size_t i = 0; i < c.words.size(); ++i) {
+      const std::string expected = i < c.warnings.size() ? c.warnings[i] : "";
+      EXPECT_EQ(lists.Next(c.words[i]), expected) << c.words[i];
+    }
+  }
 }
 
 }  // namespace

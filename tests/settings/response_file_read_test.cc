@@ -42,9 +42,62 @@ TEST(ResponseFileTokensTest, LineFormat) {
       // UTF-8, "あa"; beside a character that is no UTF-8, Shift-JIS: 'a' is a trail byte there.
       {"\xe3\x81\x82\x61", {"\xe3\x81\x82\x41"}},
       {"\xe3\x81\x82\x61 \x83\x5c", {"\xe3\x81\x82\x61", "\x83\x5c"}},
+      // A file Shift-JIS throughout: "\xd5\x8d" would be a UTF-8 character, but here it is a
+      // half-width kana and the lead byte of a character whose trail byte is 'e'.
+      {"\x89\x40 \xd5\x8d"
+       "es1",
+       {"\x89\x40",
+        "\xd5\x8d"
+        "eS1"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ResponseFileTokens(c.bytes, Charset::kUtf8), c.tokens) << c.bytes;
+  }
+}
+
+// The bytes of text in UTF-16 with its byte-order mark, as Notepad's "Unicode" and PowerShell's
+// ">" write it; the text's characters below U+10000 and the pair D83C DFB5 stand as given.
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
+  for (char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+TEST(ResponseFileTokensTest, Utf16ByItsByteOrderMark) {
+  struct Case {
+    std::u16string text;
+    Tokens tokens;
+  } cases[] = {
+      {u"/e10,20 demo\r\n;comment\r\n/v50\r\n", {"/E10,20", "DEMO", "/V50"}},
+      {u"\u00e9t\u00e9 \u540d\u66f2.kiv\x1a/X",
+       {"\xc3\xa9T\xc3\xa9", "\xe5\x90\x8d\xe6\x9b\xb2.KIV"}},
+      {u"a\xd83c\xdfb5 b\xd83c c\xdfb5", {"A\xf0\x9f\x8e\xb5", "B\xef\xbf\xbd", "C\xef\xbf\xbd"}},
+      {u"", {}},
+  };
+  for (const Case& c : cases) {
+    for (bool bigEndian : {false, true}) {
+      EXPECT_EQ(ResponseFileTokens(Utf16(c.text, bigEndian), Charset::kUtf8), c.tokens)
+          << (bigEndian ? "big endian " : "little endian ") << c.tokens.size();
+    }
+  }
+  // Only the mark makes a file UTF-16: without it, the bytes are the text.
+  EXPECT_EQ(ResponseFileTokens(std::string("/\0e\0", 4), Charset::kUtf8),
+            (Tokens{std::string("/\0E\0", 4)}));
+  // On a Shift-JIS system the names come in Shift-JIS; a character it lacks becomes "?".
+  EXPECT_EQ(ResponseFileTokens(Utf16(u"\u540d\u66f2 \u00e9", false), Charset::kShiftJis),
+            (Tokens{"\x96\xbc\x8b\xc8", "?"}));
+}
+
+TEST(ResponseFileTokensTest, Utf16InPiecesOfAnyLength) {
+  const std::string bytes = Utf16(u"/d1 a\xd83c\xdfb5\r\n/v2", false);
+  for (size_t piece = 1; piece <= 3; ++piece) {
+    ResponseFileTokenizer tokenizer(Charset::kUtf8);
+    for (size_t at = 0; at < bytes.size(); at += piece) tokenizer.Feed(bytes.substr(at, piece));
+    tokenizer.Finish();
+    EXPECT_EQ(tokenizer.tokens(), (Tokens{"/D1", "A\xf0\x9f\x8e\xb5", "/V2"})) << piece;
   }
 }
 

@@ -123,6 +123,41 @@ TEST(SongConversion, WidensLabelsAndCopiesEveryFmChannel) {
   ExpectConverts(expected, other, ConvertedBytes(song, other));
 }
 
+// Entry 1 of a widened label command moves by the growth of the label commands before the place
+// it names, not of one that stands there. An entry so far past the stream's end that the growth
+// would wrap it round to the stream's start stays as it is: moved, it would name a command.
+TEST(SongConversion, MovesFm1EntriesByTheLabelCommandsBeforeThem) {
+  StreamBuilder fm1;
+  fm1.Label(0, {10, 10, 10, 10, 10, 10})       // 10: names itself
+      .Label(1, {26, 10, 10, 10, 10, 10})      // 26: names itself
+      .Label(2, {0xFFFE, 10, 10, 10, 10, 10})  // 42: names no place of the stream
+      .Command({0x00, 0x30})                   // 58
+      .Command({0xFF});
+  const SongBytes song = SongBuilder().Stream(kFm1Channel, fm1).Build();
+
+  StreamBuilder fm1Out;
+  fm1Out.Label(0, {10, 10, 10, 10, 10, 10, 14, 10, 10})
+      .Label(1, {32, 10, 10, 10, 10, 10, 14, 10, 10})
+      .Label(2, {0xFFFE, 10, 10, 10, 10, 10, 0, 10, 10})
+      .Command({0x00, 0x30})
+      .Command({0xFF});
+  StreamBuilder fm4(kTargetHead);
+  fm4.Command({0x89, 0xFC, 0x80, 0x04}).Command({0x00, 0x30}).Command({0xFF});
+  const SongBytes expected = SongBuilder()
+                                 .Magic("tam")
+                                 .Stream(kFm1Channel, fm1Out)
+                                 .Stream(kFm2Channel, kFmEmpty)
+                                 .Stream(kFm3Channel, kFmEmpty)
+                                 .Stream(kSsg1Channel, kSsgEmpty)
+                                 .Stream(kSsg2Channel, kSsgEmpty)
+                                 .Stream(kSsg3Channel, kSsgEmpty)
+                                 .Stream(kFm4Channel, fm4)
+                                 .Stream(kFm5Channel, kTargetEmpty)
+                                 .Stream(kFm6Channel, kTargetEmpty)
+                                 .Build();
+  ExpectConverts(song, {}, expected);
+}
+
 // Converting a song with settings A and then its output with settings B gives what B alone gives,
 // when all six channels hold data and A silences no SSG part. Each label command of the output is
 // walked at its own count: 22 bytes in FM1, and in the other streams whatever the song had.

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 
 namespace fmwiden::testing {
 namespace {
@@ -40,6 +41,28 @@ void WriteAll(int fd, std::string_view bytes) {
     if (count <= 0) throw std::runtime_error("write to the pseudo-terminal failed");
     bytes.remove_prefix(static_cast<size_t>(count));
   }
+}
+
+// The text of a terminal's output: a wide character is placed with a cursor move after it, so
+// that the characters of a message stand together only once the sequences are gone.
+std::string WithoutEscapeSequences(std::string_view output) {
+  std::string text;
+  for (size_t at = 0; at < output.size();) {
+    if (output[at] != '\x1b' || at + 1 == output.size()) {
+      text += output[at++];
+      continue;
+    }
+    const char kind = output[at + 1];
+    at += 2;
+    if (kind == '[') {  // CSI: parameters, then a final byte from 40h to 7Eh
+      while (at < output.size() && (output[at] < 0x40 || output[at] > 0x7E)) ++at;
+      ++at;
+    } else if (kind == ']') {  // OSC: up to BEL or ST
+      while (at < output.size() && output[at] != '\x07' && output[at] != '\x1b') ++at;
+      at += at < output.size() && output[at] == '\x1b' ? 2 : 1;
+    }
+  }
+  return text;
 }
 
 int MillisecondsUntil(Clock::time_point deadline) {
@@ -209,6 +232,27 @@ bool PtyTerminal::WaitForText(std::string_view text) {
   auto deadline = Clock::now() + kDeadline;
   while (!screen_.Shows(text)) {
     if (Clock::now() >= deadline || !Pump(MillisecondsUntil(deadline))) return screen_.Shows(text);
+  }
+  return true;
+}
+
+bool PtyTerminal::WaitForOutput(std::string_view text, size_t count) {
+  return WaitUntil([&] { return TimesWritten(text) >= count; });
+}
+
+size_t PtyTerminal::TimesWritten(std::string_view text) const {
+  const std::string written = WithoutEscapeSequences(screen_.received());
+  size_t times = 0;
+  for (size_t at = written.find(text); at != std::string::npos; at = written.find(text, at + 1)) {
+    ++times;
+  }
+  return times;
+}
+
+bool PtyTerminal::WaitUntil(const std::function<bool()>& condition) {
+  auto deadline = Clock::now() + kDeadline;
+  while (!condition()) {
+    if (Clock::now() >= deadline || !Pump(10)) return condition();
   }
   return true;
 }

@@ -2,7 +2,7 @@
 // in memory (virtual_terminal.h).
 //
 //   PtyTerminal run({.arguments = {"song.kiv"}, .directory = dir.path()});
-//   ASSERT_TRUE(run.WaitForText("Hit Any Key")) << run.ScreenText();
+//   ASSERT_TRUE(run.WaitForText("Hit Any Key")) << run.ScreenText();  // a held state
 //   run.Send("y");
 //   EXPECT_EQ(run.WaitForExit(), 0);
 //
@@ -14,6 +14,7 @@
 #include <termios.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -55,8 +56,18 @@ class PtyTerminal {
   // Types bytes on the terminal's keyboard.
   void Send(std::string_view bytes);
   // Reads the program's output until the screen shows text; false when the deadline passed or
-  // the program closed the terminal first.
+  // the program closed the terminal first. Only for what stays on the screen while the program
+  // waits (a question, a pause, the editor): text it shows while it goes on may be gone already.
   bool WaitForText(std::string_view text);
+  // Reads the program's output until the text of all it wrote so far (its escape sequences left
+  // out) holds text `count` times, whatever the screen shows by now; false when the deadline
+  // passed or the terminal closed first.
+  bool WaitForOutput(std::string_view text, size_t count = 1);
+  // How often the text of the program's output so far holds text.
+  size_t TimesWritten(std::string_view text) const;
+  // Reads the program's output until condition() holds, asked after each piece of output and at
+  // least every 10 ms; false when the deadline passed first.
+  bool WaitUntil(const std::function<bool()>& condition);
   void Signal(int signalNumber);
   pid_t pid() const { return pid_; }
   // Reads the output until the program has stopped (Ctrl+Z); false when it ended or the deadline

@@ -15,6 +15,25 @@ constexpr Charset kSjis = Charset::kShiftJis;
 // "ソ" in Shift-JIS: its trail byte is the byte of "\".
 const std::string kSo = "\x83\x5c";
 
+TEST(PathCharactersTest, CombiningMarksAfterACharacter) {
+  struct Case {
+    std::string text;
+    size_t at;
+    size_t length;
+  } cases[] = {
+      {"e\u0301te.KIV", 1, 2},        // the accent of a decomposed é
+      {"e\u0301\u0323x", 1, 4},       // two marks
+      {"\u304B\u3099.KIV", 3, 3},     // the voicing mark of a decomposed が
+      {"\u00E9te.KIV", 2, 0},         // a composed é has none after it
+      {"ete", 1, 0},
+      {"e", 1, 0},
+      {"e\xCC", 1, 0},                // a mark cut off is none
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CombiningMarksLength(c.text, c.at), c.length) << c.text;
+  }
+}
+
 TEST(PathCharactersTest, ANameIsShiftJisWhenItIsNoUtf8ButShiftJis) {
   struct Case {
     std::string name;
@@ -145,6 +164,27 @@ TEST(MatchesPatternTest, ShiftJisCharactersAreWholeAndKeepTheirCase) {
   EXPECT_TRUE(MatchesPattern("\x83\x41.KIV", "\x83\x41.kiv", kSjis));
   EXPECT_FALSE(MatchesPattern("\x83\x41.KIV", "\x83\x61.KIV", kSjis));
   EXPECT_TRUE(MatchesPattern(kSo + ".KIV", "?.KIV", kSjis));
+}
+
+// A "*" that failed to reach a match moves on by a character, never into one: a trail byte is
+// no character of its own.
+TEST(MatchesPatternTest, AStarMovesOnByWholeCharacters) {
+  struct Case {
+    std::string name;
+    std::string pattern;
+    Charset encoding;
+    bool matches;
+  } cases[] = {
+      {"\x83\x41.KIV", "*A.KIV", kSjis, false},     // "ア"
+      {"\x83\x41\x41.KIV", "*a.KIV", kSjis, true},  // "アA"
+      {"\x83\x41\x83\x41.KIV", "*\x83\x41.KIV", kSjis, true},
+      {"\xc3\xa9.kiv", "*\xa9.KIV", kUtf8, false},  // "é"
+      {"\xc3\xa9\xc3\xa9.kiv", "*\xc3\xa9.KIV", kUtf8, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesPattern(c.name, c.pattern, c.encoding), c.matches)
+        << c.name << " against " << c.pattern;
+  }
 }
 
 }  // namespace

@@ -3,14 +3,15 @@
 # same exit code, the same messages on standard output and standard error (the folder's name
 # aside, and CR LF line ends on Windows) and the same files, byte for byte.
 #
-#   end_to_end.sh CASE WINE FMWIDEN_EXE LINUX_BUILD SOURCE_DIR WORK_DIR
+#   end_to_end.sh CASE WINE FMWIDEN_EXE LINUX_BUILD SOURCE_DIR WORK_DIR [OWN_CONSOLE_EXE]
 #
 # CASE is one of: demo batch response environment japanese damaged answers driveroot usage texts
-# line_ends redirected names english. WINEPREFIX and WINEDEBUG come from the environment.
-# LINUX_BUILD holds the Linux fmwiden and songgen.
+# line_ends redirected names english utf16 drives own_console. WINEPREFIX and WINEDEBUG come from
+# the environment. LINUX_BUILD holds the Linux fmwiden and songgen; OWN_CONSOLE_EXE
+# (tests/windows/own_console.cc) starts a program in a console window of its own.
 set -euo pipefail
 
-case_name=$1 wine=$2 exe=$3 linux_build=$4 source_dir=$5 work=$6
+case_name=$1 wine=$2 exe=$3 linux_build=$4 source_dir=$5 work=$6 own_console=${7:-}
 linux_fmwiden=$linux_build/fmwiden
 songgen=$linux_build/songgen
 for program in "$linux_fmwiden" "$songgen"; do
@@ -119,6 +120,10 @@ case $case_name in
     expected_code=0 run_both DEMO.KIV /P
     expected_code=0 run_both demo /P /E10,20,30 /D-5,0,5 /V80,90,120 /T1,2,A /S1-3 /C
     [ -f "$root/windows/DEMO.K86" ] || fail "no DEMO.K86"
+    # PowerShell's words for an unquoted /E10,20: the piece it split off is told.
+    expected_code=0 run_both DEMO.KIV /P /E10 20
+    grep -qF "fmwiden: 20 is no value of /E10: PowerShell splits an unquoted /E10,20 at its commas; write '/E10,20'" \
+      "$root/windows.err" || fail "the split list is not told: $(cat "$root/windows.err")"
     ;;
   batch)
     for seed in 1 2 3 4 5; do
@@ -141,6 +146,12 @@ case $case_name in
     printf '/C /E7,8,9\r\n' >"$root/songs/settings/Wide.res"
     RES=settings expected_code=0 run_both DEMO.KIV /P /@WIDE
     [ -f "$root/windows/DEMO.K86" ] || fail "the response file was not read: $(files_after)"
+    # As Command Prompt's set RES="C:\My Settings" leaves it: in quotes, with a blank.
+    mv "$root/songs/settings" "$root/songs/My Settings"
+    fresh_windows
+    (cd "$root/windows" && RES="\"Z:${root//\//\\}\\windows\\My Settings\"" "$wine" "$exe" DEMO.KIV /P /@WIDE \
+      </dev/null >/dev/null 2>"$root/err") || fail "RES in quotes: $(cat "$root/err")"
+    [ -f "$root/windows/DEMO.K86" ] || fail "RES in quotes was not taken: $(cat "$root/err")"
     ;;
   japanese)
     demo 名曲.KIV
@@ -173,16 +184,13 @@ case $case_name in
     (cd "$root/linux" && "$linux_fmwiden" "$root/songs/DEMO.KIV" /P >/dev/null 2>&1)
     drive=${WINEPREFIX:?}/dosdevices/r:
     ln -sfn "$root/drive" "$drive"
+    # R: alone is the drive's current folder, which is its root unless a shell has been there.
     for option in '/OR:\' '/or:/' '/OR:'; do
       rm -f "$root/drive/_EMO.KIV"
       code=0
       (cd "$root/songs" && "$wine" "$exe" DEMO.KIV /P "$option" </dev/null >"$root/windows.out" 2>&1) ||
         code=$?
-      if [ "$option" = /OR: ]; then
-        # D: alone is the drive's current folder, which a program started from a console does
-        # not know.
-        [ "$code" = 7 ] || fail "exit code $code, not 7 ($option)"
-      elif [ "$code" != 0 ]; then
+      if [ "$code" != 0 ]; then
         fail "exit code $code ($option)"
         cat "$root/windows.out" >&2
       elif ! cmp -s "$root/drive/_EMO.KIV" "$root/linux/_EMO.KIV"; then
@@ -288,6 +296,22 @@ case $case_name in
     for output in _té.KIV _mega.kiv _ＥＮ角.KIV; do
       [ -f "$root/windows/$output" ] || fail "no $output: $(files_after)"
     done
+    # A decomposed é (e and its accent, as names copied from a Mac are) is one letter: the output
+    # name keeps no accent of it.
+    rm -rf "$root/songs"/*
+    demo $'e\xcc\x81te.KIV'
+    fresh_windows
+    (cd "$root/windows" && "$wine" "$exe" '*' /NM /P </dev/null >/dev/null 2>"$root/err") ||
+      fail "decomposed: $(cat "$root/err")"
+    [ -f "$root/windows/_te.KIV" ] || fail "not _te.KIV for a decomposed é: $(files_after)"
+    # A folder where a song was meant, as Explorer passes one dropped on the program.
+    mkdir -p "$root/windows/My Songs"
+    code=0
+    (cd "$root/windows" && "$wine" "$exe" "My Songs" /NM /P </dev/null >/dev/null 2>"$root/err") ||
+      code=$?
+    [ "$code" = 6 ] || fail "exit code $code, not 6, for a folder"
+    grep -qF 'fmwiden: no file matches My Songs.KIV; My Songs is a folder: name its songs as "My Songs\*"' \
+      "$root/err" || fail "the folder is not told: $(cat "$root/err")"
     rm -rf "$root/songs"/*
     demo Xé.KIV
     demo YÉ.KIV
@@ -310,6 +334,74 @@ case $case_name in
     order=$(tr -d '\r' <"$root/out" | sed -n 's/^{"file":"\([^"]*\)".*/\1/p' |
       sed 's/.*[\\/]//' | tr '\n' ' ')
     [ "$order" = "éa.KIV Éb.KIV " ] || fail "name order: $order"
+    ;;
+  utf16)
+    # Response files as Notepad's "Unicode" and PowerShell's ">" write them: UTF-16 with its
+    # byte-order mark, little and big endian. Both programs read the same options from them, and
+    # the response file that /R writes stays as it was.
+    demo 名曲.KIV
+    printf '\xff\xfe' >"$root/songs/LE.RES"
+    printf ';settings\r\n/c /e7,8,9 /d-2\r\n' | iconv -f UTF-8 -t UTF-16LE >>"$root/songs/LE.RES"
+    printf '\xfe\xff' >"$root/songs/BE.RES"
+    printf '/v80,,60\r\n名曲\r\n' | iconv -f UTF-8 -t UTF-16BE >>"$root/songs/BE.RES"
+    expected_code=0 run_both /P /@LE /@BE /R
+    [ -f "$root/windows/名曲.K86" ] || fail "the options of LE.RES were not read: $(files_after)"
+    [ ! -s "$root/windows.err" ] || fail "standard error is not empty: $(od -c "$root/windows.err")"
+    grep -qx $'/D-2,2,2\r' "$root/windows/名曲.RES" || fail "not the written response file: $(cat "$root/windows/名曲.RES")"
+    grep -qx $'/V80,80,60\r' "$root/windows/名曲.RES" || fail "BE.RES was not read"
+    ;;
+  drives)
+    # A drive letter mapped to a folder of this case: names on it with and without a "\" after
+    # the colon, and names that begin with "\" (the root of the current drive, Z: here).
+    for n in 04 05 06; do demo "ROOT$n.KIV"; done
+    mkdir -p "$root/drive/sub" "$root/out5" "$root/out7" "$root/cwd" "$root/linux"
+    cp "$root/songs"/ROOT0*.KIV "$root/drive/"
+    "$songgen" sized 4000 7 "$root/drive/sub/INSUB.KIV"
+    (cd "$root/linux" && "$linux_fmwiden" "$root/songs/ROOT04.KIV" "$root/drive/sub/INSUB.KIV" /P \
+      >/dev/null 2>&1)
+    drive=${WINEPREFIX:?}/dosdevices/m:
+    ln -sfn "$root/drive" "$drive"
+    windows_root="Z:${root//\//\\}"
+    code=0
+    (cd "$root/cwd" && "$wine" "$exe" 'M:\ROOT05' M:ROOT04 'M:\ROOT06' /P "/O$windows_root\\out5" \
+      </dev/null >"$root/windows.out" 2>"$root/windows.err") || code=$?
+    [ "$code" = 0 ] || fail "exit code $code for M:ROOT04 among others: $(cat "$root/windows.err")"
+    for n in 04 05 06; do
+      cmp -s "$root/out5/_OOT$n.KIV" "$root/linux/_OOT04.KIV" || fail "no _OOT$n.KIV: $(ls "$root/out5")"
+    done
+    grep -qF "fmwiden: 3 files: 3 converted" "$root/windows.err" || fail "no summary: $(cat "$root/windows.err")"
+    # The drive's own current folder, as the shell keeps it after "cd /d M:\sub".
+    code=0
+    (cd "$root/cwd" && "$wine" cmd /c "cd /d M:\sub & cd /d $windows_root\\cwd & $(winepath -w "$exe") M:INSUB /P /NM" \
+      </dev/null >"$root/windows.out" 2>"$root/windows.err") || code=$?
+    [ "$code" = 0 ] || fail "exit code $code for M:INSUB after cd M:\sub: $(cat "$root/windows.err")"
+    cmp -s "$root/cwd/_NSUB.KIV" "$root/linux/_NSUB.KIV" || fail "M:INSUB is not sub\INSUB.KIV: $(ls "$root/cwd")"
+    # Root-relative: the song and the output folder on the current drive.
+    rooted="${root//\//\\}"
+    code=0
+    (cd "$root/cwd" && "$wine" "$exe" "$rooted\\songs\\ROOT04.KIV" "/O$rooted\\out7" /NM \
+      </dev/null >"$root/windows.out" 2>"$root/windows.err") || code=$?
+    [ "$code" = 0 ] || fail "exit code $code for a root-relative name: $(cat "$root/windows.err")"
+    cmp -s "$root/out7/_OOT04.KIV" "$root/linux/_OOT04.KIV" || fail "no out7/_OOT04.KIV: $(ls "$root/out7")"
+    rm -f "$drive"
+    ;;
+  own_console)
+    # Started as Explorer starts a program for a song dropped on it: a console window of its own,
+    # the song's full path, no /O. The output and the response file of /R go beside the song, not
+    # into the current folder, and the window waits for a key before it closes.
+    [ -n "$own_console" ] || { echo "no own_console.exe given" >&2; exit 2; }
+    demo DEMO.KIV
+    mkdir -p "$root/cwd" "$root/linux"
+    (cd "$root/linux" && "$linux_fmwiden" "$root/songs/DEMO.KIV" /P >/dev/null 2>&1)
+    windows_songs="Z:${root//\//\\}\\songs"
+    code=0
+    (cd "$root/cwd" && "$wine" "$own_console" "$windows_songs\\_EMO.KIV" "何かキーを押すとウィンドウを閉じます" \
+      "$(winepath -w "$exe")" "$windows_songs\\DEMO.KIV" /R </dev/null >"$root/window") || code=$?
+    [ "$code" != 90 ] || fail "the window did not ask for a key: $(cat "$root/window")"
+    [ "$code" = 0 ] || [ "$code" = 90 ] || fail "exit code $code: $(cat "$root/window")"
+    cmp -s "$root/songs/_EMO.KIV" "$root/linux/_EMO.KIV" || fail "no _EMO.KIV beside the song: $(ls "$root/songs")"
+    [ -f "$root/songs/DEMO.RES" ] || fail "no DEMO.RES beside the song: $(ls "$root/songs")"
+    [ -z "$(ls "$root/cwd")" ] || fail "files in the current folder: $(ls "$root/cwd")"
     ;;
   *)
     echo "no such case: $case_name" >&2

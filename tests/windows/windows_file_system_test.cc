@@ -88,14 +88,33 @@ TEST_F(WindowsFileSystemTest, RelativePathsStayRelative) {
   fs::current_path(former);
 }
 
-TEST_F(WindowsFileSystemTest, ADriveWithoutSeparatorIsRefused) {
+TEST_F(WindowsFileSystemTest, ADriveWithoutSeparatorNamesTheDrivesCurrentFolder) {
   const std::string drive = dir.str().substr(0, 2);  // "C:"
   EXPECT_TRUE(files.IsDirectory(drive + "\\"));
-  // A drive without a separator names a directory only a command shell knows.
+  const fs::path former = fs::current_path();
+  fs::current_path(dir.path());
+  // The current folder of the current drive is the current directory.
+  EXPECT_EQ(files.StandAlonePath(drive + "SONG.KIV"), dir.str() + "/SONG.KIV");
+  EXPECT_EQ(files.StandAlonePath(drive + "SUB/"), dir.str() + "/SUB/");
+  EXPECT_EQ(files.StandAlonePath(drive + "\\SONG.KIV"), drive + "\\SONG.KIV");
+  EXPECT_EQ(files.StandAlonePath("SONG.KIV"), "SONG.KIV");
+  fs::current_path(former);
+  // Split as it stands, "C:SONG.KIV" would be SONG.KIV of the current directory: the services
+  // refuse it rather than take another file.
   EXPECT_THROW(files.FindFiles(drive + "*.KIV", SearchMask::kFiles), FileError);
   EXPECT_THROW(files.MakeAbsolute(drive + "SONG.KIV", dir.str()), FileError);
   EXPECT_THROW(files.ResolvePath(drive + "SONG.KIV"), FileError);
   EXPECT_FALSE(files.IsDirectory(drive));
+}
+
+// What Explorer shows as one letter is replaced whole in an output name, and a folder given as a
+// song is told with the pattern of its songs.
+TEST_F(WindowsFileSystemTest, NamesAsWindowsUsersSeeThem) {
+  EXPECT_EQ(files.LeadingCharacterLength("e\u0301te.KIV", Charset::kUtf8), 3u);
+  EXPECT_EQ(files.LeadingCharacterLength("\u00E9te.KIV", Charset::kUtf8), 2u);
+  EXPECT_EQ(files.LeadingCharacterLength("SONG.KIV", Charset::kUtf8), 1u);
+  EXPECT_EQ(files.SongsOfFolder("My Songs"), "My Songs\\*");
+  EXPECT_EQ(files.SongsOfFolder("C:\\My Songs\\"), "C:\\My Songs\\*");
 }
 
 // The system tells at once that the folder is missing; elsewhere that may wait for the commit.

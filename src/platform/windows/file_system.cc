@@ -16,8 +16,9 @@
 namespace fmwiden {
 namespace {
 
-// A drive letter without a separator after its colon names the current directory of that drive,
-// which only a command shell keeps; it is refused rather than guessed.
+// A drive letter without a separator after its colon names the current directory of that drive:
+// StandAlonePath makes such a name whole before it is split; one that reaches a file service as
+// it is would be split wrongly ("D:" is no folder of the name), so it is refused.
 void RefuseDriveRelative(std::string_view path) {
   if (IsDriveRelative(path)) {
     throw FileError(std::string(path), "a drive letter needs a \"\\\" after its colon");
@@ -154,6 +155,16 @@ bool SameCharacterAsWindows(std::string_view a, std::string_view b) {
   return CompareNamesAsWindows(a, b) == 0;
 }
 
+std::string WindowsFileSystem::SongsOfFolder(std::string_view folder) const {
+  return std::string(folder) + (EndsWithSeparator(folder, Charset::kUtf8) ? "*" : "\\*");
+}
+
+size_t WindowsFileSystem::LeadingCharacterLength(std::string_view name, Charset) const {
+  if (name.empty()) return 0;
+  const size_t first = CharacterLength(name, 0, Charset::kUtf8);
+  return first + CombiningMarksLength(name, first);
+}
+
 int WindowsFileSystem::CompareNames(std::string_view a, std::string_view b, Charset) const {
   return CompareNamesAsWindows(a, b);
 }
@@ -198,6 +209,14 @@ std::string WindowsFileSystem::MakeAbsolute(std::string_view path, std::string_v
   ThrowIfBreakRequested();
   RefuseDriveRelative(path);
   return WindowsAbsolutePath(path, cwd).value_or(std::string(path));
+}
+
+std::string WindowsFileSystem::StandAlonePath(std::string_view path) {
+  if (!IsDriveRelative(path)) return std::string(path);
+  std::string full = FullPath(path);
+  // "D:SUB/" names a folder as much as "D:SUB" does: the separator stays.
+  if (EndsWithSeparator(path, Charset::kUtf8) && !full.ends_with('/')) full += '/';
+  return full;
 }
 
 // "/" begins an option here, even before a folder of that name; only a share ("//") is a path.

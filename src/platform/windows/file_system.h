@@ -29,6 +29,13 @@ class WindowsFileSystem final : public FileSystem {
                   std::span<const FileIdentity> inputs = {}) override;
   bool IsSlashPath(std::string_view token) override;
   std::string MakeAbsolute(std::string_view path, std::string_view cwd) override;
+  // As GetFullPathNameW resolves it, from the drive's folder that the environment keeps ("=D:"),
+  // else the drive's root.
+  std::string StandAlonePath(std::string_view path) override;
+  // "FOLDER\*", with a "\" unless the folder ends with a separator.
+  std::string SongsOfFolder(std::string_view folder) const override;
+  // With the combining marks that follow the character (a decomposed é).
+  size_t LeadingCharacterLength(std::string_view name, Charset nameEncoding) const override;
   // The rule of NTFS (CompareNamesAsWindows); the encoding is UTF-8 here whatever is passed.
   int CompareNames(std::string_view a, std::string_view b, Charset nameEncoding) const override;
 

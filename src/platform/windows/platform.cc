@@ -10,6 +10,7 @@
 #include "platform/environment.h"
 #include "platform/windows/breaks.h"
 #include "platform/windows/console.h"
+#include "platform/windows/console_window.h"
 #include "platform/windows/file_system.h"
 #include "platform/windows/standard_text.h"
 #include "platform/windows/wide_text.h"
@@ -29,6 +30,20 @@ std::vector<std::string> CommandLineArguments() {
   return arguments;
 }
 
+// cmd's `set RES="C:\My Settings"` keeps the quotes in the value, as people write a folder with a
+// blank; no Windows name holds a '"', so the folder of RES is the text between them.
+std::string WithoutShellQuotes(std::string entry) {
+  constexpr std::string_view kFolderVariable = "RES=";
+  if (entry.size() >= kFolderVariable.size() + 2 && entry.ends_with('"') &&
+      CompareNamesAsWindows(std::string_view(entry).substr(0, kFolderVariable.size()),
+                            kFolderVariable) == 0 &&
+      entry[kFolderVariable.size()] == '"') {
+    return entry.substr(0, kFolderVariable.size()) +
+           entry.substr(kFolderVariable.size() + 1, entry.size() - kFolderVariable.size() - 2);
+  }
+  return entry;
+}
+
 // The wide environment block: NAME=VALUE entries one after another, each ended by a zero, the
 // whole block by another. Entries such as "=C:=C:\MUSIC" keep the shell's drive directories.
 std::vector<std::string> EnvironmentEntries() {
@@ -37,7 +52,7 @@ std::vector<std::string> EnvironmentEntries() {
   if (block == nullptr) return environment;
   for (const wchar_t* entry = block; *entry != L'\0';) {
     std::wstring_view text(entry);
-    environment.push_back(Utf8FromWide(text));
+    environment.push_back(WithoutShellQuotes(Utf8FromWide(text)));
     entry += text.size() + 1;
   }
   FreeEnvironmentStringsW(block);
@@ -61,6 +76,9 @@ std::string ManualBesideProgram() {
   return Utf8FromWide(path) + "fmwiden.html";
 }
 
+// Asked for in a console window of the program's own, once the run has ended.
+constexpr std::string_view kCloseWindowPrompt = "何かキーを押すとウィンドウを閉じます";
+
 // The language of the user interface: Japanese, or English for any other.
 std::string_view UserInterfaceLanguage() {
   return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? "ja" : "en";
@@ -74,7 +92,8 @@ class WindowsPlatform final : public Platform {
         messages_(CatalogueFor(
             MessageLanguage(ExactEnvValue(environment_, "LANGUAGE"), UserInterfaceLanguage()))),
         standardOutput_(GetStdHandle(STD_OUTPUT_HANDLE)),
-        standardError_(GetStdHandle(STD_ERROR_HANDLE)) {
+        standardError_(GetStdHandle(STD_ERROR_HANDLE)),
+        ownsConsoleWindow_(fmwiden::OwnsConsoleWindow()) {
     // The C++ streams (the diagnostics, --help, the reports) write through standard_text.h, so
     // that the console's code page is never needed nor changed.
     savedOutputBuffer_ = std::cout.rdbuf(&standardOutput_);
@@ -114,6 +133,10 @@ class WindowsPlatform final : public Platform {
     std::cout.flush();
     std::cerr.flush();
   }
+  bool OwnsConsoleWindow() const override { return ownsConsoleWindow_; }
+  void HoldWindowUntilKey() override {
+    if (ownsConsoleWindow_) WaitForKeyToClose(messages_.Translate(kCloseWindowPrompt));
+  }
 
  private:
   std::vector<std::string> arguments_;
@@ -126,6 +149,7 @@ class WindowsPlatform final : public Platform {
   WindowsFileSystem files_;
   HANDLE screen_ = INVALID_HANDLE_VALUE;
   std::optional<WindowsConsole> console_;
+  bool ownsConsoleWindow_;  // looked at first, before the program opens anything of the console
 };
 
 }  // namespace
