@@ -52,11 +52,11 @@ int main(int argc, char** argv) {
     std::cerr << "fmwiden: cannot read " << error.path << ": " << error.reason << "\n";
     return fmwiden::kExitFileError;
   }
-  // A run that a break signal kept from its work (a report cut short on a pipe nobody reads) ends
-  // as the break does.
+  // A write that a break signal cut short (a report on a pipe that nobody reads) is no failure of
+  // the file: the run ends as the break does.
   const auto endedBy = [&](int exitCode) {
     const int signalNumber = platform->BreakSignal();
-    if (signalNumber == 0 || exitCode == fmwiden::kExitOk) return exitCode;
+    if (signalNumber == 0 || exitCode != fmwiden::kExitFileError) return exitCode;
     return fmwiden::ExitCodeOfBreak(signalNumber);
   };
   if (fmwiden::LongOption option = fmwiden::FindLongOption(platform->Arguments());
