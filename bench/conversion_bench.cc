@@ -14,8 +14,8 @@
 #include "song/channel_duplication.h"
 #include "song/command_stream.h"
 #include "song/converter_state.h"
+#include "song/song_conversion.h"
 #include "songgen/sized_song.h"
-#include "support/in_memory_conversion.h"
 #include "support/memory_files.h"
 #include "support/song_builder.h"
 
@@ -46,12 +46,12 @@ class FixedOutput final : public OutputFile {
 void ConvertLargeSong(benchmark::State& run) {
   MemoryInputFile input(songgen::MakeSizedSong(songgen::kLargestSizedSong, 1));
   const size_t inputSize = input.bytes().size();
-  ConversionSettings settings;
+  const ConversionPlan plan = PlanOf(ConversionSettings{});
   FixedOutput output(2 * inputSize);
   ConverterState state;
   for (auto _ : run) {
     output.Rewind();
-    if (ConvertSong(input, settings, state, output).refusal != SongRefusal::kNone) {
+    if (ConvertSong(input, plan, state, output).verdict != SongVerdict::kConverted) {
       run.SkipWithError("the song was refused");
       break;
     }

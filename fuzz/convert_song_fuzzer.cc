@@ -15,9 +15,10 @@
 #include "driver/exit_status.h"
 #include "fuzz_support.h"
 #include "song/converter_state.h"
+#include "song/song_conversion.h"
 #include "song/song_format.h"
 #include "song_properties.h"
-#include "support/in_memory_conversion.h"
+#include "support/converted_song.h"
 #include "support/memory_services.h"
 
 namespace fmwiden::fuzz {
@@ -95,10 +96,12 @@ void CheckConvertingAgain(std::span<const uint8_t> song, std::span<const uint8_t
   if (!HoldsSameCommandsAtEitherCount(song)) return;
   static const std::array<ConversionSettings, 3> kSeconds = SecondSettings();
   for (const ConversionSettings* second : {&first, &kSeconds[song.size() % kSeconds.size()]}) {
-    const InMemoryConversion again = ConvertInMemory(output, *second);
-    const InMemoryConversion alone = ConvertInMemory(song, *second);
+    const Consent consent{.convertAgain = true, .largeSong = LargeSong::kAccepted};
+    const ConvertedSong again = ConvertSong(output, PlanOf(*second), consent);
+    const ConvertedSong alone = ConvertSong(song, PlanOf(*second), consent);
+    FUZZ_CHECK(again.verdict == alone.verdict);
     FUZZ_CHECK(again.refusal == alone.refusal);
-    FUZZ_CHECK(again.output == alone.output);
+    FUZZ_CHECK(again.bytes == alone.bytes);
   }
 }
 

@@ -14,7 +14,7 @@
 
 #include "settings/conversion_settings.h"
 #include "settings/response_file.h"
-#include "support/in_memory_conversion.h"
+#include "support/converted_song.h"
 #include "support/song_builder.h"
 #include "support/song_bytes.h"
 

@@ -13,7 +13,6 @@
 #include "messages/warnings.h"
 #include "song/song_conversion.h"
 #include "song/song_format.h"
-#include "text/path_characters.h"
 #include "text/paths.h"
 
 namespace fmwiden {
@@ -29,8 +28,8 @@ constexpr std::string_view kTooLarge = "the converted song would exceed 65520 by
 // The output keeps the input's real name with its first character (not byte: the name may hold
 // multi-byte characters, FileSystem::LeadingCharacterLength) turned into "_", or takes the
 // extension ".K86".
-std::string OutputName(const SplitParts& input, bool changeExtension, const Services& services) {
-  if (changeExtension) return input.name + std::string(kChangedExtension);
+std::string OutputName(const SplitParts& input, OutputNaming naming, const Services& services) {
+  if (naming == OutputNaming::kK86Extension) return input.name + std::string(kChangedExtension);
   std::string name = input.name + input.ext;
   if (name.empty()) return "_";
   // Appended rather than "_" + rest: GCC 12 at -O3 warns falsely (-Wrestrict) about that.
@@ -43,18 +42,20 @@ std::string OutputName(const SplitParts& input, bool changeExtension, const Serv
 // Without /O it goes into the current directory, or beside its song (Services::outputsBesideSongs).
 // The output's path is resolved when it is created.
 std::string OutputPath(const std::string& input, const ConversionSettings& settings,
-                       const std::string& cwd, const Services& services) {
+                       const ConversionPlan& plan, const std::string& cwd,
+                       const Services& services) {
   const SplitParts parts = SplitNativePath(input, services.nameEncoding);
   std::string directory = settings.outputDirectory;
   if (directory.empty() && services.outputsBesideSongs) directory = parts.dir;
   if (!directory.empty()) AddBackslash(directory);
-  const std::string outputName = OutputName(parts, settings.changeExtension, services);
+  const std::string outputName = OutputName(parts, plan.naming, services);
   return services.files.MakeAbsolute(directory + outputName, cwd);
 }
 
 // The road through one song file, the same for a conversion and for a look into the file: what
-// differs is the actions it was given.
-class ConversionRun {
+// differs is the actions it was given. The song's own steps are its conversion's (Convert), which
+// asks this road for the user's consent.
+class ConversionRun final : private SongConsent {
  public:
   ConversionRun(const ConversionSettings& settings, const ConversionPlan& plan, RunContext& run,
                 Services& services, FileNames& names, RunActions& actions)
@@ -66,7 +67,6 @@ class ConversionRun {
         actions_(actions) {}
 
   FileOutcome Go(std::string_view path) {
-    ResetConverterState(run_.converter);
     std::optional<Refusal> refusal;
     try {
       refusal = ConvertNamedFile(path);
@@ -86,12 +86,12 @@ class ConversionRun {
   std::optional<Refusal> ConvertNamedFile(std::string_view path) {
     const std::string cwd = services_.files.CurrentDirectory();
     names_.input = services_.files.MakeAbsolute(path, cwd);
-    names_.output = OutputPath(names_.input, settings_, cwd, services_);
+    names_.output = OutputPath(names_.input, settings_, plan_, cwd, services_);
     actions_.NoteNames();
     const std::unique_ptr<InputFile> input = services_.files.OpenForReading(names_.input);
     if (std::string opener = input->Path(); !opener.empty() && opener != names_.input) {
       names_.input = std::move(opener);
-      names_.output = OutputPath(names_.input, settings_, cwd, services_);
+      names_.output = OutputPath(names_.input, settings_, plan_, cwd, services_);
     }
     // Looked up, not yet created: nothing is written before the questions are answered.
     const std::unique_ptr<OutputFile> output =
@@ -109,37 +109,52 @@ class ConversionRun {
     // run or a song not converted yet.
     if (std::optional<Refusal> taken = RefusalOfTakenOutput(*output)) return taken;
 
-    const SongKind kind = ReadSongMagic(*input).kind;
-    if (kind == SongKind::kConvertedLargeSong) return Large86Refusal(texts());
-    if (kind == SongKind::kNotSong) return NotSongRefusal(texts(), names_.input);
-
     SongConversion conversion(plan_, run_.converter);
-    const SongRefusal prepared = conversion.Prepare(*input, kind);
-    actions_.NotePrepared(conversion, prepared);
-    if (IsSongDefect(prepared)) return DamagedRefusal(texts(), prepared);
-    const bool already86 =
-        kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate;
-    if (already86 && settings_.confirm86Data) {
-      if (Answer answer = Ask(Question::kAlready86Data); answer != Answer::kYes) {
-        return NotConvertedRefusal(texts(), kExitAlready86, kAlready86, answer);
-      }
+    output_ = output.get();
+    const SongVerdict verdict = conversion.Convert(*input, *this);
+    if (verdict != SongVerdict::kNotSong && verdict != SongVerdict::kLarge86) {
+      actions_.NotePrepared(conversion, conversion.refusal());
     }
-    if (prepared == SongRefusal::kNoFm1) return NoFm1Refusal(texts());
+    switch (verdict) {
+      case SongVerdict::kLarge86:
+        return Large86Refusal(texts());
+      case SongVerdict::kNotSong:
+        return NotSongRefusal(texts(), names_.input);
+      case SongVerdict::kDamaged:
+        return DamagedRefusal(texts(), conversion.refusal());
+      case SongVerdict::kAlready86:
+        return NotConvertedRefusal(texts(), kExitAlready86, kAlready86, answer_);
+      case SongVerdict::kNoFm1:
+        return NoFm1Refusal(texts());
+      case SongVerdict::kTooLarge:
+        return NotConvertedRefusal(texts(), kExitNotConverted, kTooLarge, answer_);
+      case SongVerdict::kConverted:
+        break;
+    }
+    if (withheld_) return withheld_;
+    return actions_.PutInPlace(*input, *output);
+  }
 
-    LargeSong largeSong = LargeSong::kNo;
-    if (conversion.NeedsSizeConsent()) {
-      if (Answer answer = Ask(Question::kSizeLimit); answer != Answer::kYes) {
-        return NotConvertedRefusal(texts(), kExitNotConverted, kTooLarge, answer);
-      }
-      largeSong = LargeSong::kAccepted;
-    }
-    if (run_.multipleFiles && settings_.keyWait && !already86) {
+  bool ConvertAgain() override {
+    if (!settings_.confirm86Data) return true;
+    answer_ = Ask(Question::kAlready86Data);
+    return answer_ == Answer::kYes;
+  }
+
+  bool ConvertLarge() override {
+    answer_ = Ask(Question::kSizeLimit);
+    return answer_ == Answer::kYes;
+  }
+
+  SongOutput* OutputOf(const SongConversion& conversion, LargeSong largeSong) override {
+    if (run_.multipleFiles && settings_.keyWait && !Is86Data(conversion.kind())) {
       // Only in a batch, so the exit code never shows.
       if (Answer answer = actions_.AskAboutThisFile(); answer != Answer::kYes) {
-        return NotConvertedRefusal(texts(), kExitNotConverted, "", answer);
+        withheld_ = NotConvertedRefusal(texts(), kExitNotConverted, "", answer);
+        return nullptr;
       }
     }
-    return actions_.PutInPlace(conversion, *input, *output, largeSong);
+    return actions_.OutputOf(conversion, *output_, largeSong);
   }
 
   std::optional<Refusal> RefusalOfTakenOutput(const OutputFile& output) {
@@ -163,6 +178,9 @@ class ConversionRun {
   Services& services_;
   FileNames& names_;
   RunActions& actions_;
+  OutputFile* output_ = nullptr;     // the output of the file on the road
+  Answer answer_ = Answer::kYes;     // to the last question the conversion asked
+  std::optional<Refusal> withheld_;  // the batch's question answered otherwise than Y
 };
 
 }  // namespace

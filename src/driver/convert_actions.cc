@@ -86,8 +86,8 @@ std::optional<Refusal> RefusalOfSongAtOutput(const FileNames& names, Services& s
   return std::nullopt;
 }
 
-std::optional<Refusal> ConvertActions::PutInPlace(SongConversion& conversion, InputFile& input,
-                                                  OutputFile& output, LargeSong largeSong) {
+SongOutput* ConvertActions::OutputOf(const SongConversion& /*conversion*/, OutputFile& output,
+                                     LargeSong /*largeSong*/) {
   if (settings_.showMessages) {
     ShowFreshMessageScreen(services_.console);
     auto [before, after] = services_.catalogue.Around("%s を８６データに変換中です・・・");
@@ -97,7 +97,10 @@ std::optional<Refusal> ConvertActions::PutInPlace(SongConversion& conversion, In
                   Sjis("\x1b[m\r\n\r\n");
     services_.console.PutString(converting);
   }
-  conversion.Write(input, output, largeSong);
+  return &output;
+}
+
+std::optional<Refusal> ConvertActions::PutInPlace(InputFile& input, OutputFile& output) {
   // What was read before the questions and what after must be of one file.
   input.CheckUnchanged();
   // A song may have taken the output's name while a question waited.

@@ -22,6 +22,7 @@ enum ExitCode : int {
   kExitNoMatch = 6,                 // nothing matches the file name given
   kExitBadOutputDir = 7,            // /O names no directory
   kExitFileError = 8,               // a file could not be read or written
+  kExitInternalFault = 70,          // a fault of the program's own (sysexits.h's EX_SOFTWARE)
   kExitVersion = kVersionExitCode,  // option /! : the version as a whole number (103)
   kExitUsage = 255,                 // usage text shown
   kExitBreak = 255,                 // Ctrl+C

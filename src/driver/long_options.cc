@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "driver/exit_status.h"
 #include "messages/messages.h"
 #include "messages/version.h"
+#include "settings/option_table.h"
 
 namespace fmwiden {
 namespace {
@@ -64,16 +66,8 @@ std::optional<std::string_view> NearestLongOption(std::string_view typed) {
   return nearest;
 }
 
-// What --help adds to the original usage text, in English: the options the original does not
-// list, the forms of the command on this system and the long options. Every line fits 80 columns.
-constexpr std::string_view kHelpAppendix =
-    "\n"
-    "  Options the text above does not list:\n"
-    "            /NM         : No messages; 86 data and songs above 65520 bytes\n"
-    "                          are then refused, as nobody can be asked\n"
-    "            /Q          : In the editor, ESC confirms like Return\n"
-    "            /!          : End at once with exit code 103 (the version)\n"
-    "            /?          : Show the usage text above\n"
+// The forms of the command and the long options, after the options the usage text does not list.
+constexpr std::string_view kHelpForms =
     "  An option may begin with - as well (-d-3 is /D-3), its letter in either case.\n"
     "  /D-4 gives -4, 4, 4: a value written with a minus hands on its opposite;\n"
     "  /D-4,-4,-4 sets all three to -4.\n"
@@ -89,6 +83,27 @@ constexpr std::string_view kHelpAppendix =
     "  --json-lines : The reports of --info as JSON, one object per line\n"
     "\n"
     "  Every option, response files, the editor's keys and the exit codes:\n";
+
+// What --help adds to the original usage text, in English: the options the original does not
+// list (from the options' table), the forms of the command on this system and the long options.
+// Every line fits 80 columns.
+std::string HelpAppendix() {
+  constexpr size_t kNameColumn = 12;
+  constexpr size_t kNameWidth = 12;
+  std::string text = "\n  Options the text above does not list:\n";
+  for (const OptionLetter& option : OptionLetters()) {
+    if (option.help.empty()) continue;
+    std::string name = option.Name();
+    name.resize(std::max(name.size(), kNameWidth), ' ');
+    text += std::string(kNameColumn, ' ') + name + ": ";
+    for (char c : option.help) {
+      text += c;
+      if (c == '\n') text += std::string(kNameColumn + kNameWidth + 2, ' ');
+    }
+    text += "\n";
+  }
+  return text + std::string(kHelpForms);
+}
 
 // What --version adds to the name and the version, as GNU programs say it.
 constexpr std::string_view kVersionAppendix =
@@ -114,7 +129,7 @@ std::string LongOptionText(LongOption option, Charset terminal, std::string_view
   if (option == LongOption::kHelp) {
     std::string usage = PlainUsageText();
     text = terminal == Charset::kUtf8 ? SjisToUtf8(usage) : usage;
-    text += kHelpAppendix;
+    text += HelpAppendix();
     text += "    ";
     text += manual;
     text += "\n";

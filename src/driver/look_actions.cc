@@ -56,9 +56,14 @@ Answer LookActions::AskAboutThisFile() {
   return Answer::kYes;
 }
 
-std::optional<Refusal> LookActions::PutInPlace(SongConversion& conversion, InputFile& /*input*/,
-                                               OutputFile& /*output*/, LargeSong largeSong) {
+// Described instead of written.
+SongOutput* LookActions::OutputOf(const SongConversion& conversion, OutputFile& /*output*/,
+                                  LargeSong largeSong) {
   DescribeOutput(conversion, largeSong, report_);
+  return nullptr;
+}
+
+std::optional<Refusal> LookActions::PutInPlace(InputFile& /*input*/, OutputFile& /*output*/) {
   return std::nullopt;
 }
 

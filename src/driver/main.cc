@@ -14,9 +14,6 @@
 
 namespace {
 
-// sysexits.h's EX_SOFTWARE: the program met a fault of its own.
-constexpr int kExitInternalFault = 70;
-
 constexpr const char* kOutOfMemory =
     "fmwiden: out of memory: the run needs more memory than the system gives it\n";
 
@@ -67,7 +64,7 @@ int main(int argc, char** argv) {
 
   fmwiden::WarningLog warnings;
   fmwiden::Services services{platform->TakeConsole(),
-                             platform->keyboard(),
+                             platform->TakeKeyboard(),
                              platform->files(),
                              warnings,
                              platform->NameEncoding(),
@@ -92,6 +89,6 @@ int main(int argc, char** argv) {
     return fmwiden::kExitFileError;
   } catch (const std::exception& fault) {
     finish(std::string("fmwiden: internal fault: ") + fault.what() + "\n");
-    return kExitInternalFault;
+    return fmwiden::kExitInternalFault;
   }
 }

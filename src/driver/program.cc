@@ -203,9 +203,11 @@ int ConvertFound(ConversionSettings& settings, Services& services) {
   const std::string& directory = settings.outputDirectory.empty() && services.outputsBesideSongs
                                      ? last.dir
                                      : settings.outputDirectory;
-  if (std::optional<FileError> error = WriteResponseFile(
-          directory, last.name, last.ext, settings, SettingsServicesOf(services), run.inputs)) {
-    ShowFileError(*error, FileAccess::kWrite, settings.showMessages, services);
+  try {
+    WriteResponseFile(directory, last.name, last.ext, settings, SettingsServicesOf(services),
+                      run.inputs);
+  } catch (const FileError& error) {
+    ShowFileError(error, FileAccess::kWrite, settings.showMessages, services);
     return kExitFileError;
   }
   return exitCode;

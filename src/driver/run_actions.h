@@ -5,10 +5,8 @@
 // and answers it as the conversion would with someone there to answer Y, and fills a report.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,19 +28,6 @@ struct FileNames {
   std::string input;   // absolute, spelled as on disk
   std::string output;  // absolute, spelled as on disk as far as it exists, once looked up
 };
-
-// The bytes a song file begins with, as many as it has of them, and the kind they tell.
-struct SongMagic {
-  std::array<uint8_t, kMagicSize> bytes{};
-  size_t size = 0;
-  SongKind kind = SongKind::kNotSong;
-};
-inline SongMagic ReadSongMagic(InputFile& input) {
-  SongMagic magic;
-  magic.size = input.ReadAt(0, magic.bytes);
-  magic.kind = SongKindOf(std::span(magic.bytes).first(magic.size));
-  return magic;
-}
 
 // What stands at the output's name, when it is a song not converted yet: someone's own song, which
 // an output never replaces. Asked before anything is read or asked, and again just before the
@@ -67,10 +52,12 @@ class RunActions {
   // The question of a batch with pauses, put to each song that is no 86 data, shown or not.
   virtual Answer AskAboutThisFile() = 0;
 
-  // Puts the output of the accepted song in place, unless a song not converted yet has taken
-  // its name by then (RefusalOfSongAtOutput).
-  virtual std::optional<Refusal> PutInPlace(SongConversion& conversion, InputFile& input,
-                                            OutputFile& output, LargeSong largeSong) = 0;
+  // Where the accepted song is written: output, or nowhere.
+  virtual SongOutput* OutputOf(const SongConversion& conversion, OutputFile& output,
+                               LargeSong largeSong) = 0;
+  // Puts the output of the song written in place, unless a song not converted yet has taken its
+  // name by then (RefusalOfSongAtOutput).
+  virtual std::optional<Refusal> PutInPlace(InputFile& input, OutputFile& output) = 0;
 
   // How the file went: the outcome, or the end of a run of one file.
   virtual FileOutcome Converted() = 0;
@@ -86,8 +73,9 @@ class ConvertActions final : public RunActions {
 
   Answer Ask(Question question) override;
   Answer AskAboutThisFile() override;
-  std::optional<Refusal> PutInPlace(SongConversion& conversion, InputFile& input,
-                                    OutputFile& output, LargeSong largeSong) override;
+  SongOutput* OutputOf(const SongConversion& conversion, OutputFile& output,
+                       LargeSong largeSong) override;
+  std::optional<Refusal> PutInPlace(InputFile& input, OutputFile& output) override;
   FileOutcome Converted() override;
   FileOutcome Refused(const Refusal& refusal) override;
   FileOutcome Failed(const FileError& error) override;
@@ -120,8 +108,9 @@ class LookActions final : public RunActions {
   void NotePrepared(const SongConversion& conversion, SongRefusal prepared) override;
   Answer Ask(Question question) override;
   Answer AskAboutThisFile() override;
-  std::optional<Refusal> PutInPlace(SongConversion& conversion, InputFile& input,
-                                    OutputFile& output, LargeSong largeSong) override;
+  SongOutput* OutputOf(const SongConversion& conversion, OutputFile& output,
+                       LargeSong largeSong) override;
+  std::optional<Refusal> PutInPlace(InputFile& input, OutputFile& output) override;
   FileOutcome Converted() override;
   FileOutcome Refused(const Refusal& refusal) override;
   FileOutcome Failed(const FileError& error) override;

@@ -13,13 +13,12 @@ FileError::FileError(std::string path_, std::string reason_, FileAccess access_)
       reason(std::move(reason_)),
       access(access_) {}
 
-bool FileSystem::IsSlashPath(std::string_view token) {
+bool FileSystem::IsSlashPath(std::string_view token, bool letterTakesPath) {
   const size_t lastSlash = token.rfind('/');
   if (lastSlash == 0 || lastSlash == std::string_view::npos) return false;
-  // No option but /O and /@ holds a path, so a further "/" after another letter makes a path,
-  // even a mistyped one: "/tunes/typo/B.KIV" names a file, it is no /T.
-  const char letter = token.size() > 1 ? token[1] : '\0';
-  if (letter != 'O' && letter != 'o' && letter != '@') return true;
+  // Only the options that take a path hold one, so a further "/" after another letter makes a
+  // path, even a mistyped one: "/tunes/typo/B.KIV" names a file, it is no /T.
+  if (!letterTakesPath) return true;
   return IsDirectory(token.substr(0, lastSlash));
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "song/song_io.h"
 #include "text/charset.h"
 
 namespace fmwiden {
@@ -44,11 +45,10 @@ struct FileIdentity {
   }
 };
 
-class InputFile {
+// A song file is what a conversion reads (song/song_io.h): ReadAt gives up to buffer.size() bytes
+// from offset, fewer only at the end of the file.
+class InputFile : public SongInput {
  public:
-  virtual ~InputFile() = default;
-  // Reads up to buffer.size() bytes from offset; fewer only at the end of the file.
-  virtual size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer) = 0;
   // The path the file was opened by, spelled as on disk as far as it had to be looked up; empty
   // where the file system does not tell.
   virtual std::string Path() const { return {}; }
@@ -65,16 +65,16 @@ class InputFile {
 
 // A file that appears under its name only when complete: until Commit the bytes go to a temporary
 // file beside it, which the destructor removes; an older file of that name stays untouched.
-// Nothing is created before the first Write; what keeps the file from being written (a directory
-// or another kind of file of that name, a read-only file) is thrown by it.
-class OutputFile {
+// Nothing on disk changes before the first Write or Commit, so that asking for Path and
+// ReplacesSource alone (a look into a song) is a read-only question; what keeps the file from
+// being written (a directory or another kind of file of that name, a read-only file) is thrown by
+// the first Write.
+class OutputFile : public SongOutput {
  public:
-  virtual ~OutputFile() = default;
   // The path as it will be named: spelled as on disk as far as it exists.
   virtual const std::string& Path() const = 0;
   // True when the name leads to the file it is made from: writing it would destroy its source.
   virtual bool ReplacesSource() const = 0;
-  virtual void Write(std::span<const uint8_t> bytes) = 0;
   // Puts the file in place. A name that leads to the source by then, or to anything but a
   // regular file, is refused with FileError and left as it is.
   virtual void Commit() = 0;
@@ -122,10 +122,11 @@ class FileSystem {
                           std::span<const FileIdentity> inputs = {}) = 0;
 
   // Whether a token of the command line or of a response file that begins with "/" is a path
-  // here rather than an option: when it holds a further "/" and its letter is neither O nor @
-  // (the options that take paths), or when what lies before its last "/" is an existing directory
-  // (an absolute path). A system whose paths begin otherwise (drives and shares) has its own rule.
-  virtual bool IsSlashPath(std::string_view token);
+  // here rather than an option: when it holds a further "/" and its letter names no option that
+  // takes a path (letterTakesPath, from the options' table: /O and /@), or when what lies before
+  // its last "/" is an existing directory (an absolute path). A system whose paths begin
+  // otherwise (drives and shares) has its own rule.
+  virtual bool IsSlashPath(std::string_view token, bool letterTakesPath);
   // The absolute form of a native path against the current directory cwd (AbsolutePath); a
   // system with drives and shares has its own.
   virtual std::string MakeAbsolute(std::string_view path, std::string_view cwd);

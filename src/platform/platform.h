@@ -30,9 +30,10 @@ class Platform {
   // (POSIX) or the user interface language (Windows); catalogue.h's MessageLanguage.
   virtual const Catalogue& Messages() const = 0;
   // The console, which is taken over (modes, output) at the first call: a program that answers
-  // without it leaves the terminal alone. The keyboard is the console's, so it comes after it.
+  // without it leaves the terminal alone. The keyboard is the console's: taking it takes over the
+  // console too.
   virtual Console& TakeConsole() = 0;
-  virtual Keyboard& keyboard() = 0;
+  virtual Keyboard& TakeKeyboard() = 0;
   virtual FileSystem& files() = 0;
   // Gives the console back as it was found. Safe to call more than once; never throws.
   virtual void Restore() = 0;

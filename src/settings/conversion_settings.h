@@ -8,26 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "song/conversion_plan.h"
+
 namespace fmwiden {
 
-// The channels the conversion adds, in the order of the settings and of the song file.
-enum TargetChannel : int { kFm4 = 0, kFm5 = 1, kFm6 = 2 };
-inline constexpr int kTargetCount = 3;
-
-// Source numbers of `source`: 0 none, 1..3 FM1..FM3, 4..6 SSG1..SSG3.
-inline constexpr uint8_t kNoSource = 0;
-inline constexpr uint8_t kFirstSsgSource = 4;
-
-struct TargetSettings {
-  uint8_t volume = 100;  // percent of the source's volume
-  int8_t detune = -4;
-  uint8_t delay = 4;  // steps of 10 ms
-  uint8_t source = kNoSource;
-  bool extendedFm = false;  // an SSG source chosen in its kill form
-  bool operator==(const TargetSettings&) const = default;
-};
-
-inline constexpr int kVoiceMapSize = 22;
 inline constexpr std::array<uint8_t, kVoiceMapSize> kDefaultVoiceMap = {
     183, 19,  19,  19,  19,  214, 219, 220, 195, 215, 102,
     102, 102, 102, 102, 102, 102, 102, 102, 102, 102, 102};
@@ -57,6 +41,15 @@ struct ConversionSettings {
 
   bool operator==(const ConversionSettings&) const = default;
 };
+
+// The plan the settings of a run make for each of its conversions.
+inline ConversionPlan PlanOf(const ConversionSettings& settings) {
+  return {
+      .targets = settings.targets,
+      .voiceMap = settings.voiceMap,
+      .ssgKilled = settings.ssgKilled,
+      .naming = settings.changeExtension ? OutputNaming::kK86Extension : OutputNaming::kUnderscore};
+}
 
 // A token that is no option names files: the command line and response files alike.
 inline void AddFileSpec(std::string_view token, ConversionSettings& settings) {

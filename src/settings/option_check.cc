@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "settings/option_lists.h"
+#include "settings/option_table.h"
 
 namespace fmwiden {
 namespace {
@@ -70,40 +71,33 @@ bool ReadsAsVoicePairs(std::string_view argument) {
 
 OptionFault FaultOf(std::string_view token) {
   if (token.size() < 2) return OptionFault::kNoOption;
+  const OptionLetter* option = FindOptionLetter(token[1]);
+  if (option == nullptr) return OptionFault::kNoOption;
   const std::string_view argument = token.substr(2);
-  auto malformedUnless = [](bool fine) {
-    return fine ? OptionFault::kNone : OptionFault::kMalformed;
-  };
-  switch (UpperCaseLetter(token[1])) {
-    case 'D':
-      return malformedUnless(ReadsAsNumberList(argument, 3, true));
-    case 'E':
-      // A third digit is cut, which its own warning says.
-      return malformedUnless(ReadsAsNumberList(argument, 3, false));
-    case 'V':
-      return malformedUnless(ReadsAsNumberList(argument, 3, false));
-    case 'T':
-      return malformedUnless(ReadsAsChannelList(argument));
-    case 'S':
-      return malformedUnless(ReadsAsVoicePairs(argument));
-    case 'O':
-    case '@':
-      return OptionFault::kNone;
-    case 'R':
-    case 'A':
-    case 'C':
-    case 'P':
-    case 'Q':
-    case 'X':
-    case '!':
-    case '?':
-      return malformedUnless(argument.empty());
-    case 'N':
-      if (argument.empty() || UpperCaseLetter(argument[0]) != 'M') return OptionFault::kNoOption;
-      return malformedUnless(argument.size() == 1);
-    default:
-      return OptionFault::kNoOption;
+  bool fine = true;
+  switch (option->grammar) {
+    case OptionGrammar::kNumbers:
+      // A third digit of /E is cut, which its own warning says.
+      fine = ReadsAsNumberList(argument, 3, false);
+      break;
+    case OptionGrammar::kSignedNumbers:
+      fine = ReadsAsNumberList(argument, 3, true);
+      break;
+    case OptionGrammar::kChannels:
+      fine = ReadsAsChannelList(argument);
+      break;
+    case OptionGrammar::kVoicePairs:
+      fine = ReadsAsVoicePairs(argument);
+      break;
+    case OptionGrammar::kPath:
+      break;
+    case OptionGrammar::kFlag:
+      // A letter without the rest of its flag's name is no option: /N is not /NM.
+      if (!StartsWithLetters(argument, option->tail)) return OptionFault::kNoOption;
+      fine = argument.size() == option->tail.size();
+      break;
   }
+  return fine ? OptionFault::kNone : OptionFault::kMalformed;
 }
 
 std::string SplitLists::Next(std::string_view token) {
@@ -116,8 +110,11 @@ std::string SplitLists::Next(std::string_view token) {
     return std::string(token) + " is no value of " + list_.substr(0, list_.rfind(',')) +
            ": PowerShell splits an unquoted " + list_ + " at its commas; write '" + list_ + "'";
   }
-  const bool listOption = token.size() >= 2 && (token[0] == '/' || token[0] == '-') &&
-                          std::string_view("DEVTSdevts").find(token[1]) != std::string_view::npos;
+  const OptionLetter* option = token.size() >= 2 && (token[0] == '/' || token[0] == '-')
+                                   ? FindOptionLetter(token[1])
+                                   : nullptr;
+  const bool listOption = option != nullptr && option->grammar != OptionGrammar::kPath &&
+                          option->grammar != OptionGrammar::kFlag;
   list_ = listOption ? std::string(token) : std::string();
   return {};
 }

@@ -18,6 +18,14 @@ inline bool IsDigit(char c) {
 inline char UpperCaseLetter(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
+// Whether text begins with letters (upper case), written in either case.
+inline bool StartsWithLetters(std::string_view text, std::string_view letters) {
+  if (text.size() < letters.size()) return false;
+  for (size_t i = 0; i < letters.size(); ++i) {
+    if (UpperCaseLetter(text[i]) != letters[i]) return false;
+  }
+  return true;
+}
 
 // A value that its field could not hold as written, and what the field took instead: a number
 // wrapped into a byte, or a delay cut to its first two digits.

@@ -172,24 +172,17 @@ OptionOutcome ReadResponseFile(std::string_view argument, ConversionSettings& se
   return outcome;
 }
 
-std::optional<FileError> WriteResponseFile(std::string_view directory, std::string_view songName,
-                                           std::string_view songExt,
-                                           const ConversionSettings& settings,
-                                           const SettingsServices& services,
-                                           std::span<const FileIdentity> inputs) {
-  std::string base = std::string(directory) + std::string(songName);
-  std::string name = base + std::string(kResponseExtension);
-  try {
-    // The former file is kept whole beside the new one before anything replaces it.
-    const std::string backup = base + std::string(kBackupExtension);
-    const bool former =
-        Exists(directory, std::string(songName) + std::string(kResponseExtension), services);
-    WriteWhole(services.files, name, ResponseFileText(songName, songExt, settings),
-               former ? &backup : nullptr, inputs);
-  } catch (const FileError& error) {
-    return error;
-  }
-  return std::nullopt;
+void WriteResponseFile(std::string_view directory, std::string_view songName,
+                       std::string_view songExt, const ConversionSettings& settings,
+                       const SettingsServices& services, std::span<const FileIdentity> inputs) {
+  const std::string base = std::string(directory) + std::string(songName);
+  const std::string name = base + std::string(kResponseExtension);
+  // The former file is kept whole beside the new one before anything replaces it.
+  const std::string backup = base + std::string(kBackupExtension);
+  const bool former =
+      Exists(directory, std::string(songName) + std::string(kResponseExtension), services);
+  WriteWhole(services.files, name, ResponseFileText(songName, songExt, settings),
+             former ? &backup : nullptr, inputs);
 }
 
 }  // namespace fmwiden

@@ -32,14 +32,11 @@ OptionOutcome ReadResponseFile(std::string_view argument, ConversionSettings& se
 std::string ResponseFileText(std::string_view songName, std::string_view songExt,
                              const ConversionSettings& settings);
 
-// Writes directory + songName + ".RES", keeping a former file of that name as ".R$$". Returns
-// what kept it from being written, for the driver to report; the former file is then untouched.
-// inputs: the run's song files, which neither name may lead to.
-[[nodiscard]] std::optional<FileError> WriteResponseFile(std::string_view directory,
-                                                         std::string_view songName,
-                                                         std::string_view songExt,
-                                                         const ConversionSettings& settings,
-                                                         const SettingsServices& services,
-                                                         std::span<const FileIdentity> inputs = {});
+// Writes directory + songName + ".RES", keeping a former file of that name as ".R$$". What keeps
+// it from being written is thrown as FileError, for the driver to report; the former file is then
+// untouched. inputs: the run's song files, which neither name may lead to.
+void WriteResponseFile(std::string_view directory, std::string_view songName,
+                       std::string_view songExt, const ConversionSettings& settings,
+                       const SettingsServices& services, std::span<const FileIdentity> inputs = {});
 
 }  // namespace fmwiden

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <span>
 
-#include "settings/conversion_settings.h"
 #include "song/command_starts.h"
 #include "song/conversion_plan.h"
 #include "song/converter_state.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "settings/conversion_settings.h"
+#include "song/conversion_plan.h"
 #include "song/song_format.h"
 
 namespace fmwiden {
@@ -39,8 +39,9 @@ struct ConverterState {
   std::array<uint16_t, kMaxLabels> labelCommandPositions{};
   uint8_t labelCommandCount = 0;
   std::array<bool, kEmptiableChannelCount> emptyChannelFlags{};
-  // Taken by the first conversion and kept from file to file, resets included: allocated anew for
-  // every file, the heap around them fragmented and a batch needed more memory than one file.
+  // Taken by the first conversion and kept from file to file, resets included, so that a batch
+  // needs no more memory than one file: areas this large allocated anew for every file fragment
+  // the heap around them.
   std::unique_ptr<ConversionWorkAreas, ConversionWorkAreasDeleter> workAreas;
 
   bool IsEmptyChannel(int channel) const {

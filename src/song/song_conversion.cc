@@ -87,9 +87,9 @@ bool HoldsTargetLengths(const SongHeader& header) {
 
 }  // namespace
 
-SongRefusal SongConversion::Prepare(InputFile& input, SongKind kind) {
+SongRefusal SongConversion::Prepare(SongInput& input, SongKind kind) {
   prepared_ = false;
-  convertedKind_ = kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate;
+  convertedKind_ = Is86Data(kind);
   if (!convertedKind_) return PrepareAs(input, SongForm::kSong);
   const SongRefusal asConverted = PrepareAs(input, SongForm::kConverted);
   if (!IsSongDefect(asConverted)) return asConverted;
@@ -103,7 +103,7 @@ SongRefusal SongConversion::Prepare(InputFile& input, SongKind kind) {
   return asConverted;
 }
 
-SongRefusal SongConversion::PrepareAs(InputFile& input, SongForm form) {
+SongRefusal SongConversion::PrepareAs(SongInput& input, SongForm form) {
   form_ = form;
   SongRefusal refusal = ReadParts(input);
   if (refusal == SongRefusal::kNone) refusal = CheckStreams();
@@ -113,7 +113,7 @@ SongRefusal SongConversion::PrepareAs(InputFile& input, SongForm form) {
   return refusal;
 }
 
-SongRefusal SongConversion::ReadParts(InputFile& input) {
+SongRefusal SongConversion::ReadParts(SongInput& input) {
   std::array<uint8_t, kHeaderSize> headerBytes;
   if (input.ReadAt(kHeaderOffset, headerBytes) < kHeaderSize) return SongRefusal::kHeaderCut;
   header_ = ParseSongHeader(headerBytes);
@@ -141,7 +141,7 @@ SongRefusal SongConversion::ReadParts(InputFile& input) {
 
 // Read now, so that the output's size is known before anyone is asked; Write puts out what was
 // read here when it fits into one piece.
-SongRefusal SongConversion::ReadTrailingPart(InputFile& input) {
+SongRefusal SongConversion::ReadTrailingPart(SongInput& input) {
   const uint64_t offset = TrailingPartOffset();
   trailingSize_ = 0;
   for (;;) {
@@ -307,11 +307,18 @@ SongHeader SongConversion::OutputHeader() const {
   return out;
 }
 
+SongMagic ReadSongMagic(SongInput& input) {
+  SongMagic magic;
+  magic.size = input.ReadAt(0, magic.bytes);
+  magic.kind = SongKindOf(std::span(magic.bytes).first(magic.size));
+  return magic;
+}
+
 const std::array<uint8_t, kMagicSize>& OutputMagic(LargeSong largeSong) {
   return largeSong == LargeSong::kAccepted ? kLargeOpnaMagic : kOpnaMagic;
 }
 
-void SongConversion::Write(InputFile& input, OutputFile& output, LargeSong largeSong) {
+void SongConversion::Write(SongInput& input, SongOutput& output, LargeSong largeSong) {
   if (!prepared_) throw std::logic_error("a song is written only after Prepare accepted it");
   output.Write(OutputMagic(largeSong));
   output.Write(SerializeSongHeader(OutputHeader()));
@@ -343,6 +350,70 @@ void SongConversion::Write(InputFile& input, OutputFile& output, LargeSong large
     if (got < areas_->trailingPiece.size()) break;
     offset += got;
   }
+}
+
+SongVerdict SongConversion::Convert(SongInput& input, SongConsent& consent) {
+  ResetConverterState(state_);
+  refusal_ = SongRefusal::kNone;
+  kind_ = ReadSongMagic(input).kind;
+  if (kind_ == SongKind::kConvertedLargeSong) return SongVerdict::kLarge86;
+  if (kind_ == SongKind::kNotSong) return SongVerdict::kNotSong;
+
+  refusal_ = Prepare(input, kind_);
+  if (IsSongDefect(refusal_)) return SongVerdict::kDamaged;
+  // Asked even of 86 data without FM1: the question comes first, as the user meets it.
+  if (Is86Data(kind_) && !consent.ConvertAgain()) return SongVerdict::kAlready86;
+  if (refusal_ == SongRefusal::kNoFm1) return SongVerdict::kNoFm1;
+
+  LargeSong largeSong = LargeSong::kNo;
+  if (NeedsSizeConsent()) {
+    if (!consent.ConvertLarge()) return SongVerdict::kTooLarge;
+    largeSong = LargeSong::kAccepted;
+  }
+  if (SongOutput* output = consent.OutputOf(*this, largeSong)) Write(input, *output, largeSong);
+  return SongVerdict::kConverted;
+}
+
+namespace {
+
+// Consent given beforehand, into one output.
+class GivenConsent final : public SongConsent {
+ public:
+  GivenConsent(Consent consent, SongOutput& output) : consent_(consent), output_(output) {}
+  bool ConvertAgain() override { return consent_.convertAgain; }
+  bool ConvertLarge() override { return consent_.largeSong == LargeSong::kAccepted; }
+  SongOutput* OutputOf(const SongConversion&, LargeSong) override { return &output_; }
+
+ private:
+  Consent consent_;
+  SongOutput& output_;
+};
+
+}  // namespace
+
+ConversionResult ConvertSong(SongInput& input, const ConversionPlan& plan, ConverterState& state,
+                             SongOutput& output, Consent consent) {
+  SongConversion conversion(plan, state);
+  GivenConsent given(consent, output);
+  ConversionResult result;
+  result.verdict = conversion.Convert(input, given);
+  result.refusal = conversion.refusal();
+  if (result.verdict != SongVerdict::kNotSong && result.verdict != SongVerdict::kLarge86) {
+    result.convertedSize = conversion.ConvertedSize();
+    result.header = conversion.header();
+  }
+  return result;
+}
+
+ConvertedSong ConvertSong(std::span<const uint8_t> song, const ConversionPlan& plan,
+                          Consent consent) {
+  ConverterState state;
+  SongBytesInput input(song);
+  SongBytesOutput output;
+  ConvertedSong converted;
+  static_cast<ConversionResult&>(converted) = ConvertSong(input, plan, state, output, consent);
+  converted.bytes = std::move(output.bytes());
+  return converted;
 }
 
 }  // namespace fmwiden

@@ -1,7 +1,8 @@
-// The bytes of one song's conversion, from its header to the end of the output file. Everything
-// that can refuse a song happens in Prepare, in memory, before any output exists; Write then only
-// puts out what Prepare made and copies the trailing part. The conversion run around it reads the
-// magic, asks the questions and owns the files.
+// The bytes of one song's conversion, from its magic to the end of the output. Everything that can
+// refuse a song happens in Prepare, in memory, before any output exists; Write then only puts out
+// what Prepare made and copies the trailing part. Convert goes the whole way in one call, asking
+// its caller for the user's consent where the song needs it: the run of a song file, a look into
+// one and the conversion of bytes in memory (ConvertSong) all go through it.
 #pragma once
 
 #include <array>
@@ -9,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/file_system.h"
 #include "song/channel_duplication.h"
 #include "song/conversion_plan.h"
 #include "song/converter_state.h"
 #include "song/song_format.h"
+#include "song/song_io.h"
 #include "song/song_refusal.h"
 
 namespace fmwiden {
@@ -33,8 +34,50 @@ uint32_t SizeWithChosenCopies(const SongHeader& header, const ConversionPlan& pl
                               const std::array<bool, kTargetCount>& built,
                               const TargetPrefixes& prefixes);
 
+// The bytes a song begins with, as many as it has of them, and the kind they tell.
+struct SongMagic {
+  std::array<uint8_t, kMagicSize> bytes{};
+  size_t size = 0;
+  SongKind kind = SongKind::kNotSong;
+};
+SongMagic ReadSongMagic(SongInput& input);
+
 // The magic an output begins with: "K86" for a song accepted above the loader's limit, else "tam".
 const std::array<uint8_t, kMagicSize>& OutputMagic(LargeSong largeSong);
+
+class SongConversion;
+
+// What became of a song: converted, or why not.
+enum class SongVerdict : uint8_t {
+  kConverted,  // accepted and handed to the output its caller gave, if any
+  kNotSong,    // the magic names no song
+  kLarge86,    // the magic is "K86": converting it again makes no sense
+  kDamaged,    // Prepare refused it (SongConversion::refusal says why)
+  kNoFm1,      // the song does not use FM1
+  kAlready86,  // 86 data, converted before, and the user did not consent to converting it again
+  kTooLarge,   // above the loader's limit, and the user did not consent to it
+};
+
+// The user's word on what a conversion does not do unasked, each asked only where the song needs
+// it, in this order; and where the accepted song goes.
+class SongConsent {
+ public:
+  virtual ~SongConsent() = default;
+  // The song is 86 data: convert it again?
+  virtual bool ConvertAgain() = 0;
+  // The conversion is above what the loader holds (NeedsSizeConsent): write it all the same,
+  // marked as such?
+  virtual bool ConvertLarge() = 0;
+  // The output the accepted song is written to; none writes it nowhere (the caller withholds it,
+  // or only looks into the song).
+  virtual SongOutput* OutputOf(const SongConversion& conversion, LargeSong largeSong) = 0;
+};
+
+// The user's word given beforehand, for a conversion that asks nobody.
+struct Consent {
+  bool convertAgain = false;             // 86 data is converted again
+  LargeSong largeSong = LargeSong::kNo;  // a song above the loader's limit is written all the same
+};
 
 class SongConversion {
  public:
@@ -50,8 +93,17 @@ class SongConversion {
   // checks them and builds the nine output streams. kind is what the magic said: a song converted
   // before (kConvertedSong, kConvertedSongAlternate) is read as the converter wrote it, its label
   // commands at their own entry counts and its FM4 to FM6 dropped, and where it does not fit that
-  // form, as a song. File errors pass as FileError.
-  SongRefusal Prepare(InputFile& input, SongKind kind);
+  // form, as a song. What the input throws passes through.
+  SongRefusal Prepare(SongInput& input, SongKind kind);
+
+  // The whole conversion of the song input holds: the state reset, the magic read, the song
+  // prepared as the kind it tells, the consents asked and, accepted, written to the output that
+  // consent gives. What Prepare found stays to be looked at (refusal(), and the accessors below
+  // once it got that far).
+  SongVerdict Convert(SongInput& input, SongConsent& consent);
+  // The kind the magic told and what Prepare found, after Convert.
+  SongKind kind() const { return kind_; }
+  SongRefusal refusal() const { return refusal_; }
 
   // The header as read; valid once Prepare got past the header.
   const SongHeader& header() const { return header_; }
@@ -89,18 +141,18 @@ class SongConversion {
   // After Prepare accepted the song: the magic (OutputMagic), the patched header, the preamble,
   // the nine streams and the trailing part of the input. largeSong is the user's word on a song
   // that NeedsSizeConsent.
-  void Write(InputFile& input, OutputFile& output, LargeSong largeSong);
+  void Write(SongInput& input, SongOutput& output, LargeSong largeSong);
 
  private:
   // How the input's channel area is read: as a song's six streams, or as the nine the converter
   // writes.
   enum class SongForm : uint8_t { kSong, kConverted };
 
-  SongRefusal PrepareAs(InputFile& input, SongForm form);
-  SongRefusal ReadParts(InputFile& input);
+  SongRefusal PrepareAs(SongInput& input, SongForm form);
+  SongRefusal ReadParts(SongInput& input);
   SongRefusal CheckStreams();
   SongRefusal BuildStreams();
-  SongRefusal ReadTrailingPart(InputFile& input);
+  SongRefusal ReadTrailingPart(SongInput& input);
   // The entry count a stream's label commands are walked by.
   uint32_t WalkEntries(int channel) const;
   std::span<const uint8_t> InputStream(int channel) const;
@@ -119,6 +171,30 @@ class SongConversion {
   uint64_t trailingSize_ = 0;
   bool trailingHeld_ = false;  // the whole trailing part is in the work area's piece
   bool prepared_ = false;
+  SongKind kind_ = SongKind::kNotSong;
+  SongRefusal refusal_ = SongRefusal::kNone;
 };
+
+// What ConvertSong found: the verdict, what Prepare refused (kNone when it accepted the song or
+// never saw it), the size the loader would meet and the header as read.
+struct ConversionResult {
+  SongVerdict verdict = SongVerdict::kNotSong;
+  SongRefusal refusal = SongRefusal::kNone;
+  uint32_t convertedSize = 0;
+  SongHeader header;
+};
+
+// The one call: the song that input holds converted with plan into output, with the consent given.
+// state is reset first and may be kept from song to song (its work areas are).
+ConversionResult ConvertSong(SongInput& input, const ConversionPlan& plan, ConverterState& state,
+                             SongOutput& output, Consent consent = {});
+
+struct ConvertedSong : ConversionResult {
+  std::vector<uint8_t> bytes;  // empty unless converted
+};
+
+// The same of a song in memory, with a state of its own.
+ConvertedSong ConvertSong(std::span<const uint8_t> song, const ConversionPlan& plan,
+                          Consent consent = {});
 
 }  // namespace fmwiden

@@ -22,6 +22,10 @@ enum class SongKind : uint8_t {
 inline constexpr size_t kMagicSize = 3;
 // A magic shorter than three bytes names no song.
 SongKind SongKindOf(std::span<const uint8_t> magic);
+// 86 data within the loader's limit: a song converted before, which may be converted again.
+inline constexpr bool Is86Data(SongKind kind) {
+  return kind == SongKind::kConvertedSong || kind == SongKind::kConvertedSongAlternate;
+}
 
 inline constexpr std::array<uint8_t, kMagicSize> kOpnaMagic = {'t', 'a', 'm'};
 inline constexpr std::array<uint8_t, kMagicSize> kLargeOpnaMagic = {'K', '8', '6'};

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/converted_song.h"
 #include "support/expected_texts.h"
-#include "support/in_memory_conversion.h"
 #include "support/run_program.h"
 #include "support/song_bytes.h"
 #include "support/temp_dir.h"

@@ -15,9 +15,9 @@
 
 #include "driver/exit_status.h"
 #include "song/song_conversion.h"
+#include "support/converted_song.h"
 #include "support/expected_texts.h"
 #include "support/faulty_file_system.h"
-#include "support/in_memory_conversion.h"
 #include "support/memory_file_system.h"
 #include "support/scripted_console.h"
 #include "support/song_builder.h"

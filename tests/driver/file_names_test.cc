@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/in_memory_conversion.h"
+#include "support/converted_song.h"
 #include "support/pty_terminal.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"

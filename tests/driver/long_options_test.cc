@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/option_table.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "text/charset.h"
@@ -50,12 +51,8 @@ TEST(LongOptionsTest, HelpNamesEveryOptionOnLinesOfAtMost80Columns) {
   ASSERT_EQ(help.exitCode, 0);
 
   std::vector<std::string> options;
-  const std::string parser = SourceText("src/settings/option_parser.cc");
-  // The letters of the parser's cases (`case 'D':`) and the long options, quoted whole.
-  for (size_t at = parser.find("case '"); at != std::string::npos;
-       at = parser.find("case '", at + 1)) {
-    if (parser.compare(at + 7, 2, "':") == 0) options.push_back("/" + parser.substr(at + 6, 1));
-  }
+  // The options of the table and the long options, quoted whole.
+  for (const OptionLetter& option : OptionLetters()) options.push_back(option.Name());
   ASSERT_GE(options.size(), 10u);
   const std::string longOptions = SourceText("src/driver/long_options.cc");
   for (size_t at = longOptions.find("\"--"); at != std::string::npos;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "support/converted_song.h"
 #include "support/expected_texts.h"
-#include "support/in_memory_conversion.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 

@@ -348,13 +348,20 @@ TEST(RunBounds, AFileAbove16MiBIsNoSong) {
   EXPECT_EQ(dir.List(), Names{"SONG.KIV"});
 }
 
+// The number of a process that has ended, as a killed run's temporaries name it; -1 when none
+// could be started.
+pid_t DeadProcess() {
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  if (dead > 0) waitpid(dead, nullptr, 0);
+  return dead;
+}
+
 // A killed run's temporary is removed by the next run that writes into its directory, once its
 // process is gone; one of a live process stays.
 TEST(RunBounds, TemporariesOfDeadRunsAreRemoved) {
-  const pid_t dead = fork();
-  if (dead == 0) _exit(0);
+  const pid_t dead = DeadProcess();
   ASSERT_GT(dead, 0);
-  waitpid(dead, nullptr, 0);
   TempDir dir;
   dir.Write("SONG.KIV", DemoSong());
   const std::string stale = "._ONG.KIV." + std::to_string(dead) + "-0.tmp";
@@ -364,6 +371,52 @@ TEST(RunBounds, TemporariesOfDeadRunsAreRemoved) {
   dir.Write(".notes.tmp", "not the program's");
   EXPECT_EQ(RunIn(dir.path(), {"SONG.KIV", "/NM"}).exitCode, 0);
   EXPECT_EQ(dir.List(), (Names{live, ".notes.tmp", "SONG.KIV", "_ONG.KIV"}));
+}
+
+// Everything a directory holds, as far as a run could change it: each entry's name, bytes and
+// times, and the directory's own times, which any entry made, removed or renamed moves.
+std::string Snapshot(const fs::path& directory) {
+  std::ostringstream snapshot;
+  const auto times = [&](const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    snapshot << status.st_ino << " " << status.st_mtim.tv_sec << "." << status.st_mtim.tv_nsec
+             << " " << status.st_ctim.tv_sec << "." << status.st_ctim.tv_nsec << "\n";
+  };
+  times(directory);
+  std::vector<fs::path> entries(fs::recursive_directory_iterator(directory), {});
+  std::sort(entries.begin(), entries.end());
+  for (const fs::path& entry : entries) {
+    snapshot << entry.lexically_relative(directory).string() << " ";
+    times(entry);
+    if (fs::is_regular_file(fs::symlink_status(entry))) snapshot << ReadFile(entry) << "\n";
+  }
+  return snapshot.str();
+}
+
+// A look asks the file system only what a conversion would find: it makes, removes and renames
+// nothing, not even the temporaries of dead runs that a conversion into that directory sweeps.
+TEST(RunBounds, ALookLeavesTheDirectoryAsItWas) {
+  const pid_t dead = DeadProcess();
+  ASSERT_GT(dead, 0);
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  dir.Write("_ONG.KIV", "an older output");
+  dir.Write("SONG.RES", "/D3\r\n");
+  fs::create_directory(dir / "out");
+  for (const char* place : {"", "out/"}) {
+    dir.Write(std::string(place) + "._ONG.KIV." + std::to_string(dead) + "-0.tmp", "half");
+    dir.Write(std::string(place) + "._ONG.KIV." + std::to_string(getpid()) + "-0.tmp", "live");
+  }
+  const std::string before = Snapshot(dir.path());
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--info", "SONG.KIV", "/R"},
+        {"--json", "SONG.KIV", "/Oout", "/R", "/C"},
+        {"--json-lines", "*", "/NM", "/Oout"}}) {
+    SCOPED_TRACE(arguments[0]);
+    EXPECT_EQ(RunIn(dir.path(), arguments).exitCode, 0);
+    EXPECT_EQ(Snapshot(dir.path()), before);
+  }
 }
 
 // A name that holds a bidirectional control would show the rest of the line reversed.

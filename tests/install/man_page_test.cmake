@@ -1,11 +1,12 @@
-# The manual page: groff has nothing to warn about, every option the program knows (the letters of
-# the parser and the long options) has its entry under OPTIONS, and every exit code its entry
+# The manual page: groff has nothing to warn about, every option the program knows (the options'
+# table and the long options) has its entry under OPTIONS, and every exit code its entry
 # under EXIT STATUS. All three lists are read from the sources, so that a new option or exit code
 # fails here until the page has it. The page has the sections a reader looks for, NAME names the
 # files it converts (apropos kiv), SYNOPSIS gives --help and --version lines of their own, and no
 # line is wider than a terminal of 80 columns.
 #   cmake -DGROFF=groff -DSOURCE_DIR=<source tree> -DPAGE=<the page the build made> \
-#     -DGENERATED_DIR=<generated headers> -P man_page_test.cmake
+#     -DGENERATED_DIR=<generated headers> -DOPTION_NAMES=<the option_names tool> \
+#     -P man_page_test.cmake
 set(page "${PAGE}")
 
 # The page is UTF-8 (the original messages stand in it): -k reads it as man does.
@@ -105,16 +106,15 @@ foreach(option --help --version)
   endif()
 endforeach()
 
-file(READ "${SOURCE_DIR}/src/settings/option_parser.cc" parser)
-string(REGEX MATCHALL "case '[^']':" cases "${parser}")
-list(LENGTH cases count)
-if(count LESS 10)
-  message(FATAL_ERROR "found only ${count} option letters in option_parser.cc: ${cases}")
+execute_process(COMMAND "${OPTION_NAMES}" RESULT_VARIABLE status OUTPUT_VARIABLE names)
+string(REGEX MATCHALL "[^\n]+" names "${names}")
+list(LENGTH names count)
+if(NOT status EQUAL 0 OR count LESS 10)
+  message(FATAL_ERROR "${OPTION_NAMES} ended with ${status} and named ${count} options: ${names}")
 endif()
 section("OPTIONS" options)
-foreach(case IN LISTS cases)
-  string(SUBSTRING "${case}" 6 1 letter)
-  require_entry("\n${options}" OPTIONS "/${letter}" "option")
+foreach(name IN LISTS names)
+  require_entry("\n${options}" OPTIONS "${name}" "option")
 endforeach()
 
 file(READ "${SOURCE_DIR}/src/driver/long_options.cc" long_options)

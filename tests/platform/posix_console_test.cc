@@ -56,9 +56,9 @@ TerminalSettings Colourful() {
   return {Charset::kUtf8, false, false};
 }
 
-TEST(TerminalConsoleTest, MessageShowsWithItsColourAtTheModelsCells) {
+TEST(PosixConsoleTest, MessageShowsWithItsColourAtTheModelsCells) {
   PtyPair pty;
-  TerminalConsole console(pty.slave(), pty.slave(), Colourful());
+  PosixConsole console(pty.slave(), pty.slave(), Colourful());
   console.HideCursor();
   console.ClearScreen();
   console.GotoXY(0, 4);
@@ -86,10 +86,10 @@ TEST(TerminalConsoleTest, MessageShowsWithItsColourAtTheModelsCells) {
   EXPECT_EQ(pty.screen().RowText(4), "注意 →  café$1.kiv");
 }
 
-TEST(TerminalConsoleTest, PresentDrawsTheFrameAndThenOnlyWhatChanged) {
+TEST(PosixConsoleTest, PresentDrawsTheFrameAndThenOnlyWhatChanged) {
   PtyPair pty;
   Pipe keys("yy");
-  TerminalConsole console(keys.readEnd(), pty.slave(), Colourful());
+  PosixConsole console(keys.readEnd(), pty.slave(), Colourful());
   DrawFrame(console.Screen(), 0, 0, 79, 24, attribute::kCyan, attribute::kWhite);
   PutTextAt(console.Screen(), Sjis("変換").Bytes(), 2, 1, attribute::kYellowReverse);
   console.Present();
@@ -117,9 +117,9 @@ TEST(TerminalConsoleTest, PresentDrawsTheFrameAndThenOnlyWhatChanged) {
   EXPECT_LT(pty.received().size() - before, 40u) << "only the changed cells are drawn again";
 }
 
-TEST(TerminalConsoleTest, ScrollingMovesWhatTheTerminalShowsUp) {
+TEST(PosixConsoleTest, ScrollingMovesWhatTheTerminalShowsUp) {
   PtyPair pty;
-  TerminalConsole console(pty.slave(), pty.slave(), Colourful());
+  PosixConsole console(pty.slave(), pty.slave(), Colourful());
   console.ClearScreen();
   console.PutString(Sjis("top"));
   console.GotoXY(0, 24);
@@ -132,9 +132,9 @@ TEST(TerminalConsoleTest, ScrollingMovesWhatTheTerminalShowsUp) {
   EXPECT_EQ(screen.CellAt(0, 24).foreground, kYellow);
 }
 
-TEST(TerminalConsoleTest, NoColourKeepsReverseVideoOnly) {
+TEST(PosixConsoleTest, NoColourKeepsReverseVideoOnly) {
   PtyPair pty;
-  TerminalConsole console(pty.slave(), pty.slave(), {Charset::kUtf8, false, true});
+  PosixConsole console(pty.slave(), pty.slave(), {Charset::kUtf8, false, true});
   console.PutString(Sjis("\x1b[5;7;31mX"));
   pty.Sync();
   auto cell = pty.screen().CellAt(0, 0);
@@ -144,13 +144,13 @@ TEST(TerminalConsoleTest, NoColourKeepsReverseVideoOnly) {
   EXPECT_TRUE(cell.reverse);
 }
 
-TEST(TerminalConsoleTest, LineModeWritesPlainLinesWithoutEscapeBytes) {
+TEST(PosixConsoleTest, LineModeWritesPlainLinesWithoutEscapeBytes) {
   Pipe output;
   TerminalSettings settings =
       TerminalSettingsFor({"TERM=xterm"}, Charset::kUtf8, output.writeEnd());
   ASSERT_TRUE(settings.plainOutput);
   {
-    TerminalConsole console(STDIN_FILENO, output.writeEnd(), settings);
+    PosixConsole console(STDIN_FILENO, output.writeEnd(), settings);
     EXPECT_FALSE(console.KeepsScreen());
     EXPECT_TRUE(console.FitsFullScreen());
     console.HideCursor();
@@ -165,10 +165,10 @@ TEST(TerminalConsoleTest, LineModeWritesPlainLinesWithoutEscapeBytes) {
   EXPECT_EQ(output.ReadAll(), "Hit Any Key !\n\n〜ab\nx?[2Jy\n");
 }
 
-TEST(TerminalConsoleTest, NarrowTerminalGetsLinesAndSmallOneIsReported) {
+TEST(PosixConsoleTest, NarrowTerminalGetsLinesAndSmallOneIsReported) {
   PtyPair narrow(60, 25);
   {
-    TerminalConsole console(narrow.slave(), narrow.slave(), Colourful());
+    PosixConsole console(narrow.slave(), narrow.slave(), Colourful());
     EXPECT_FALSE(console.KeepsScreen());
     EXPECT_FALSE(console.FitsFullScreen());
     console.HideCursor();
@@ -180,7 +180,7 @@ TEST(TerminalConsoleTest, NarrowTerminalGetsLinesAndSmallOneIsReported) {
   EXPECT_NE(narrow.received().find("変換"), std::string::npos);
 
   PtyPair low(80, 23);
-  TerminalConsole console(low.slave(), low.slave(), Colourful());
+  PosixConsole console(low.slave(), low.slave(), Colourful());
   EXPECT_TRUE(console.KeepsScreen());
   EXPECT_FALSE(console.FitsFullScreen());
   console.GotoXY(0, 23);
@@ -191,7 +191,7 @@ TEST(TerminalConsoleTest, NarrowTerminalGetsLinesAndSmallOneIsReported) {
   EXPECT_EQ(low.screen().RowText(22), "last");
 }
 
-TEST(TerminalConsoleTest, SettingsFollowTheEnvironmentAndTheOutput) {
+TEST(PosixConsoleTest, SettingsFollowTheEnvironmentAndTheOutput) {
   PtyPair pty;
   Pipe pipe;
   struct Case {
@@ -216,11 +216,11 @@ TEST(TerminalConsoleTest, SettingsFollowTheEnvironmentAndTheOutput) {
   }
 }
 
-TEST(TerminalConsoleTest, KeysFromTheTerminalInSingleKeyModeUntilRestored) {
+TEST(PosixConsoleTest, KeysFromTheTerminalInSingleKeyModeUntilRestored) {
   PtyPair pty;
   termios before{};
   tcgetattr(pty.slave(), &before);
-  TerminalConsole console(pty.slave(), pty.slave(), Colourful());
+  PosixConsole console(pty.slave(), pty.slave(), Colourful());
   pty.Send("\x1b[1;5C");
   EXPECT_EQ(console.ReadKey(), (Key{scan::kRight, 0, shift::kCtrl}));
   termios during{};
@@ -239,11 +239,11 @@ TEST(TerminalConsoleTest, KeysFromTheTerminalInSingleKeyModeUntilRestored) {
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
 }
 
-TEST(TerminalConsoleTest, PipedKeysEndWithTheInput) {
+TEST(PosixConsoleTest, PipedKeysEndWithTheInput) {
   Pipe keys("n\n\x1b[A");
   keys.CloseWriteEnd();
   Pipe output;
-  TerminalConsole console(keys.readEnd(), output.writeEnd(), {Charset::kUtf8, true, false});
+  PosixConsole console(keys.readEnd(), output.writeEnd(), {Charset::kUtf8, true, false});
   EXPECT_EQ(console.ReadKey(), (Key{scan::kN, 'n'}));
   EXPECT_EQ(console.ReadKey(), (Key{scan::kUp, 0, 0}));
   EXPECT_EQ(console.ReadKey(), std::nullopt);

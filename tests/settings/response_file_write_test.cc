@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -80,9 +82,16 @@ class ResponseFileWriteTest : public SettingsTest {
   std::optional<FileError> Write(std::string_view directory, std::string_view name) {
     return Write(directory, name, services);
   }
+  // What kept the file from being written; none when it was.
   std::optional<FileError> Write(std::string_view directory, std::string_view name,
-                                 const SettingsServices& through) {
-    return WriteResponseFile(directory, name, ".KIV", settings, through);
+                                 const SettingsServices& through,
+                                 std::span<const FileIdentity> inputs = {}) {
+    try {
+      WriteResponseFile(directory, name, ".KIV", settings, through, inputs);
+    } catch (const FileError& error) {
+      return error;
+    }
+    return std::nullopt;
   }
 };
 
@@ -155,8 +164,7 @@ TEST_F(ResponseFileWriteTest, ANameThatIsAnInputIsRefused) {
     const std::optional<FileIdentity> identity = files.OpenForReading(input)->Identity();
     ASSERT_TRUE(identity.has_value());
     const FileIdentity inputs[] = {*identity};
-    const std::optional<FileError> error =
-        WriteResponseFile("", "SONG", ".KIV", settings, services, inputs);
+    const std::optional<FileError> error = Write("", "SONG", services, inputs);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->reason, kLeadsToInput);
     EXPECT_EQ(files.Read("SONG.RES"), "former");

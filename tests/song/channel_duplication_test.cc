@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "settings/conversion_settings.h"
+
 namespace fmwiden {
 namespace {
 

@@ -8,9 +8,10 @@
 
 #include "settings/option_lists.h"
 #include "song/command_stream.h"
-#include "support/in_memory_conversion.h"
+#include "support/converted_song.h"
 #include "support/memory_files.h"
 #include "support/song_builder.h"
+#include "support/song_bytes.h"
 #include "support/temp_dir.h"
 
 namespace fmwiden {
@@ -37,11 +38,17 @@ std::string Hex(const SongBytes& bytes) {
   return text;
 }
 
+// The core's conversion in memory, with the user's consent to converting 86 data again.
+ConvertedSong Converted(const SongBytes& song, const ConversionSettings& settings = {},
+                        LargeSong largeSong = LargeSong::kNo) {
+  return ConvertSong(song, PlanOf(settings), {.convertAgain = true, .largeSong = largeSong});
+}
+
 void ExpectConverts(const SongBytes& song, const ConversionSettings& settings,
                     const SongBytes& expected) {
-  const InMemoryConversion converted = ConvertInMemory(song, settings);
+  const ConvertedSong converted = Converted(song, settings);
   ASSERT_EQ(converted.refusal, SongRefusal::kNone);
-  EXPECT_EQ(Hex(converted.output), Hex(expected));
+  EXPECT_EQ(Hex(converted.bytes), Hex(expected));
 }
 
 TEST(SongConversion, WidensLabelsAndCopiesEveryFmChannel) {
@@ -297,12 +304,12 @@ TEST(SongConversion, RefusesA86FileThatFitsNeitherForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(ConvertInMemory(c.bytes).refusal, c.refusal);
+    EXPECT_EQ(Converted(c.bytes).refusal, c.refusal);
   }
   // A song under the magic of 86 data, its label commands as the header says, is read as a song.
   SongBytes asSong = song;
   asSong[0] = 't', asSong[1] = 'a', asSong[2] = 'm';
-  EXPECT_EQ(ConvertInMemory(asSong).refusal, SongRefusal::kNone);
+  EXPECT_EQ(Converted(asSong).refusal, SongRefusal::kNone);
 }
 
 TEST(SongConversion, WritesChannelsWithoutDataInTheirEmptyForms) {
@@ -431,13 +438,13 @@ TEST(SongConversion, ReadsLabelCommandsOfFewerEntriesAsPointingAtTheFirstCommand
   fm2.Command({0xFF});
   const SongBytes song =
       SongBuilder().Word(0, 1).Word(1, 0).Stream(kFm1Channel, fm1).Stream(kFm2Channel, fm2).Build();
-  const InMemoryConversion converted = ConvertInMemory(song);
+  const ConvertedSong converted = Converted(song);
   ASSERT_EQ(converted.refusal, SongRefusal::kNone);
   // Entry 1 grows by 2 x (9 - 1); FM2, FM3 and the SSG channels take 10; FM4's label lands on
   // the first command behind the prefix.
   const SongBytes label =
       LabelCommandBytes(0, std::array<uint16_t, 9>{32, 10, 10, 10, 10, 10, 14, 14, 10});
-  const SongBytes written(converted.output.begin() + 63 + 10, converted.output.begin() + 63 + 32);
+  const SongBytes written(converted.bytes.begin() + 63 + 10, converted.bytes.begin() + 63 + 32);
   EXPECT_EQ(Hex(written), Hex(label));
 }
 
@@ -456,15 +463,15 @@ TEST(SongConversion, CarriesEverythingAfterSsg3InPieces) {
                              .Build();
   ConversionSettings settings;
   settings.targets[kFm4].delay = 0;
-  const InMemoryConversion converted = ConvertInMemory(song, settings);
+  // The output file is above the loader's limit: the user consents.
+  const ConvertedSong converted = Converted(song, settings, LargeSong::kAccepted);
   ASSERT_EQ(converted.refusal, SongRefusal::kNone);
   const size_t streams = 11 + 11 * 5 + 13 + 11 * 2;
-  ASSERT_EQ(converted.output.size(), 63 + streams + trailing.size());
-  EXPECT_TRUE(
-      std::equal(trailing.begin(), trailing.end(), converted.output.begin() + 63 + streams));
-  EXPECT_EQ(converted.output[3 + 2 * 10], 13);
-  EXPECT_EQ(converted.output[3 + 2 * 11], 11);
-  EXPECT_EQ(converted.output[3 + 2 * 12], 11);
+  ASSERT_EQ(converted.bytes.size(), 63 + streams + trailing.size());
+  EXPECT_TRUE(std::equal(trailing.begin(), trailing.end(), converted.bytes.begin() + 63 + streams));
+  EXPECT_EQ(converted.bytes[3 + 2 * 10], 13);
+  EXPECT_EQ(converted.bytes[3 + 2 * 11], 11);
+  EXPECT_EQ(converted.bytes[3 + 2 * 12], 11);
 }
 
 TEST(SongConversion, SizesTheSongForTheLoaderAndMarksALargeOne) {
@@ -476,13 +483,19 @@ TEST(SongConversion, SizesTheSongForTheLoaderAndMarksALargeOne) {
   ConversionSettings settings;
   settings.targets[kFm6].delay = 0;
   // Every prefix counts, built or not: 4 + 4 + 2.
-  EXPECT_EQ(ConvertInMemory(song, settings).convertedSize, 500u + 2 * 1000 + 10);
+  EXPECT_EQ(Converted(song, settings).convertedSize, 500u + 2 * 1000 + 10);
 
   const auto magicOf = [](const SongBytes& output) {
     return std::string(output.begin(), output.begin() + 3);
   };
-  EXPECT_EQ(magicOf(ConvertInMemory(song, settings).output), "tam");
-  EXPECT_EQ(magicOf(ConvertInMemory(song, settings, LargeSong::kAccepted).output), "K86");
+  EXPECT_EQ(magicOf(Converted(song, settings).bytes), "tam");
+  // Marked only where the user was asked and said yes: a song above the limit.
+  EXPECT_EQ(magicOf(Converted(song, settings, LargeSong::kAccepted).bytes), "tam");
+  const SongBytes large = SongOfOutputSize(kLoadableSongSize + 1);
+  EXPECT_EQ(magicOf(Converted(large, {}, LargeSong::kAccepted).bytes), "K86");
+  const ConvertedSong unconsented = Converted(large);
+  EXPECT_EQ(unconsented.verdict, SongVerdict::kTooLarge);
+  EXPECT_TRUE(unconsented.bytes.empty());
 }
 
 // A stream of exactly length bytes: a head, one-byte commands and the final FF.
@@ -540,9 +553,9 @@ TEST(SongConversion, TheLargerEstimateIsTheConvertedSize) {
                              .Stream(kSsg1Channel, FilledStream(5000, kPlainSsgHead))
                              .Build();
   ConversionSettings settings;
-  EXPECT_EQ(ConvertInMemory(song, settings).convertedSize, 5000u + 600 + 12);
+  EXPECT_EQ(Converted(song, settings).convertedSize, 5000u + 600 + 12);
   ApplyChannelList("4,1,2", settings);
-  EXPECT_EQ(ConvertInMemory(song, settings).convertedSize, 5300u + 5000 + 200 + 12);
+  EXPECT_EQ(Converted(song, settings).convertedSize, 5300u + 5000 + 200 + 12);
 }
 
 SongBytes WithLabels(SongBytes stream, int count) {
@@ -636,10 +649,10 @@ TEST(SongConversion, RefusesWhatItCannotConvertBeforeWritingAnything) {
       {"head cut", headCut, SongRefusal::kCommandCut},
   };
   for (const RefusalCase& c : cases) {
-    const InMemoryConversion converted = ConvertInMemory(c.song);
+    const ConvertedSong converted = Converted(c.song);
     EXPECT_EQ(converted.refusal, c.refusal) << c.name;
     if (c.refusal != SongRefusal::kNone) {
-      EXPECT_TRUE(converted.output.empty()) << c.name;
+      EXPECT_TRUE(converted.bytes.empty()) << c.name;
     }
   }
 }
@@ -686,12 +699,51 @@ TEST(SongConversion, ConvertsEachSongAsIfAloneWhenTheStateIsReused) {
   for (const SongBytes* song : {&large, &cut, &small, &large}) {
     MemoryInputFile input(*song);
     MemoryOutputFile output;
-    const SongRefusal refusal = ConvertSong(input, settings, state, output).refusal;
-    const InMemoryConversion alone = ConvertInMemory(*song, settings);
+    const SongRefusal refusal =
+        ConvertSong(input, PlanOf(settings), state, output, {.convertAgain = true}).refusal;
+    const ConvertedSong alone = Converted(*song, settings);
     ASSERT_EQ(refusal, song == &cut ? SongRefusal::kCommandCut : SongRefusal::kNone);
     ASSERT_EQ(alone.refusal, refusal);
     if (refusal != SongRefusal::kNone) continue;
-    EXPECT_EQ(Hex(output.bytes()), Hex(alone.output));
+    EXPECT_EQ(Hex(output.bytes()), Hex(alone.bytes));
+  }
+}
+
+// The one call refuses by the magic before reading further, and converts 86 data or a song above
+// the loader's limit only with the consent given for it; what it refuses is not written.
+TEST(SongConversion, TheOneCallConvertsWhatItHasConsentFor) {
+  const std::string demo = testing::DemoSong();
+  const SongBytes cut(demo.begin(), demo.begin() + 40);
+  const SongBytes large = SongOfOutputSize(kLoadableSongSize + 1);
+  const ConversionPlan plan = PlanOf({});
+  struct Case {
+    const char* what;
+    SongBytes song;
+    Consent consent;
+    SongVerdict verdict;
+  };
+  const Case cases[] = {
+      {"a song", AsBytes(demo), {}, SongVerdict::kConverted},
+      {"no song", AsBytes(WithMagic(demo, "XYZ")), {.convertAgain = true}, SongVerdict::kNotSong},
+      {"K86", AsBytes(WithMagic(demo, "K86")), {.convertAgain = true}, SongVerdict::kLarge86},
+      {"86 data", AsBytes(WithMagic(demo, "tam")), {}, SongVerdict::kAlready86},
+      {"86 data, consented",
+       AsBytes(WithMagic(demo, "TaM")),
+       {.convertAgain = true},
+       SongVerdict::kConverted},
+      {"no FM1",
+       SongBuilder().Stream(kFm2Channel, FilledStream(20)).Build(),
+       {},
+       SongVerdict::kNoFm1},
+      {"cut", cut, {}, SongVerdict::kDamaged},
+      {"large", large, {}, SongVerdict::kTooLarge},
+      {"large, consented", large, {.largeSong = LargeSong::kAccepted}, SongVerdict::kConverted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ConvertedSong converted = ConvertSong(c.song, plan, c.consent);
+    EXPECT_EQ(converted.verdict, c.verdict);
+    EXPECT_EQ(converted.bytes.empty(), c.verdict != SongVerdict::kConverted);
   }
 }
 

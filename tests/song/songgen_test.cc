@@ -6,7 +6,7 @@
 
 #include "song/command_stream.h"
 #include "song/song_conversion.h"
-#include "support/in_memory_conversion.h"
+#include "support/converted_song.h"
 #include "support/run_program.h"
 #include "support/song_builder.h"
 #include "support/song_bytes.h"
@@ -30,7 +30,8 @@ TEST(Songgen, CommittedDemoSongIsWhatTheGeneratorMakes) {
   TempDir dir;
   ASSERT_EQ(Songgen(dir, {"demo", "DEMO.KIV"}).exitCode, 0);
   EXPECT_EQ(dir.Read("DEMO.KIV"), testing::DemoSong());
-  EXPECT_EQ(ConvertInMemory(AsBytes(dir.Read("DEMO.KIV"))).refusal, SongRefusal::kNone);
+  EXPECT_EQ(ConvertSong(AsBytes(dir.Read("DEMO.KIV")), PlanOf({})).verdict,
+            SongVerdict::kConverted);
 }
 
 TEST(Songgen, SizedSongsConvertWithTheirLabelsOnCommandsOfEveryChannel) {
@@ -44,10 +45,16 @@ TEST(Songgen, SizedSongsConvertWithTheirLabelsOnCommandsOfEveryChannel) {
       EXPECT_EQ(dir.Read("a.kiv"), dir.Read("b.kiv"));
       EXPECT_EQ(song.size(), std::stoul(size));
 
-      const InMemoryConversion inspection = ConvertInMemory(song);
+      ConverterState state;
+      SongBytesInput input(song);
+      SongBytesOutput output;
+      // The largest outputs are above the loader's limit: the user consents.
+      const ConversionResult inspection =
+          ConvertSong(input, PlanOf({}), state, output, {.largeSong = LargeSong::kAccepted});
+      ASSERT_EQ(inspection.verdict, SongVerdict::kConverted);
       ASSERT_EQ(inspection.refusal, SongRefusal::kNone);
       EXPECT_LE(inspection.convertedSize, kLoadableSongSize);
-      EXPECT_GE(inspection.state.labelCount, 1);
+      EXPECT_GE(state.labelCount, 1);
       EXPECT_GT(inspection.header.PreambleSize(), 0u);
       const uint32_t streamsEnd =
           kPreambleOffset + inspection.header.PreambleSize() + inspection.header.ChannelAreaSize();
@@ -61,8 +68,8 @@ TEST(Songgen, SizedSongsConvertWithTheirLabelsOnCommandsOfEveryChannel) {
         std::set<size_t> starts;
         WalkStream(stream, 6,
                    [&](size_t position, size_t) { return starts.insert(position), true; });
-        for (int id = 0; id < inspection.state.labelCount; ++id) {
-          EXPECT_TRUE(starts.contains(inspection.state.sourceLabelTable[channel][id]))
+        for (int id = 0; id < state.labelCount; ++id) {
+          EXPECT_TRUE(starts.contains(state.sourceLabelTable[channel][id]))
               << "channel " << channel << ", label " << id;
         }
       }

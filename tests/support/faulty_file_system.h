@@ -55,7 +55,9 @@ class FaultyFileSystem final : public FileSystem {
   // A backup named in FailCreating cannot be made either.
   void KeepBackup(std::string_view path, std::string_view backup,
                   std::span<const FileIdentity> inputs = {}) override;
-  bool IsSlashPath(std::string_view token) override { return inner_.IsSlashPath(token); }
+  bool IsSlashPath(std::string_view token, bool letterTakesPath) override {
+    return inner_.IsSlashPath(token, letterTakesPath);
+  }
   int CompareNames(std::string_view a, std::string_view b, Charset nameEncoding) const override {
     return inner_.CompareNames(a, b, nameEncoding);
   }

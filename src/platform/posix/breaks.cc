@@ -233,7 +233,7 @@ int PollHoldingSignals(pollfd& request, int timeoutMs, bool atKeyWait) {
 
 }  // namespace
 
-int PollUnlessBreak(pollfd& request, int timeoutMs) {
+int WaitUnlessBreak(pollfd& request, int timeoutMs) {
   int ready = PollHoldingSignals(request, timeoutMs, true);
   int error = errno;
   ThrowIfBreakRequested();

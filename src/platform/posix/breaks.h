@@ -33,7 +33,7 @@ void KeepScreenRestore(int screenFd, std::string_view bytes);
 // held back from the last look at the flags until the wait has begun, so a Ctrl+C that lands just
 // before the wait ends it instead of waiting for the next key. A break throws Interruption; a
 // terminal signal (terminal_events.h) ends the wait with -1 and errno EINTR.
-int PollUnlessBreak(pollfd& request, int timeoutMs);
+int WaitUnlessBreak(pollfd& request, int timeoutMs);
 
 // Writes bytes to fd and returns how many were written: all of them, unless the descriptor failed
 // (errno says why) or a break stopped it (BreakRequested). Waits for room with the breaks in view,

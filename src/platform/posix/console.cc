@@ -42,7 +42,7 @@ int OpenScreenTerminal(int inputFd, int outputFd) {
   return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
-TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalSettings settings)
+PosixConsole::PosixConsole(int inputFd, int outputFd, TerminalSettings settings)
     : outputFd_(outputFd),
       tooSmallNotice_(std::move(settings.tooSmallNotice)),
       model_(settings.charset),
@@ -81,16 +81,16 @@ TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalSettings set
 }
 
 // A terminal that is not the controlling one (tcgetpgrp fails) has no background to wait in.
-bool TerminalConsole::InForeground() const {
+bool PosixConsole::InForeground() const {
   const pid_t group = tcgetpgrp(screenFd_);
   return group < 0 || group == getpgrp();
 }
 
-TerminalConsole::~TerminalConsole() {
+PosixConsole::~PosixConsole() {
   Restore();
 }
 
-void TerminalConsole::Restore() {
+void PosixConsole::Restore() {
   if (restored_) return;
   restored_ = true;
   keys_.Restore();
@@ -100,7 +100,7 @@ void TerminalConsole::Restore() {
   if (renderer_) KeepScreenRestore(screenFd_, "");  // nothing left to put right
 }
 
-void TerminalConsole::GiveTerminalBack() {
+void PosixConsole::GiveTerminalBack() {
   // Nothing was drawn that could be put back.
   if (state_ == ScreenState::kBackground) return;
   if (renderer_) {
@@ -111,34 +111,34 @@ void TerminalConsole::GiveTerminalBack() {
   state_ = ScreenState::kGivenBack;
 }
 
-void TerminalConsole::ClearScreen() {
+void PosixConsole::ClearScreen() {
   model_.Clear();
   if (renderer_) renderer_->Clear();
   EndOpenLines();
 }
 
-void TerminalConsole::HideCursor() {
+void PosixConsole::HideCursor() {
   cursorHidden_ = true;
   if (renderer_ && state_ == ScreenState::kShown) renderer_->output() += kHideCursor;
 }
 
-void TerminalConsole::ShowCursor() {
+void PosixConsole::ShowCursor() {
   cursorHidden_ = false;
   if (renderer_ && state_ == ScreenState::kShown) renderer_->output() += kShowCursor;
 }
 
-void TerminalConsole::GotoXY(int column, int row) {
+void PosixConsole::GotoXY(int column, int row) {
   model_.MoveTo(column, row);
   if (renderer_) renderer_->Claim();
   EndOpenLines();
 }
 
-void TerminalConsole::EndOpenLines() {
+void PosixConsole::EndOpenLines() {
   if (terminalLineWriter_) terminalLineWriter_->EndOpenLine();
   if (transcriptWriter_) transcriptWriter_->EndOpenLine();
 }
 
-void TerminalConsole::PutString(const Text& text) {
+void PosixConsole::PutString(const Text& text) {
   ThrowIfBreakRequested();
   if (TerminalSignalsPending()) AnswerTerminalEvents(false);
   if (renderer_) renderer_->Claim();
@@ -147,24 +147,24 @@ void TerminalConsole::PutString(const Text& text) {
   Flush(true);
 }
 
-void TerminalConsole::Present() {
+void PosixConsole::Present() {
   ThrowIfBreakRequested();
   if (TerminalSignalsPending()) AnswerTerminalEvents(false);
   if (renderer_) renderer_->Present();
 }
 
-void TerminalConsole::Redraw() {
+void PosixConsole::Redraw() {
   if (!renderer_ || restored_) return;
   TakeScreenAgain();
   Flush(true);
 }
 
-void TerminalConsole::SetSpareRow(int row) {
+void PosixConsole::SetSpareRow(int row) {
   if (!renderer_) return;
   if (renderer_->SetSpareRow(row) && state_ == ScreenState::kShown) renderer_->Redraw();
 }
 
-std::optional<Key> TerminalConsole::ReadKey() {
+std::optional<Key> PosixConsole::ReadKey() {
   ThrowIfBreakRequested();
   // Keys are read at the terminal: the question must stand there first.
   if (state_ == ScreenState::kBackground) WaitForForeground();
@@ -178,7 +178,7 @@ std::optional<Key> TerminalConsole::ReadKey() {
   }
 }
 
-void TerminalConsole::Flush(bool mayThrow) {
+void PosixConsole::Flush(bool mayThrow) {
   if (state_ == ScreenState::kBackground && !restored_) {
     if (InForeground()) {
       keys_.TakeTerminalAgain();
@@ -201,7 +201,7 @@ void TerminalConsole::Flush(bool mayThrow) {
   if (transcriptWriter_) Write(outputFd_, transcript_, transcriptBroken_, mayThrow);
 }
 
-void TerminalConsole::Write(int fd, std::string& output, bool& broken, bool mayThrow) {
+void PosixConsole::Write(int fd, std::string& output, bool& broken, bool mayThrow) {
   if (!broken && !output.empty()) {
     const size_t written = WriteUnlessBreak(fd, output);
     if (written < output.size() && BreakRequested()) {

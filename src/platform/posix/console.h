@@ -50,12 +50,12 @@ TerminalSettings TerminalSettingsFor(const std::vector<std::string>& environment
 // closes it.
 int OpenScreenTerminal(int inputFd, int outputFd);
 
-class TerminalConsole final : public Console, public Keyboard {
+class PosixConsole final : public Console, public Keyboard {
  public:
-  TerminalConsole(int inputFd, int outputFd, TerminalSettings settings);
-  ~TerminalConsole() override;
-  TerminalConsole(const TerminalConsole&) = delete;
-  TerminalConsole& operator=(const TerminalConsole&) = delete;
+  PosixConsole(int inputFd, int outputFd, TerminalSettings settings);
+  ~PosixConsole() override;
+  PosixConsole(const PosixConsole&) = delete;
+  PosixConsole& operator=(const PosixConsole&) = delete;
 
   void Restore() override;
 

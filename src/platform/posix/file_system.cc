@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "platform/shared/breaks.h"
 #include "text/path_characters.h"
@@ -383,14 +385,55 @@ OutputContext& PosixFileSystem::Output() {
   return *output_;
 }
 
+namespace {
+
+// An output that runs sweep just before it writes its first byte or is put in place: a look,
+// which never writes, leaves the directory as it found it.
+class SweepingOutput final : public OutputFile {
+ public:
+  SweepingOutput(std::unique_ptr<OutputFile> output, std::function<void()> sweep)
+      : output_(std::move(output)), sweep_(std::move(sweep)) {}
+
+  const std::string& Path() const override { return output_->Path(); }
+  bool ReplacesSource() const override { return output_->ReplacesSource(); }
+  void Write(std::span<const uint8_t> bytes) override {
+    Sweep();
+    output_->Write(bytes);
+  }
+  void Commit() override {
+    Sweep();
+    output_->Commit();
+  }
+
+ private:
+  void Sweep() {
+    if (!sweep_) return;
+    std::exchange(sweep_, nullptr)();
+  }
+
+  std::unique_ptr<OutputFile> output_;
+  std::function<void()> sweep_;
+};
+
+}  // namespace
+
 std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(
     std::string_view path, const InputFile* source, std::span<const FileIdentity> inputs) {
   ThrowIfBreakRequested();
+  std::unique_ptr<OutputFile> output = LookUpOutput(path, source, inputs);
+  // Once per directory a run writes into, before its first output there is made: what killed
+  // runs left there goes.
+  std::string directory = DirectoryKey(path);
+  if (swept_.contains(directory)) return output;
+  return std::make_unique<SweepingOutput>(std::move(output), [this, directory] {
+    if (swept_.insert(directory).second) RemoveStaleTemporaries(Output(), Locate(directory));
+  });
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::LookUpOutput(std::string_view path,
+                                                          const InputFile* source,
+                                                          std::span<const FileIdentity> inputs) {
   OutputContext& context = Output();
-  // Once per directory a run writes into: what killed runs left there goes.
-  if (std::string directory = DirectoryKey(path); swept_.insert(directory).second) {
-    RemoveStaleTemporaries(context, Locate(directory));
-  }
   const std::string_view name = path.substr(path.rfind('/') + 1);
   const bool ordinaryName = !name.empty() && name != "." && name != "..";
   struct stat status {};

@@ -53,6 +53,9 @@ class PosixFileSystem final : public FileSystem {
  private:
   std::string Resolve(std::string_view path);
   OutputContext& Output();
+  // CreateAtomically without the sweep of the directory: asks the file system, changes nothing.
+  std::unique_ptr<OutputFile> LookUpOutput(std::string_view path, const InputFile* source,
+                                           std::span<const FileIdentity> inputs);
   // Where the system finds path: relative to the held directory it lies in, if any.
   Location Locate(std::string_view path);
   // stat, or lstat when followLinks is false, of path as located; sets errno.
@@ -75,7 +78,8 @@ class PosixFileSystem final : public FileSystem {
   std::optional<OutputContext> output_;          // found out at the first output
   std::vector<uint8_t> inputBuffer_;             // lent to the file open for reading
   bool outputsExisted_ = false;                  // the last output replaced a file
-  std::set<std::string> swept_;                  // directories cleared of stale temporaries
+  // The directories cleared of stale temporaries, each before the run's first write into it.
+  std::set<std::string> swept_;
 };
 
 }  // namespace fmwiden

@@ -65,7 +65,7 @@ void KeyReader::EnterKeyMode() {
 KeyReader::Wait KeyReader::WaitForInput(int timeoutMs) {
   pollfd request{fd_, POLLIN, 0};
   while (true) {
-    int ready = PollUnlessBreak(request, timeoutMs);
+    int ready = WaitUnlessBreak(request, timeoutMs);
     if (ready > 0) return Wait::kInput;
     if (ready == 0) return Wait::kNothingInTime;
     if (errno != EINTR) return Wait::kInput;  // let the read find out what is wrong

@@ -81,7 +81,7 @@ class PosixPlatform final : public Platform {
     }
     return *terminal_;
   }
-  Keyboard& keyboard() override {
+  Keyboard& TakeKeyboard() override {
     TakeConsole();
     return *terminal_;
   }
@@ -99,7 +99,7 @@ class PosixPlatform final : public Platform {
   Charset charset_;
   Catalogue messages_;
   PosixFileSystem files_;
-  std::optional<TerminalConsole> terminal_;
+  std::optional<PosixConsole> terminal_;
   // The C++ streams (the reports, --help, the diagnostics) write through standard_stream.h.
   DescriptorBuffer standardOutput_{STDOUT_FILENO, 16 * 1024};
   DescriptorBuffer standardError_{STDERR_FILENO, 1024};

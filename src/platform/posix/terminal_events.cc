@@ -87,7 +87,7 @@ TerminalSize TerminalSizeOf(int fd) {
 
 // The console's answer.
 
-void TerminalConsole::AnswerTerminalEvents(bool atKeyWait) {
+void PosixConsole::AnswerTerminalEvents(bool atKeyWait) {
   while (true) {
     TerminalSignals signals = TakeTerminalSignals();
     bool noticeShown = state_ == ScreenState::kNotice;
@@ -110,7 +110,7 @@ void TerminalConsole::AnswerTerminalEvents(bool atKeyWait) {
   }
 }
 
-void TerminalConsole::WaitForForeground() {
+void PosixConsole::WaitForForeground() {
   while (!InForeground()) {
     struct sigaction current {};
     sigset_t blocked;
@@ -130,7 +130,7 @@ void TerminalConsole::WaitForForeground() {
   TakeScreenAgain();
 }
 
-void TerminalConsole::Stop() {
+void PosixConsole::Stop() {
   keys_.Restore();
   if (terminalLineWriter_) terminalLineWriter_->BreakOpenLine();
   GiveTerminalBack();
@@ -142,7 +142,7 @@ void TerminalConsole::Stop() {
   if (terminalLineWriter_) terminalLineWriter_->RepeatOpenLine();
 }
 
-void TerminalConsole::TakeScreenAgain() {
+void PosixConsole::TakeScreenAgain() {
   if (screenFd_ >= 0 && !InForeground()) {
     state_ = ScreenState::kBackground;  // continued in the background (bg)
     return;

@@ -1,8 +1,8 @@
 // Ctrl+Z (SIGTSTP), the return from a stop (SIGCONT) and a change of the terminal's size
 // (SIGWINCH): what the program does when the terminal is taken from it, given back or resized.
 // A signal only raises a flag; the console answers it at its next output or key wait
-// (TerminalConsole::AnswerTerminalEvents), and the key reader, which waits with the signals in
-// view (PollUnlessBreak, breaks.h), hands them to it. This file's .cc holds all three parts: the
+// (PosixConsole::AnswerTerminalEvents), and the key reader, which waits with the signals in
+// view (WaitUnlessBreak, breaks.h), hands them to it. This file's .cc holds all three parts: the
 // flags, the console's answer, and the key reader's share (its keys dropped, its modes taken
 // again).
 #pragma once

@@ -9,8 +9,7 @@ namespace {
 
 // A song's streams are at most 30000 bytes each, so even a song far larger than the usual few
 // kilobytes reaches the system in one write; the buffer is lent from one output to the next, so
-// its size is paid for once per run. (The Windows half once used 64 KiB, for no reason of its
-// own.)
+// its size is paid for once per run, on both systems alike.
 constexpr size_t kBufferSize = 256 * 1024;
 
 class AtomicOutput final : public OutputFile {

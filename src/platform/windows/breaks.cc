@@ -39,7 +39,7 @@ BOOL WINAPI OnControlEvent(DWORD event) {
 
 }  // namespace
 
-void InstallBreakHandler(int interruptExitCode) {
+void InstallBreakHandlers(int interruptExitCode) {
   exitCodeOfSecondBreak = interruptExitCode;
   if (breakEvent == nullptr) breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(OnControlEvent, TRUE);

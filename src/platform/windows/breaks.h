@@ -8,7 +8,7 @@
 
 namespace fmwiden {
 
-void InstallBreakHandler(int interruptExitCode);
+void InstallBreakHandlers(int interruptExitCode);
 // Waits for handle to be signalled (milliseconds INFINITE: no limit), or for a break, which
 // throws Interruption. True when the handle was signalled, false when the time ran out.
 bool WaitUnlessBreak(HANDLE handle, DWORD milliseconds);

@@ -220,7 +220,7 @@ std::string WindowsFileSystem::StandAlonePath(std::string_view path) {
 }
 
 // "/" begins an option here, even before a folder of that name; only a share ("//") is a path.
-bool WindowsFileSystem::IsSlashPath(std::string_view token) {
+bool WindowsFileSystem::IsSlashPath(std::string_view token, bool /*letterTakesPath*/) {
   return !IsWindowsOptionToken(token);
 }
 

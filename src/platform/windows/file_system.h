@@ -27,7 +27,7 @@ class WindowsFileSystem final : public FileSystem {
                                                std::span<const FileIdentity> inputs = {}) override;
   void KeepBackup(std::string_view path, std::string_view backup,
                   std::span<const FileIdentity> inputs = {}) override;
-  bool IsSlashPath(std::string_view token) override;
+  bool IsSlashPath(std::string_view token, bool letterTakesPath) override;
   std::string MakeAbsolute(std::string_view path, std::string_view cwd) override;
   // As GetFullPathNameW resolves it, from the drive's folder that the environment keeps ("=D:"),
   // else the drive's root.

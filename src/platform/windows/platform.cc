@@ -123,7 +123,7 @@ class WindowsPlatform final : public Platform {
     }
     return *console_;
   }
-  Keyboard& keyboard() override {
+  Keyboard& TakeKeyboard() override {
     TakeConsole();
     return *console_;
   }
@@ -155,7 +155,7 @@ class WindowsPlatform final : public Platform {
 }  // namespace
 
 std::unique_ptr<Platform> StartPlatform(int, char**, int interruptExitCode) {
-  InstallBreakHandler(interruptExitCode);
+  InstallBreakHandlers(interruptExitCode);
   return std::make_unique<WindowsPlatform>();
 }
 
