@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory/memory_files.h"
 #include "settings/conversion_settings.h"
 #include "song/channel_duplication.h"
 #include "song/command_stream.h"
 #include "song/converter_state.h"
 #include "song/song_conversion.h"
 #include "songgen/sized_song.h"
-#include "support/memory_files.h"
 #include "support/song_builder.h"
 
 namespace fmwiden {

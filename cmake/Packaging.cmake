@@ -51,6 +51,7 @@ set(CPACK_SOURCE_IGNORE_FILES
   "^${fmwiden_binary_pattern}(/|$)"
   "^${fmwiden_source_pattern}/build[^/]*(/|$)"
   "^${fmwiden_source_pattern}/examples/out(/|$)"
+  "^${fmwiden_source_pattern}/web/node_modules(/|$)"
   "^${fmwiden_source_pattern}/fmwiden-[^/]*\\.tar\\.gz$" "/_CPack_Packages(/|$)"
   "/\\.git(/|$)"
   "/(crash|leak|timeout|oom|slow-unit)-[^/]*$"

@@ -120,7 +120,7 @@ void FuzzOneInput(FuzzInput& in) {
   const std::span<const uint8_t> song = in.Rest();
 
   testing::InMemoryServices edges;
-  testing::MemoryFileSystem& files = edges.files;
+  MemoryFileSystem& files = edges.files;
   files.AddDirectory("/out");
   files.AddFile(name, std::vector<uint8_t>(song.begin(), song.end()));
   const auto before = files.files();

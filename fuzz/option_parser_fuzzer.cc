@@ -49,7 +49,7 @@ ConversionSettings WithoutFieldsOf(char letter, ConversionSettings after,
 }
 
 void CheckInvariants(const ConversionSettings& before, const ConversionSettings& after,
-                     testing::MemoryFileSystem& files) {
+                     MemoryFileSystem& files) {
   for (int t = 0; t < kTargetCount; ++t) {
     const TargetSettings& target = after.targets[t];
     FUZZ_CHECK(target.source <= 6);
@@ -74,7 +74,7 @@ void FuzzOneInput(FuzzInput& in) {
   std::string_view text = in.RestAsText();
 
   testing::InMemoryServices edges;
-  testing::MemoryFileSystem& files = edges.files;
+  MemoryFileSystem& files = edges.files;
   files.AddDirectory("/work/out");
   files.AddDirectory("/music/Songs");
   files.AddFile("/work/plain", "not a directory");

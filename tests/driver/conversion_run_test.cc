@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "driver/exit_status.h"
+#include "platform/memory/memory_file_system.h"
 #include "song/song_conversion.h"
 #include "support/converted_song.h"
 #include "support/expected_texts.h"
 #include "support/faulty_file_system.h"
-#include "support/memory_file_system.h"
 #include "support/scripted_console.h"
 #include "support/song_builder.h"
 #include "support/song_bytes.h"
@@ -28,7 +28,6 @@ namespace fmwiden {
 namespace {
 
 using testing::FaultyFileSystem;
-using testing::MemoryFileSystem;
 using testing::ScriptedConsole;
 using testing::ScriptedKeyboard;
 

@@ -17,6 +17,7 @@ endfunction()
 
 check_tool("${SOURCE_DIR}/tools/setup-test-deps" --frobnicate)
 check_tool("${SOURCE_DIR}/bench/run.sh" --frobnicate)
+check_tool("${SOURCE_DIR}/bench/web.sh" --frobnicate)
 check_tool("${SOURCE_DIR}/tests/cli/run" --frobnicate)
 if(EXISTS "${BENCH_DIR}/measure")
   check_tool("${BENCH_DIR}/measure")

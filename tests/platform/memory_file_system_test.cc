@@ -1,7 +1,7 @@
 // The file system in memory that in-process tests stand on answers as the real one does on the
 // same tree: the same spelling of found names, relative paths kept relative, "." and ".." only
 // inside directories that exist, the same matches and the same errors.
-#include "support/memory_file_system.h"
+#include "platform/memory/memory_file_system.h"
 
 #include <gtest/gtest.h>
 

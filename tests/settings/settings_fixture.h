@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/memory/memory_file_system.h"
 #include "settings/conversion_settings.h"
 #include "settings/option_parser.h"
-#include "support/memory_file_system.h"
 #include "text/charset.h"
 
 namespace fmwiden {

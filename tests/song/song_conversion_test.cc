@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory/memory_files.h"
 #include "settings/option_lists.h"
 #include "song/command_stream.h"
 #include "support/converted_song.h"
-#include "support/memory_files.h"
 #include "support/song_builder.h"
 #include "support/song_bytes.h"
 #include "support/temp_dir.h"

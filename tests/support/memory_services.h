@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/memory/memory_file_system.h"
 #include "platform/services.h"
-#include "support/memory_file_system.h"
 #include "support/scripted_console.h"
 #include "text/charset.h"
 

@@ -1,5 +1,5 @@
-// Files held in memory, for tests, fuzzing and benchmarks: an input over given bytes and an output
-// that collects what is written to it.
+// Files held in memory (for the file system in memory, tests, fuzzing and benchmarks): an input
+// over given bytes and an output that collects what is written to it.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "support/memory_file_system.h"
+#include "platform/memory/memory_file_system.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,11 +7,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "support/memory_files.h"
+#include "platform/memory/memory_files.h"
 #include "text/path_characters.h"
 #include "text/paths.h"
 
-namespace fmwiden::testing {
+namespace fmwiden {
 namespace {
 
 [[noreturn]] void ThrowSystemError(const std::string& path, int error,
@@ -229,17 +229,25 @@ std::vector<std::string> MemoryFileSystem::FindFiles(std::string_view pattern, S
   SplitParts parts = SplitNativePath(pattern, nameEncoding_);
   const std::string directory = Spelled(parts.dir.empty() ? currentDirectory_ : parts.dir);
   const std::string last = parts.name + parts.ext;
+  // The entries of the directory are the names that follow its own, with no "/" after it: a
+  // folder of many songs (the page's) is searched by every run, which must not weigh them all.
+  const std::string prefix = directory == "/" ? directory : directory + "/";
   std::set<std::string> found;
   auto consider = [&](const std::string& entry) {
-    SplitParts entryParts = SplitNativePath(entry, nameEncoding_);
-    std::string name = entryParts.name + entryParts.ext;
-    if (Absolute(entryParts.dir) != directory) return;
+    const std::string_view name = std::string_view(entry).substr(prefix.size());
+    if (name.empty() || name.find('/') != std::string_view::npos) return;
     if (mask == SearchMask::kFiles && name.front() == '.' && HasWildcards(last)) return;
-    if (MatchesPattern(name, last, nameEncoding_)) found.insert(name);
+    if (MatchesPattern(name, last, nameEncoding_)) found.emplace(name);
   };
-  for (const auto& [name, bytes] : files_) consider(name);
+  for (auto file = files_.lower_bound(prefix);
+       file != files_.end() && file->first.starts_with(prefix); ++file) {
+    consider(file->first);
+  }
   if (mask == SearchMask::kEverything) {
-    for (const std::string& name : directories_) consider(name);
+    for (auto entry = directories_.lower_bound(prefix);
+         entry != directories_.end() && entry->starts_with(prefix); ++entry) {
+      consider(*entry);
+    }
   }
   return {found.begin(), found.end()};
 }
@@ -297,4 +305,4 @@ void MemoryFileSystem::KeepBackup(std::string_view path, std::string_view backup
   files_[to] = found->second;
 }
 
-}  // namespace fmwiden::testing
+}  // namespace fmwiden

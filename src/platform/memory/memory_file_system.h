@@ -1,9 +1,10 @@
-// The file services over files and directories held in memory, for fuzzing and for tests that
-// need no disk. As on the real system, names are looked up without regard to the case of ASCII
-// letters and shown as they were added, hidden names (beginning with ".") are left out of the
-// song search, and an output appears under its name only when it is committed. Paths come back
-// as the real file system gives them: a relative path stays relative, "." and ".." stay, and
-// every component that exists is spelled as it was added.
+// The file services over files and directories held in memory: the page in the browser keeps the
+// songs it is given there, and tests and fuzz targets that need no disk use it too. As on the real
+// system, names are looked up without regard to the case of ASCII letters and shown as they were
+// added, hidden names (beginning with ".") are left out of the song search, and an output appears
+// under its name only when it is committed. Paths come back as the real file system gives them: a
+// relative path stays relative, "." and ".." stay, and every component that exists is spelled as it
+// was added.
 //
 //   MemoryFileSystem files("/work");
 //   files.AddFile("SONG.KIV", bytes);        // relative to the current directory
@@ -22,7 +23,7 @@
 #include "platform/file_system.h"
 #include "text/charset.h"
 
-namespace fmwiden::testing {
+namespace fmwiden {
 
 class MemoryFileSystem final : public FileSystem {
  public:
@@ -87,4 +88,4 @@ class MemoryFileSystem final : public FileSystem {
   int opened_ = 0;
 };
 
-}  // namespace fmwiden::testing
+}  // namespace fmwiden
