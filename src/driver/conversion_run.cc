@@ -95,10 +95,9 @@ class ConversionRun final : private SongConsent {
     }
     // Looked up, not yet created: nothing is written before the questions are answered.
     const std::unique_ptr<OutputFile> output =
-        services_.files.CreateAtomically(names_.output, input.get());
+        services_.files.CreateAtomically(names_.output, input.get(), run_.inputs);
     names_.output = output->Path();
     actions_.NoteNames();
-    if (std::optional<FileIdentity> identity = input->Identity()) run_.inputs.push_back(*identity);
     // No song comes near this size: a file above it is not read, whatever it begins with.
     if (input->Size().value_or(0) > kMaxSongFileSize) {
       actions_.NoteTooLarge(*input->Size());
@@ -157,12 +156,12 @@ class ConversionRun final : private SongConsent {
     return actions_.OutputOf(conversion, *output_, largeSong);
   }
 
-  std::optional<Refusal> RefusalOfTakenOutput(const OutputFile& output) {
+  std::optional<Refusal> RefusalOfTakenOutput(OutputFile& output) {
     if (output.ReplacesSource()) return OutputIsInputRefusal(texts());
     if (std::optional<std::string> earlier = run_.written.WrittenFrom(names_.output)) {
       return WrittenEarlierRefusal(texts(), names_.output, *earlier);
     }
-    return RefusalOfSongAtOutput(names_, services_);
+    return RefusalOfSongAtOutput(output, names_, services_);
   }
 
   const Catalogue& texts() const { return services_.catalogue; }

@@ -72,11 +72,25 @@ Answer ConvertActions::ReadAnswer(std::optional<Question> question) {
   return Answer::kInputEnded;
 }
 
-std::optional<Refusal> RefusalOfSongAtOutput(const FileNames& names, Services& services) {
+namespace {
+
+bool IsSongNotConverted(InputFile& file) {
+  const SongKind kind = ReadSongMagic(file).kind;
+  return kind == SongKind::kOpnSong || kind == SongKind::kOpnSongAlternate;
+}
+
+}  // namespace
+
+std::optional<Refusal> RefusalOfSongAtOutput(OutputFile& output, const FileNames& names,
+                                             Services& services) {
   try {
-    const std::unique_ptr<InputFile> existing = services.files.OpenForReading(names.output);
-    const SongKind kind = ReadSongMagic(*existing).kind;
-    if (kind == SongKind::kOpnSong || kind == SongKind::kOpnSongAlternate) {
+    std::unique_ptr<InputFile> opened;
+    InputFile* existing = output.Occupant();
+    if (!output.KnowsOccupant()) {
+      opened = services.files.OpenForReading(names.output);
+      existing = opened.get();
+    }
+    if (existing != nullptr && IsSongNotConverted(*existing)) {
       return OutputIsSongRefusal(services.catalogue, names.output);
     }
   } catch (const FileError&) {
@@ -103,9 +117,25 @@ SongOutput* ConvertActions::OutputOf(const SongConversion& /*conversion*/, Outpu
 std::optional<Refusal> ConvertActions::PutInPlace(InputFile& input, OutputFile& output) {
   // What was read before the questions and what after must be of one file.
   input.CheckUnchanged();
-  // A song may have taken the output's name while a question waited.
-  if (std::optional<Refusal> taken = RefusalOfSongAtOutput(names_, services_)) return taken;
-  output.Commit();
+  // A song may have taken the output's name while a question waited: an output that looks for
+  // itself finds it as it is put in place, any other is told of it now.
+  if (!output.KnowsOccupant()) {
+    if (std::optional<Refusal> taken = RefusalOfSongAtOutput(output, names_, services_)) {
+      return taken;
+    }
+  }
+  bool songAtOutput = false;
+  output.SetOccupantRule([&songAtOutput](InputFile& occupant) -> std::optional<std::string> {
+    if (!IsSongNotConverted(occupant)) return std::nullopt;
+    songAtOutput = true;
+    return "a song not converted yet";
+  });
+  try {
+    output.Commit();
+  } catch (const FileError&) {
+    if (songAtOutput) return OutputIsSongRefusal(services_.catalogue, names_.output);
+    throw;
+  }
   return std::nullopt;
 }
 

@@ -102,6 +102,13 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
                Services& services) {
   BatchSummary summary;
   int exitCode = kExitOk;
+  // Every input is known before the first write: no output or response file replaces a song that
+  // is still to come.
+  for (const SongFile& song : songs) {
+    if (std::optional<FileIdentity> identity = services.files.IdentityOf(song.path)) {
+      run.inputs.push_back(std::move(*identity));
+    }
+  }
   for (const SongFile& song : songs) {
     const FileOutcome outcome = ConvertSongFile(song.path, settings, run, services);
     summary.Count(outcome);

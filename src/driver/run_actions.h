@@ -30,10 +30,11 @@ struct FileNames {
 };
 
 // What stands at the output's name, when it is a song not converted yet: someone's own song, which
-// an output never replaces. Asked before anything is read or asked, and again just before the
-// output is put in place, since the file may appear meanwhile. A file that cannot be read there
-// is left to the output's own checks.
-std::optional<Refusal> RefusalOfSongAtOutput(const FileNames& names, Services& services);
+// an output never replaces. Asked before anything is read or asked: of the file the output looked
+// at, or where it does not look for itself, of the file at the name. A file that cannot be read
+// there is left to the output's own checks.
+std::optional<Refusal> RefusalOfSongAtOutput(OutputFile& output, const FileNames& names,
+                                             Services& services);
 
 class RunActions {
  public:

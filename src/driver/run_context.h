@@ -27,7 +27,8 @@ struct RunContext {
   // An output among them is never replaced by a later file of the run.
   WrittenOutputs written;
   ConverterState converter;
-  // The files the run has opened as songs: no response file or backup it writes replaces one.
+  // The song files of the run, known before its first write: no output, response file or backup
+  // it writes replaces one.
   std::vector<FileIdentity> inputs;
   // A run of one file: the code that its refusal or file error ends the run with.
   int endCode = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -34,12 +35,18 @@ inline constexpr const char* kNotRegularFile = "not a regular file";
 inline constexpr const char* kLeadsToSource = "the name leads to the input file";
 inline constexpr const char* kLeadsToInput = "the name leads to an input file of the run";
 inline constexpr const char* kTooLargeForSong = "larger than 16 MiB, which no song file is";
+inline constexpr const char* kForeignLink =
+    "a link in a shared directory that neither this user nor the directory's owner made";
+inline constexpr const char* kNameKeptChanging = "what stands at the name kept changing";
 
-// What tells one file from another, and the permission bits an output made from it takes.
+// What tells one file from another, and the permission bits an output made from it takes. path:
+// the absolute path it was found by, where the file system knows it, for directories whose
+// numbers cannot be trusted (a FAT file system through FUSE gives each spelling its own).
 struct FileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
   uint32_t permissions = 0666;
+  std::string path = {};
   bool operator==(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;
   }
@@ -63,6 +70,10 @@ class InputFile : public SongInput {
   virtual void CheckUnchanged() {}
 };
 
+// Why a file that stands at an output's name must stay, judged by its bytes (a song not converted
+// yet); none when it may be replaced.
+using OccupantRule = std::function<std::optional<std::string>(InputFile& occupant)>;
+
 // A file that appears under its name only when complete: until Commit the bytes go to a temporary
 // file beside it, which the destructor removes; an older file of that name stays untouched.
 // Nothing on disk changes before the first Write or Commit, so that asking for Path and
@@ -71,12 +82,20 @@ class InputFile : public SongInput {
 // the first Write.
 class OutputFile : public SongOutput {
  public:
+  // Whether the output looked at its name itself, once: Occupant() is then the file that stood
+  // there, open for reading (nullptr for a free name), and Commit puts the output in place only
+  // over that file, or over one that took the name since and passes the same checks and the
+  // rule of SetOccupantRule. Otherwise the caller looks at the name for itself.
+  virtual bool KnowsOccupant() const { return false; }
+  virtual InputFile* Occupant() { return nullptr; }
+  virtual void SetOccupantRule(OccupantRule) {}
   // The path as it will be named: spelled as on disk as far as it exists.
   virtual const std::string& Path() const = 0;
   // True when the name leads to the file it is made from: writing it would destroy its source.
   virtual bool ReplacesSource() const = 0;
   // Puts the file in place. A name that leads to the source by then, or to anything but a
-  // regular file, is refused with FileError and left as it is.
+  // regular file, is refused with FileError and left as it is; so is a file the occupant rule
+  // refuses, with the rule's reason.
   virtual void Commit() = 0;
 };
 
@@ -110,7 +129,8 @@ class FileSystem {
   virtual std::unique_ptr<InputFile> OpenForReading(std::string_view path) = 0;
   // source: the file the output is made from, which it must never replace. inputs: the other
   // files of the run it must never replace either; a name that leads to one is refused
-  // (kLeadsToInput) before anything is written, and again just before the file is put in place.
+  // (kLeadsToInput) before anything is written, and so is a file that takes the name before the
+  // output is put in place.
   virtual std::unique_ptr<OutputFile> CreateAtomically(
       std::string_view path, const InputFile* source = nullptr,
       std::span<const FileIdentity> inputs = {}) = 0;

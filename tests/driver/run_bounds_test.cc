@@ -4,6 +4,7 @@
 // cannot reverse what is shown, and a look writes only its reports to standard output.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -357,20 +358,34 @@ pid_t DeadProcess() {
   return dead;
 }
 
-// A killed run's temporary is removed by the next run that writes into its directory, once its
-// process is gone; one of a live process stays.
-TEST(RunBounds, TemporariesOfDeadRunsAreRemoved) {
-  const pid_t dead = DeadProcess();
-  ASSERT_GT(dead, 0);
+// A killed run's temporary, in the program's own pattern and locked by no run any more, is removed
+// by the next run that writes into its directory, whatever process number it had; one that a live
+// run holds locked stays, and so does every file the program did not make. A look removes nothing.
+TEST(RunBounds, OnlyTheProgramsOwnDeadTemporariesAreRemoved) {
   TempDir dir;
   dir.Write("SONG.KIV", DemoSong());
-  const std::string stale = "._ONG.KIV." + std::to_string(dead) + "-0.tmp";
-  const std::string live = "._ONG.KIV." + std::to_string(getpid()) + "-0.tmp";
-  dir.Write(stale, "half an output");
+  const std::string dead = ".fmwiden-0123456789abcdef.tmp";
+  const std::string live = ".fmwiden-fedcba9876543210.tmp";
+  const Names others = {"._ONG.KIV.99999-0.tmp", ".diary.txt.4000000-0.tmp", ".fmwiden-1.tmp",
+                        ".notes.99999-1.tmp"};
+  for (const std::string& name : others) dir.Write(name, "not the program's");
+  dir.Write(dead, "half an output");
   dir.Write(live, "an output being written");
-  dir.Write(".notes.tmp", "not the program's");
+  const int held = open((dir / live).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  Names all = others;
+  all.insert(all.end(), {dead, live, "SONG.KIV"});
+  std::sort(all.begin(), all.end());
+
+  EXPECT_EQ(RunIn(dir.path(), {"--info", "SONG.KIV"}).exitCode, 0);
+  EXPECT_EQ(dir.List(), all);
   EXPECT_EQ(RunIn(dir.path(), {"SONG.KIV", "/NM"}).exitCode, 0);
-  EXPECT_EQ(dir.List(), (Names{live, ".notes.tmp", "SONG.KIV", "_ONG.KIV"}));
+  std::erase(all, dead);
+  all.push_back("_ONG.KIV");
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(dir.List(), all);
+  close(held);
 }
 
 // Everything a directory holds, as far as a run could change it: each entry's name, bytes and

@@ -128,15 +128,17 @@ void Reach(Phase phase, const TempDir& dir, std::optional<PtyTerminal>& run, Nam
         PtyRun{.arguments = {"-c", "ulimit -c 0; exec \"$0\" 'S*.KIV' /P /X", FMWIDEN_BINARY},
                .directory = dir.path(),
                .program = "/bin/sh"});
-    ASSERT_TRUE(run->WaitForText("それでも変換しますか")) << run->ScreenText();
-    run->Send("y");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool writing = false;
-    while (!(writing = WritingAnOutput(run->pid(), dir)) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(writing) << run->ScreenText();
+    // A copy may be over before it is seen: every question that stands is answered, until an
+    // output is seen being written.
+    size_t answered = 0;
+    ASSERT_TRUE(run->WaitUntil([&] {
+      if (WritingAnOutput(run->pid(), dir)) return true;
+      if (run->TimesWritten("それでも変換しますか") > answered) {
+        run->Send("y");
+        ++answered;
+      }
+      return false;
+    })) << run->ScreenText();
   } else {
     dir.Write("SONG.KIV", DemoSong().replace(0, 3, phase == Phase::kQuestion ? "tam" : "KIv"));
     names.push_back("SONG.KIV");
@@ -187,8 +189,13 @@ TEST(TerminalSignalTest, EverySignalThatEndsTheRunGivesTheTerminalBack) {
                                           std::to_string(signal.number)))
             << run->ScreenText();
       }
-      // An output in the making has no name; an older one there was none.
-      EXPECT_EQ(dir.List(), names);
+      // An output in the making has no name: besides the songs there are only outputs finished
+      // before the signal came, each whole.
+      for (const std::string& name : dir.List()) {
+        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        EXPECT_TRUE(name.starts_with("_") && fs::file_size(dir / name) > (uint64_t{16} << 20))
+            << name;
+      }
     }
   }
 }

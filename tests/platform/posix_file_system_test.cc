@@ -140,6 +140,29 @@ TEST_F(PosixFileSystemTest, AFileThisUserMayNotReadSaysSo) {
             0);
 }
 
+// A file this user may write but not read (mode 0200) could be a song not converted yet: what
+// cannot be read at an output's name is not replaced.
+TEST_F(PosixFileSystemTest, AFileThisUserMayNotReadAtTheOutputsNameIsRefused) {
+  dir.Write("_ong.kiv", "a song nobody may read");
+  fs::permissions(dir.path(), kOthersMayLook | fs::perms::others_write, fs::perm_options::add);
+  fs::permissions(dir / "_ong.kiv", static_cast<fs::perms>(0222));
+  EXPECT_EQ(RunInChild(
+                [&] {
+                  return ExpectFileError(
+                      [&] {
+                        auto output = files.CreateAtomically(At("_ong.kiv"));
+                        output->Write(Bytes("new"));
+                        output->Commit();
+                      },
+                      At("_ong.kiv"), EACCES);
+                },
+                /*asUser=*/true),
+            0);
+  fs::permissions(dir / "_ong.kiv", static_cast<fs::perms>(0600));
+  EXPECT_EQ(dir.Read("_ong.kiv"), "a song nobody may read");
+  EXPECT_EQ(dir.List(), Names{"_ong.kiv"});
+}
+
 TEST_F(PosixFileSystemTest, OutputGetsTheModeOfAPlainCreate) {
   mode_t mask = umask(0);
   umask(mask);

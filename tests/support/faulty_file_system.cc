@@ -55,6 +55,9 @@ class FillingOutput final : public OutputFile {
         createError_(createError) {}
   const std::string& Path() const override { return inner_->Path(); }
   bool ReplacesSource() const override { return inner_->ReplacesSource(); }
+  bool KnowsOccupant() const override { return inner_->KnowsOccupant(); }
+  InputFile* Occupant() override { return inner_->Occupant(); }
+  void SetOccupantRule(OccupantRule rule) override { inner_->SetOccupantRule(std::move(rule)); }
   void Write(std::span<const uint8_t> bytes) override {
     if (createError_ != 0) throw FileError(path_, std::strerror(createError_), FileAccess::kWrite);
     if (bytes.size() <= room_) {

@@ -1,10 +1,7 @@
 #include "platform/posix/atomic_output_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
-#include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,137 +9,93 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/posix/linux_calls.h"
+#include "platform/posix/temporary_names.h"
 #include "platform/shared/atomic_output.h"
 #include "platform/shared/breaks.h"
 
 namespace fmwiden {
 namespace {
 
-// Leaves room for the temporary name's prefix and suffix within the system's name limit.
-constexpr size_t kMaxTemporaryStem = 200;
 constexpr unsigned kMaxTemporaryAttempts = 100;
-constexpr size_t kCopyBlock = 16 * 1024;
+// A name that keeps changing under the program is given up on after so many looks.
+constexpr int kMaxLooks = 8;
+// A response file is read no further; a backup copy takes no more.
+constexpr size_t kMaxBackupCopy = 64 * 1024;
 
 [[noreturn]] void ThrowSystemError(const std::string& path, int error) {
   throw FileError(path, std::strerror(error), FileAccess::kWrite);
 }
 
-// Beside the destination, hidden so that no song search finds it, with this process's number so
-// that other runs choose other names.
-Location TemporaryName(const OutputContext& context, const Location& destination, unsigned number) {
-  const size_t slash = destination.name.rfind('/');
-  const std::string name =
-      slash == std::string::npos ? destination.name : destination.name.substr(slash + 1);
-  return Beside(destination, "." + name.substr(0, kMaxTemporaryStem) + "." +
-                                 std::to_string(context.processId) + "-" + std::to_string(number) +
-                                 ".tmp");
-}
+// The file at the name, as the occupant rule and the caller read it: through the descriptor that
+// was opened when the name was looked at.
+class OccupantFile final : public InputFile {
+ public:
+  OccupantFile(const Occupancy& occupancy, std::string path)
+      : fd_(occupancy.fd), status_(occupancy.status), path_(std::move(path)) {}
 
-// Where the symbolic links at at end: the name a rename replaces to write through them, found
-// link by link rather than as an absolute path, which may be longer than the system takes. A
-// relative link is read against the directory the link is in, as the system reads it.
-Location ThroughLinks(Location at) {
-  constexpr int kMaxLinks = 40;  // as the system follows them
-  for (int link = 0; link < kMaxLinks; ++link) {
-    struct stat status {};
-    if (fstatat(at.directory, at.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISLNK(status.st_mode)) {
-      return at;
+  size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
+    ThrowIfBreakRequested();
+    const uint64_t size = static_cast<uint64_t>(status_.st_size);
+    if (offset >= size) return 0;
+    buffer = buffer.first(std::min<uint64_t>(buffer.size(), size - offset));
+    size_t done = 0;
+    while (done < buffer.size()) {
+      const ssize_t got =
+          pread(fd_, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw FileError(path_, std::strerror(errno));
+      if (got == 0) break;
+      done += static_cast<size_t>(got);
     }
-    std::string target(static_cast<size_t>(status.st_size > 0 ? status.st_size : PATH_MAX) + 1,
-                       '\0');
-    const ssize_t length = readlinkat(at.directory, at.name.c_str(), target.data(), target.size());
-    if (length <= 0 || static_cast<size_t>(length) >= target.size()) return at;
-    target.resize(static_cast<size_t>(length));
-    at = target.front() == '/' ? Location{AT_FDCWD, target} : Beside(at, target);
+    return done;
   }
-  return at;
-}
-
-// The name under which the system reaches the file open at fd.
-std::string OpenFileName(int fd) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
-  return name;
-}
-
-// Gives the unnamed file open at fd the name to: for a privileged process through the descriptor
-// itself, which needs no /proc (a chroot has none), else through its name in /proc. Sets errno.
-bool LinkOpenFile(const OutputContext& context, int fd, const Location& to) {
-  if (context.user == 0 && linkat(fd, "", to.directory, to.name.c_str(), AT_EMPTY_PATH) == 0) {
-    return true;
+  std::string Path() const override { return path_; }
+  std::optional<FileIdentity> Identity() const override {
+    return FileIdentity{static_cast<uint64_t>(status_.st_dev),
+                        static_cast<uint64_t>(status_.st_ino),
+                        static_cast<uint32_t>(status_.st_mode & 07777), path_};
   }
-  if (context.user == 0 && (errno == EEXIST || !context.procFileNames)) return false;
-  return linkat(AT_FDCWD, OpenFileName(fd).c_str(), to.directory, to.name.c_str(),
-                AT_SYMLINK_FOLLOW) == 0;
+  std::optional<uint64_t> Size() const override { return static_cast<uint64_t>(status_.st_size); }
+
+ private:
+  int fd_;
+  struct stat status_;
+  std::string path_;
+};
+
+// The mode and owner the written file takes: a new file the source's mode less the umask, a
+// replacement those of the file it replaces, a backup copy those of the file it copies.
+struct Adopted {
+  mode_t mode = 0666;
+  bool exact = false;  // given as it stands, whatever the umask
+  std::optional<std::pair<uid_t, gid_t>> owner;
+};
+
+Adopted AdoptedFrom(const struct stat& status) {
+  return {static_cast<mode_t>(status.st_mode & 0777), true,
+          std::pair{status.st_uid, status.st_gid}};
 }
 
-// Whether this process may write the file, by its mode bits: the bits alone, since a privileged
-// user passes every access test and a rename would replace a read-only file silently.
-bool Writable(const struct stat& status, const OutputContext& context) {
-  if (context.user == 0) return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-  if (status.st_uid == context.user) return (status.st_mode & S_IWUSR) != 0;
-  bool member = status.st_gid == context.group;
-  for (gid_t group : context.groups) member = member || group == status.st_gid;
-  return (status.st_mode & (member ? S_IWGRP : S_IWOTH)) != 0;
-}
-
-// Why a file with this status may not be replaced by a rename: it is a directory, it is no regular
-// file, it is the source or another input of the run. None when it may.
-std::optional<std::string> RefusalOf(const struct stat& status,
-                                     const std::optional<FileIdentity>& source,
-                                     std::span<const FileIdentity> inputs) {
-  if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
-  if (!S_ISREG(status.st_mode)) return kNotRegularFile;
-  const FileIdentity identity{static_cast<uint64_t>(status.st_dev),
-                              static_cast<uint64_t>(status.st_ino)};
-  if (source && *source == identity) return kLeadsToSource;
-  if (std::find(inputs.begin(), inputs.end(), identity) != inputs.end()) return kLeadsToInput;
-  return std::nullopt;
-}
-
-// What stands at path by now must be replaceable by a rename: nothing, or a file RefusalOf
-// allows. The reason it is not, or none. status: what stands there, when something does.
-std::optional<std::string> Unreplaceable(const Location& path,
-                                         const std::optional<FileIdentity>& source,
-                                         std::span<const FileIdentity> inputs,
-                                         struct stat* status = nullptr) {
-  struct stat found {};
-  if (status == nullptr) status = &found;
-  if (fstatat(path.directory, path.name.c_str(), status, 0) != 0) {
-    status->st_mode = 0;
-    if (errno == ENOENT) return std::nullopt;
-    return std::strerror(errno);
-  }
-  return RefusalOf(*status, source, inputs);
-}
-
-// The temporary file of an output on this system: without a name (O_TMPFILE) where the system
-// offers it, else under a hidden name beside the target.
+// The temporary file of an output on this system, and the steps that put it in place.
 class PosixTemporaryOutput final : public TemporaryOutput {
  public:
-  PosixTemporaryOutput(OutputContext& context, std::string shown, Location destination, bool exists,
-                       std::optional<FileIdentity> source, std::span<const FileIdentity> inputs)
+  PosixTemporaryOutput(OutputContext& context, std::string shown, Location name,
+                       Occupancy occupancy, Protected kept, Adopted adopted)
       : context_(context),
         shown_(std::move(shown)),
-        destination_(std::move(destination)),
-        exists_(exists),
-        source_(source),
-        inputs_(inputs.begin(), inputs.end()) {}
+        name_(std::move(name)),
+        occupancy_(std::move(occupancy)),
+        kept_(std::move(kept)),
+        adopted_(adopted) {}
   ~PosixTemporaryOutput() override { Discard(); }
   PosixTemporaryOutput(const PosixTemporaryOutput&) = delete;
   PosixTemporaryOutput& operator=(const PosixTemporaryOutput&) = delete;
-
-  mode_t mode = 0666;  // given at creation; the umask applies, except to a replaced file's
-  bool keepMode = false;
-  uid_t owner = 0;
-  gid_t ownerGroup = 0;
 
   void WriteOut(std::span<const uint8_t> bytes) override {
     if (fd_ < 0) Open();
@@ -164,12 +117,15 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   }
 
   void PutInPlace() override {
-    if (fd_ < 0) Open();
-    if (temporary_.name.empty()) {
-      PutUnnamedInPlace();
-    } else {
-      PutNamedInPlace();
+    if (fd_ < 0 && temporary_.name.empty()) Open();
+    for (int look = 0; look < kMaxLooks; ++look) {
+      if (occupancy_.present ? PutOverOccupant() : PutAtFreeName()) {
+        Finish();
+        return;
+      }
+      LookAgain();
     }
+    Fail(kNameKeptChanging);
   }
 
   // An unnamed file goes with its descriptor; a named one is removed.
@@ -180,12 +136,41 @@ class PosixTemporaryOutput final : public TemporaryOutput {
     temporary_.name.clear();
   }
 
+  bool KnowsOccupant() const override { return true; }
+  InputFile* Occupant() override {
+    if (!occupancy_.Regular()) return nullptr;
+    if (!occupantFile_) occupantFile_.emplace(occupancy_, shown_);
+    return &*occupantFile_;
+  }
+  void SetOccupantRule(OccupantRule rule) override { rule_ = std::move(rule); }
+  void KeepCopiedMode() { copy_ = true; }
+
+  // Gives the file open at fd (the file itself, not a copy) a temporary name, to be put in place:
+  // false, with errno, when it cannot have a second name here.
+  bool LinkFrom(int fd) {
+    for (unsigned attempt = 0;; ++attempt) {
+      Location temporary = context_.names.Beside(occupancy_.at, TemporaryKind::kSwapped);
+      if (LinkOpenFile(fd, temporary, context_.writer.user == 0, context_.procFileNames)) {
+        temporary_ = std::move(temporary);
+        linkedFrom_ = fd;
+        return true;
+      }
+      if (errno != EEXIST || attempt >= kMaxTemporaryAttempts) return false;
+    }
+  }
+
  private:
   void Open() {
+    const Location directory = ParentOf(occupancy_.at);
+    // Once per directory a run writes into: what dead runs left there goes.
+    if (context_.swept.insert(std::to_string(directory.directory) + ":" + directory.name).second) {
+      RemoveDeadTemporaries(directory);
+    }
+    if (occupancy_.Regular() && !copy_) adopted_ = AdoptedFrom(occupancy_.status);
+    const mode_t mode = adopted_.mode;
+    createdMode_ = mode & ~context_.umask;
     if (context_.unnamedTemporaries) {
-      const Location directory = ParentOf(destination_);
-      fd_ = openat(directory.directory, directory.name.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                   mode);
+      fd_ = OpenUnnamedFile(directory, mode);
       // What a plain create would meet as well is reported now; anything else means that the
       // file system offers no unnamed files.
       if (fd_ < 0 && (errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == EROFS ||
@@ -193,89 +178,181 @@ class PosixTemporaryOutput final : public TemporaryOutput {
         Fail(errno);
       }
     }
-    for (unsigned attempt = 0; fd_ < 0; ++attempt) {
-      Location temporary = TemporaryName(context_, destination_, context_.sequence++);
-      fd_ = openat(temporary.directory, temporary.name.c_str(),
-                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      if (fd_ >= 0) {
-        temporary_ = std::move(temporary);
-      } else if (errno != EEXIST || attempt >= kMaxTemporaryAttempts) {
-        Fail(errno);
-      }
-    }
-    if (exists_) TakeOverOwnerAndMode();
-  }
-
-  // A replaced file keeps its owner where this process may give it, and its mode.
-  void TakeOverOwnerAndMode() {
-    if (context_.user == 0 && (owner != context_.user || ownerGroup != context_.group) &&
-        fchown(fd_, owner, ownerGroup) != 0) {
-      Fail(errno);
-    }
-    if (keepMode && (mode & context_.umask) != 0 && fchmod(fd_, mode) != 0) Fail(errno);
-  }
-
-  // What stands at the name by now must be replaceable. A file that took a name found free (one
-  // planted while a question waited) is an existing output: refused when this process could not
-  // write it, else its mode and owner are kept.
-  void CheckDestination() {
-    struct stat status {};
-    if (auto reason = Unreplaceable(destination_, source_, inputs_, &status)) Fail(*reason);
-    if (exists_ || status.st_mode == 0) return;
-    if (!Writable(status, context_)) Fail(EACCES);
-    mode = status.st_mode & 0777;
-    keepMode = true;
-    owner = status.st_uid;
-    ownerGroup = status.st_gid;
-    exists_ = true;
+    if (fd_ < 0) OpenNamed(mode);
     TakeOverOwnerAndMode();
-    // The file was made with another mode than this one.
-    if (fchmod(fd_, mode) != 0) Fail(errno);
   }
 
-  void PutNamedInPlace() {
-    CheckDestination();
-    int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0 && errno != EINTR) Fail(errno);
-    if (!RenameTemporary()) Fail(errno);
-    temporary_.name.clear();
-  }
-
-  // A new file gets its name in one step; it stays open until then, since closing it would let it
-  // go. A replacement, or a new file whose name something took meanwhile, gets a hidden name
-  // first, and then the name at once.
-  void PutUnnamedInPlace() {
-    bool placed = false;
-    if (!exists_) {
-      placed = LinkOpenFile(context_, fd_, destination_);
-      if (!placed && errno != EEXIST) Fail(errno);
+  // Where the system offers no unnamed files: a named one, locked for as long as it is written
+  // (a lock that can be taken proves it dead), and made under a name that is never cleared away
+  // until it holds the lock.
+  void OpenNamed(mode_t mode) {
+    for (unsigned attempt = 0; fd_ < 0; ++attempt) {
+      Location made = context_.names.Beside(occupancy_.at, TemporaryKind::kSwapped);
+      fd_ =
+          openat(made.directory, made.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (fd_ < 0 && (errno != EEXIST || attempt >= kMaxTemporaryAttempts)) Fail(errno);
+      if (fd_ >= 0) temporary_ = std::move(made);
     }
-    if (!placed) {
-      CheckDestination();
-      LinkUnderTemporaryName();
-      if (!RenameTemporary()) Fail(errno);
-      temporary_.name.clear();
-    }
-    int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0 && errno != EINTR) Fail(errno);
-  }
-
-  bool RenameTemporary() const {
-    return renameat(temporary_.directory, temporary_.name.c_str(), destination_.directory,
-                    destination_.name.c_str()) == 0;
-  }
-
-  void LinkUnderTemporaryName() {
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return;  // no locks here: it stays as it was made
     for (unsigned attempt = 0;; ++attempt) {
-      Location temporary = TemporaryName(context_, destination_, context_.sequence++);
-      if (LinkOpenFile(context_, fd_, temporary)) {
-        temporary_ = std::move(temporary);
+      Location written = context_.names.Beside(occupancy_.at, TemporaryKind::kWritten);
+      const int error = RenameWithoutReplacing(temporary_, written);
+      if (error == 0) {
+        temporary_ = std::move(written);
         return;
       }
-      if (errno != EEXIST || attempt >= kMaxTemporaryAttempts) Fail(errno);
+      if (error != EEXIST || attempt >= kMaxTemporaryAttempts) Fail(error);
     }
+  }
+
+  // The file keeps the owner where this process may give it, and the mode.
+  void TakeOverOwnerAndMode() {
+    if (fd_ < 0) return;
+    if (adopted_.owner && context_.writer.user == 0 &&
+        (adopted_.owner->first != context_.writer.user ||
+         adopted_.owner->second != context_.writer.group) &&
+        fchown(fd_, adopted_.owner->first, adopted_.owner->second) != 0) {
+      Fail(errno);
+    }
+    if (adopted_.exact && createdMode_ != adopted_.mode) {
+      if (fchmod(fd_, adopted_.mode) != 0) Fail(errno);
+      createdMode_ = adopted_.mode;
+    }
+  }
+
+  // What stands at the name now, after it was found changed: judged as at the first look, and
+  // by the occupant rule; a file that took a free name is an output that was there, whose mode
+  // and owner are kept.
+  void LookAgain() {
+    occupancy_ = LookAtName(context_.writer, name_);
+    occupantFile_.reset();
+    if (auto reason = RefusalOf(context_.writer, occupancy_, kept_)) Fail(*reason);
+    if (occupancy_.Regular() && rule_) {
+      OccupantFile file(occupancy_, shown_);
+      if (auto reason = rule_(file)) Fail(*reason);
+    }
+    if (occupancy_.Regular() && !copy_) {
+      adopted_ = AdoptedFrom(occupancy_.status);
+      TakeOverOwnerAndMode();
+    }
+  }
+
+  // True when placed; false when something has taken the name.
+  bool PutAtFreeName() {
+    if (!temporary_.name.empty()) {
+      const int error = RenameWithoutReplacing(temporary_, occupancy_.at);
+      if (error == 0) temporary_.name.clear();
+      if (error != 0 && error != EEXIST) Fail(error);
+      return error == 0;
+    }
+    if (LinkOpenFile(fd_, occupancy_.at, context_.writer.user == 0, context_.procFileNames)) {
+      return true;
+    }
+    if (errno != EEXIST) Fail(errno);
+    return false;
+  }
+
+  // The file and the occupant exchanged, and what was swapped out checked: the file looked at
+  // goes; any other is given its name back. True when placed; false when the name must be
+  // looked at again.
+  bool PutOverOccupant() {
+    HoldSwapName();
+    const int error = ExchangeNames(temporary_, occupancy_.at);
+    if (ExchangeUnsupported(error)) return ReplaceAfterLook();
+    if (error == ENOENT) {
+      occupancy_ = Occupancy{};  // gone meanwhile: the name is free
+      occupancy_.at = name_;
+      return false;
+    }
+    if (error != 0) Fail(error);
+    struct stat swapped {};
+    const bool seen =
+        fstatat(temporary_.directory, temporary_.name.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) == 0;
+    if (seen && (Unchanged(swapped, occupancy_.status) || MayGo(temporary_))) {
+      unlinkat(temporary_.directory, temporary_.name.c_str(), 0);
+      temporary_.name.clear();
+      return true;
+    }
+    if (ExchangeNames(temporary_, occupancy_.at) != 0) {
+      // What was swapped out keeps the temporary name: never removed, it is not this run's.
+      const int lost = errno;
+      temporary_.name.clear();
+      Fail(lost);
+    }
+    // Swapped back, the temporary name holds this run's file again, unless another file took
+    // the name in the moment between: that one is not removed either.
+    if (!HoldsOwnFile()) {
+      temporary_.name.clear();
+      Fail(kNameKeptChanging);
+    }
+    return false;
+  }
+
+  bool HoldsOwnFile() const {
+    struct stat own {
+    }, named{};
+    return fstat(fd_ >= 0 ? fd_ : linkedFrom_, &own) == 0 &&
+           fstatat(temporary_.directory, temporary_.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) ==
+               0 &&
+           SameFile(own, named);
+  }
+
+  // Whether a file other than the one looked at, swapped out meanwhile (another run's output put
+  // there since), may be replaced all the same: judged where it now is, as the first look would
+  // have judged it.
+  bool MayGo(const Location& swappedOut) {
+    Occupancy out = LookAtName(context_.writer, swappedOut);
+    if (out.throughLinks || !out.Regular() || RefusalOf(context_.writer, out, kept_)) return false;
+    OccupantFile file(out, shown_);
+    return !rule_ || !rule_(file);
+  }
+
+  // Where names cannot be exchanged: the last look and the rename are two steps.
+  bool ReplaceAfterLook() {
+    struct stat now {};
+    if (fstatat(occupancy_.at.directory, occupancy_.at.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) !=
+            0 ||
+        !Unchanged(now, occupancy_.status)) {
+      return false;
+    }
+    if (renameat(temporary_.directory, temporary_.name.c_str(), occupancy_.at.directory,
+                 occupancy_.at.name.c_str()) != 0) {
+      Fail(errno);
+    }
+    temporary_.name.clear();
+    return true;
+  }
+
+  // The name an exchange needs: the unnamed file linked under it, or a named one moved to it, so
+  // that no temporary of the sweepable kind ever holds a file this run did not write.
+  void HoldSwapName() {
+    if (!temporary_.name.empty() && IsTemporaryName(LastName(temporary_), TemporaryKind::kSwapped))
+      return;
+    for (unsigned attempt = 0;; ++attempt) {
+      Location swap = context_.names.Beside(occupancy_.at, TemporaryKind::kSwapped);
+      const int error =
+          temporary_.name.empty()
+              ? (LinkOpenFile(fd_, swap, context_.writer.user == 0, context_.procFileNames) ? 0
+                                                                                            : errno)
+              : RenameWithoutReplacing(temporary_, swap);
+      if (error == 0) {
+        temporary_ = std::move(swap);
+        return;
+      }
+      if (error != EEXIST || attempt >= kMaxTemporaryAttempts) Fail(error);
+    }
+  }
+
+  static std::string LastName(const Location& at) {
+    const size_t slash = at.name.rfind('/');
+    return slash == std::string::npos ? at.name : at.name.substr(slash + 1);
+  }
+
+  void Finish() {
+    occupancy_.Close();
+    if (fd_ < 0) return;
+    const int fd = std::exchange(fd_, -1);
+    if (close(fd) != 0 && errno != EINTR) Fail(errno);
   }
 
   [[noreturn]] void Fail(int error) { ThrowSystemError(shown_, error); }
@@ -285,167 +362,103 @@ class PosixTemporaryOutput final : public TemporaryOutput {
 
   OutputContext& context_;
   std::string shown_;
-  Location destination_;  // the file that is replaced: symbolic links followed
-  bool exists_;
-  std::optional<FileIdentity> source_;
-  std::vector<FileIdentity> inputs_;
+  Location name_;  // as given: where every look begins
+  Occupancy occupancy_;
+  Protected kept_;
+  Adopted adopted_;
+  OccupantRule rule_;
+  bool copy_ = false;  // a backup copy: keeps the mode of the file it copies
+  std::optional<OccupantFile> occupantFile_;
   int fd_ = -1;
-  Location temporary_;  // its name empty while the file has no name
+  int linkedFrom_ = -1;     // the file given a second name (LinkFrom), not this object's
+  mode_t createdMode_ = 0;  // the mode the file has
+  Location temporary_;      // its name empty while the file has no name
 };
 
-// The process number in a temporary name ".<name>.<pid>-<n>.tmp"; none when the name is not one.
-std::optional<pid_t> TemporaryOwner(std::string_view name) {
-  constexpr std::string_view kSuffix = ".tmp";
-  if (name.size() < 2 || name.front() != '.' || !name.ends_with(kSuffix)) return std::nullopt;
-  name.remove_suffix(kSuffix.size());
-  const auto digits = [](std::string_view text) {
-    return !text.empty() && text.size() <= 10 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  const size_t dash = name.rfind('-');
-  if (dash == std::string_view::npos || !digits(name.substr(dash + 1))) return std::nullopt;
-  const size_t dot = name.rfind('.', dash);
-  if (dot == std::string_view::npos || dot == 0 || !digits(name.substr(dot + 1, dash - dot - 1))) {
-    return std::nullopt;
+Protected KeptFrom(const InputFile* source, std::span<const FileIdentity> inputs,
+                   std::string absolute) {
+  Protected kept;
+  kept.path = std::move(absolute);
+  if (source) kept.source = source->Identity();
+  kept.inputs = inputs;
+  return kept;
+}
+
+// No second name to be had: a copy, read through the descriptor the file was opened by, no
+// larger than a response file is read.
+void CopyInPlace(PosixTemporaryOutput& placed, const Occupancy& former,
+                 const std::string& shownFrom) {
+  std::vector<uint8_t> bytes(kMaxBackupCopy + 1);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got =
+        pread(former.fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw FileError(shownFrom, std::strerror(errno));
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
   }
-  const long long pid = std::stoll(std::string(name.substr(dot + 1, dash - dot - 1)));
-  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
-  return static_cast<pid_t>(pid);
+  if (done > kMaxBackupCopy) throw FileError(shownFrom, std::strerror(EFBIG), FileAccess::kWrite);
+  placed.WriteOut(std::span<const uint8_t>(bytes.data(), done));
+  placed.PutInPlace();
 }
 
 }  // namespace
 
-void RemoveStaleTemporaries(const OutputContext& context, const Location& directory) {
-  const int fd = openat(directory.directory, directory.name.c_str(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return;
-  DIR* listing = fdopendir(fd);
-  if (listing == nullptr) {
-    close(fd);
-    return;
-  }
-  while (const dirent* entry = readdir(listing)) {
-    const std::optional<pid_t> owner = TemporaryOwner(entry->d_name);
-    if (!owner || *owner == context.processId) continue;
-    if (kill(*owner, 0) == 0 || errno != ESRCH) continue;
-    struct stat status {};
-    if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
-      unlinkat(fd, entry->d_name, 0);
-    }
-  }
-  closedir(listing);
-}
-
-OutputContext::OutputContext() {
+OutputContext::OutputContext(Charset nameEncoding) {
+  writer.nameEncoding = nameEncoding;
   procFileNames = access("/proc/self/fd", X_OK) == 0;
-  processId = getpid();
   umask = ::umask(022);
   ::umask(umask);
-  user = geteuid();
-  group = getegid();
-  unnamedTemporaries = procFileNames || user == 0;
-  const int count = getgroups(0, nullptr);
-  if (count > 0) {
-    groups.resize(static_cast<size_t>(count));
-    groups.resize(static_cast<size_t>(std::max(0, getgroups(count, groups.data()))));
-  }
+  unnamedTemporaries = procFileNames || writer.user == 0;
 }
 
 std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::string target,
-                                               Location at, const struct stat* entry,
-                                               const InputFile* source,
+                                               Location at, Occupancy occupancy,
+                                               std::string absolute, const InputFile* source,
                                                std::span<const FileIdentity> inputs) {
-  struct stat status {};
-  bool exists = entry != nullptr;
-  if (exists) status = *entry;
   const bool directoryName = at.name.empty() || target.empty() || target.back() == '/';
-  Location destination = std::move(at);
-  if (exists && S_ISLNK(status.st_mode)) {
-    // A link to nothing is replaced as nothing would be; a link to a file, through it.
-    exists = fstatat(destination.directory, destination.name.c_str(), &status, 0) == 0;
-    if (exists) destination = ThroughLinks(std::move(destination));
-  }
-  const std::optional<FileIdentity> from = source ? source->Identity() : std::nullopt;
+  Protected kept = KeptFrom(source, inputs, std::move(absolute));
   AtomicOutputStart start{target, std::nullopt, false, std::strerror(EBADF)};
-  auto temporary = std::make_unique<PosixTemporaryOutput>(context, std::move(target), destination,
-                                                          exists, from, inputs);
-  if (from) temporary->mode = from->permissions & 0777;
   if (directoryName) {
     start.refusal = std::strerror(EISDIR);
-  } else if (exists) {
-    start.refusal = RefusalOf(status, from, inputs);
+  } else {
+    start.refusal = RefusalOf(context.writer, occupancy, kept);
     start.replacesSource = start.refusal == kLeadsToSource;
-    if (!start.refusal && !Writable(status, context)) start.refusal = std::strerror(EACCES);
-    temporary->mode = status.st_mode & 0777;
-    temporary->keepMode = true;
-    temporary->owner = status.st_uid;
-    temporary->ownerGroup = status.st_gid;
   }
+  Adopted adopted;
+  if (kept.source) adopted.mode = kept.source->permissions & 0777;
+  auto temporary = std::make_unique<PosixTemporaryOutput>(
+      context, std::move(target), std::move(at), std::move(occupancy), std::move(kept), adopted);
   return MakeAtomicOutput(std::move(start), std::move(temporary), context.buffer);
 }
 
-void ReplaceWithLink(OutputContext& context, const std::string& shownFrom, const Location& from,
-                     const std::string& shownTo, const Location& to,
-                     std::span<const FileIdentity> inputs) {
-  struct stat status {};
-  if (fstatat(from.directory, from.name.c_str(), &status, 0) != 0) {
-    const int error = errno;
-    // A link to nothing holds nothing to keep.
-    if (error == ENOENT &&
-        fstatat(from.directory, from.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(status.st_mode)) {
-      return;
+void KeepBackup(OutputContext& context, const std::string& shownFrom, const Location& from,
+                const std::string& shownTo, const Location& to, std::string absoluteTo,
+                std::span<const FileIdentity> inputs) {
+  for (int look = 1;; ++look) {
+    Occupancy former = LookAtName(context.writer, from);
+    if (!former.present || S_ISLNK(former.status.st_mode)) return;  // a link to nothing
+    if (former.refusal) throw FileError(shownFrom, *former.refusal, FileAccess::kWrite);
+    Protected kept = KeptFrom(nullptr, inputs, absoluteTo);
+    Occupancy backup = LookAtName(context.writer, to);
+    if (auto reason = RefusalOf(context.writer, backup, kept)) {
+      throw FileError(shownTo, *reason, FileAccess::kWrite);
     }
-    ThrowSystemError(shownFrom, error);
-  }
-  if (!S_ISREG(status.st_mode)) throw FileError(shownFrom, kNotRegularFile, FileAccess::kWrite);
-  const Location destination = ThroughLinks(to);
-  if (auto reason = Unreplaceable(destination, std::nullopt, inputs))
-    throw FileError(shownTo, *reason, FileAccess::kWrite);
-  for (unsigned attempt = 0;; ++attempt) {
-    const Location temporary = TemporaryName(context, destination, context.sequence++);
-    if (linkat(from.directory, from.name.c_str(), temporary.directory, temporary.name.c_str(),
-               AT_SYMLINK_FOLLOW) == 0) {
-      // Checked again at the last moment: a link planted meanwhile must not lead to an input.
-      std::optional<std::string> reason = Unreplaceable(destination, std::nullopt, inputs);
-      if (reason || renameat(temporary.directory, temporary.name.c_str(), destination.directory,
-                             destination.name.c_str()) != 0) {
-        const int error = errno;
-        unlinkat(temporary.directory, temporary.name.c_str(), 0);
-        if (reason) throw FileError(shownTo, *reason, FileAccess::kWrite);
-        ThrowSystemError(shownTo, error);
-      }
-      return;
-    }
-    if (errno == EEXIST && attempt < kMaxTemporaryAttempts) continue;
+    // Already a second name of the file: nothing to do.
+    if (backup.Regular() && SameFile(backup.status, former.status)) return;
+    PosixTemporaryOutput placed(context, shownTo, to, std::move(backup), std::move(kept),
+                                AdoptedFrom(former.status));
+    placed.KeepCopiedMode();
+    if (placed.LinkFrom(former.fd)) return placed.PutInPlace();
+    // Replaced by another run since it was opened, the file has no name left to link: the one
+    // at the name now is the former file.
+    if (errno == ENOENT && look < kMaxLooks) continue;
     if (errno != EXDEV && errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
       ThrowSystemError(shownTo, errno);
     }
-    break;
+    return CopyInPlace(placed, former, shownFrom);
   }
-  // No second name to be had: a copy, block by block.
-  const int in = openat(from.directory, from.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) ThrowSystemError(shownFrom, errno);
-  try {
-    struct stat existing {};
-    const bool there = fstatat(destination.directory, destination.name.c_str(), &existing,
-                               AT_SYMLINK_NOFOLLOW) == 0;
-    std::unique_ptr<OutputFile> output = CreateAtomicOutput(
-        context, shownTo, destination, there ? &existing : nullptr, nullptr, inputs);
-    std::vector<uint8_t> block(kCopyBlock);  // not on the stack, which may be small
-    for (;;) {
-      const ssize_t got = read(in, block.data(), block.size());
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) ThrowSystemError(shownFrom, errno);
-      if (got == 0) break;
-      output->Write(std::span<const uint8_t>(block.data(), static_cast<size_t>(got)));
-    }
-    output->Commit();
-  } catch (...) {
-    close(in);
-    throw;
-  }
-  close(in);
 }
 
 }  // namespace fmwiden

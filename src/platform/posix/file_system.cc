@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,9 @@ namespace {
 // A file up to this size is read whole, with one read, when it is first read from; a larger one
 // piece by piece where it is read.
 constexpr uint64_t kWholeFileLimit = 1024 * 1024;
+// Seconds within which a file's status-change time may lie in the same tick of its file system's
+// clock as a rewrite that follows (coarse clocks, a server's clock a little off).
+constexpr time_t kSameTickMargin = 2;
 
 [[noreturn]] void ThrowSystemError(const std::string& path, int error) {
   throw FileError(path, std::strerror(error));
@@ -40,13 +44,28 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// A file changed just before it was opened can be rewritten once more within the same tick of the
+// file system's clock, with the same size, and its times would not tell.
+bool ChangedLately(const struct stat& status) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return status.st_ctim.tv_sec + kSameTickMargin >= now.tv_sec;
+}
+
 class PosixInputFile final : public InputFile {
  public:
   // status: the file's as it was opened. pool: a buffer lent for the file's bytes, given back
   // when the file is closed.
-  PosixInputFile(int fd, std::string path, Location at, const struct stat& status,
-                 std::vector<uint8_t>& pool)
-      : fd_(fd), path_(std::move(path)), at_(std::move(at)), status_(status), pool_(pool) {
+  // changedLately: the file's bytes are compared once more when it is checked (ChangedLately).
+  PosixInputFile(int fd, std::string path, std::string absolute, Location at,
+                 const struct stat& status, std::vector<uint8_t>& pool, bool changedLately)
+      : fd_(fd),
+        path_(std::move(path)),
+        absolute_(std::move(absolute)),
+        at_(std::move(at)),
+        status_(status),
+        pool_(pool),
+        changedLately_(changedLately) {
     bytes_.swap(pool_);
   }
   ~PosixInputFile() override {
@@ -84,7 +103,7 @@ class PosixInputFile final : public InputFile {
   std::optional<FileIdentity> Identity() const override {
     return FileIdentity{static_cast<uint64_t>(status_.st_dev),
                         static_cast<uint64_t>(status_.st_ino),
-                        static_cast<uint32_t>(status_.st_mode & 07777)};
+                        static_cast<uint32_t>(status_.st_mode & 07777), absolute_};
   }
   std::optional<uint64_t> Size() const override { return Length(); }
 
@@ -96,7 +115,8 @@ class PosixInputFile final : public InputFile {
     struct stat now {};
     if (fstatat(at_.directory, at_.name.c_str(), &now, 0) != 0 || now.st_dev != status_.st_dev ||
         now.st_ino != status_.st_ino || now.st_size != status_.st_size ||
-        !SameTime(now.st_mtim, status_.st_mtim) || !SameTime(now.st_ctim, status_.st_ctim)) {
+        !SameTime(now.st_mtim, status_.st_mtim) || !SameTime(now.st_ctim, status_.st_ctim) ||
+        !SameBytesAsRead()) {
       throw FileError(path_, "the file changed while it was converted");
     }
   }
@@ -117,6 +137,21 @@ class PosixInputFile final : public InputFile {
     loaded_ = true;
   }
 
+  // A file read whole and changed lately is read once more (from the page cache, as a rule) and
+  // compared; a file read in pieces is not.
+  bool SameBytesAsRead() {
+    if (!changedLately_ || !loaded_) return true;
+    std::vector<uint8_t> again(bytes_.size() + 1);
+    size_t done = 0;
+    while (done < again.size()) {
+      const ssize_t got = Read(std::span(again).subspan(done), static_cast<int64_t>(done));
+      done += static_cast<size_t>(got);
+      // A regular file reads short only at its end.
+      if (got == 0 || done < again.size()) break;
+    }
+    return done == bytes_.size() && std::memcmp(again.data(), bytes_.data(), done) == 0;
+  }
+
   // offset -1: from where the last read ended.
   ssize_t Read(std::span<uint8_t> buffer, int64_t offset) {
     for (;;) {
@@ -130,11 +165,13 @@ class PosixInputFile final : public InputFile {
 
   int fd_;
   std::string path_;
+  std::string absolute_;
   Location at_;  // where the system finds path_
   struct stat status_;
   std::vector<uint8_t>& pool_;
   std::vector<uint8_t> bytes_;
   bool loaded_ = false;
+  bool changedLately_;
 };
 
 std::string Join(const std::string& directory, std::string_view name) {
@@ -225,6 +262,11 @@ Location PosixFileSystem::Locate(std::string_view given) {
   return {directory, rest.empty() ? std::string(".") : std::string(rest)};
 }
 
+std::string PosixFileSystem::Absolute(std::string_view path) {
+  const std::string* current = CurrentText();
+  return current ? SystemAbsolutePath(path, *current) : std::string();
+}
+
 int PosixFileSystem::LookAt(const std::string& path, struct stat* status, bool followLinks) {
   const Location at = Locate(path);
   return fstatat(at.directory, at.name.c_str(), status, followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
@@ -310,12 +352,18 @@ bool PosixFileSystem::HoldDirectory(std::string_view path) {
   return true;
 }
 
+// One look where the name is there as spelled, as the names the run found are.
 std::optional<FileIdentity> PosixFileSystem::IdentityOf(std::string_view path) {
   ThrowIfBreakRequested();
+  std::string name(path);
   struct stat status {};
-  if (LookAt(Resolve(path), &status, true) != 0) return std::nullopt;
+  if (LookAt(name, &status, true) != 0) {
+    if (errno != ENOENT) return std::nullopt;
+    name = Resolve(path);
+    if (LookAt(name, &status, true) != 0) return std::nullopt;
+  }
   return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
-                      static_cast<uint32_t>(status.st_mode & 07777)};
+                      static_cast<uint32_t>(status.st_mode & 07777), Absolute(name)};
 }
 
 std::vector<std::string> PosixFileSystem::FindFiles(std::string_view pattern, SearchMask mask) {
@@ -350,26 +398,34 @@ bool PosixFileSystem::IsDirectory(std::string_view path) {
   return LookAt(Resolve(path), &status, true) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The name as given first: a name found by a directory search opens as it is. What is no regular
-// file is told by its status before it is opened: opening a device can do things of its own
-// (/dev/ptmx makes a pseudo-terminal), and a FIFO would wait for a writer.
+// The name as given first: a name found by a directory search opens as it is. The file is opened
+// before anything is known of it, without waiting (a FIFO) and without taking a terminal, and the
+// descriptor decides: nothing is read from what is no regular file.
 std::unique_ptr<InputFile> PosixFileSystem::OpenForReading(std::string_view path) {
   ThrowIfBreakRequested();
-  std::string name(path);
-  struct stat status {};
-  if (LookAt(name, &status, true) != 0 && errno == ENOENT) {
-    std::string resolved = Resolve(path);
-    if (resolved != name) name = std::move(resolved);
-  }
-  Location at = Locate(name);
-  if (fstatat(at.directory, at.name.c_str(), &status, 0) != 0) ThrowSystemError(name, errno);
-  if (S_ISDIR(status.st_mode)) ThrowSystemError(name, EISDIR);
-  if (!S_ISREG(status.st_mode)) throw FileError(name, kNotRegularFile);
-  // Should the name lead elsewhere by now, the open neither blocks nor takes a terminal.
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  const int fd = openat(at.directory, at.name.c_str(), kFlags);
-  if (fd < 0) ThrowSystemError(name, errno);
-  status = {};
+  std::string name(path);
+  Location at = Locate(name);
+  int fd = openat(at.directory, at.name.c_str(), kFlags);
+  int error = errno;
+  if (fd < 0 && error == ENOENT) {
+    if (std::string resolved = Resolve(path); resolved != name) {
+      name = std::move(resolved);
+      at = Locate(name);
+      fd = openat(at.directory, at.name.c_str(), kFlags);
+      error = errno;
+    }
+  }
+  if (fd < 0) {
+    struct stat status {};
+    // A socket cannot be opened at all: it is no file either.
+    if (error == ENXIO && fstatat(at.directory, at.name.c_str(), &status, 0) == 0 &&
+        !S_ISREG(status.st_mode)) {
+      throw FileError(name, kNotRegularFile);
+    }
+    ThrowSystemError(name, error);
+  }
+  struct stat status {};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     const int error = errno;
     close(fd);
@@ -377,92 +433,55 @@ std::unique_ptr<InputFile> PosixFileSystem::OpenForReading(std::string_view path
     if (status.st_mode != 0) throw FileError(name, kNotRegularFile);
     ThrowSystemError(name, error);
   }
-  return std::make_unique<PosixInputFile>(fd, std::move(name), std::move(at), status, inputBuffer_);
+  std::string absolute = Absolute(name);
+  return std::make_unique<PosixInputFile>(fd, std::move(name), std::move(absolute), std::move(at),
+                                          status, inputBuffer_, ChangedLately(status));
 }
 
 OutputContext& PosixFileSystem::Output() {
-  if (!output_) output_.emplace();
+  if (!output_) output_.emplace(nameEncoding_);
   return *output_;
 }
 
-namespace {
-
-// An output that runs sweep just before it writes its first byte or is put in place: a look,
-// which never writes, leaves the directory as it found it.
-class SweepingOutput final : public OutputFile {
- public:
-  SweepingOutput(std::unique_ptr<OutputFile> output, std::function<void()> sweep)
-      : output_(std::move(output)), sweep_(std::move(sweep)) {}
-
-  const std::string& Path() const override { return output_->Path(); }
-  bool ReplacesSource() const override { return output_->ReplacesSource(); }
-  void Write(std::span<const uint8_t> bytes) override {
-    Sweep();
-    output_->Write(bytes);
-  }
-  void Commit() override {
-    Sweep();
-    output_->Commit();
-  }
-
- private:
-  void Sweep() {
-    if (!sweep_) return;
-    std::exchange(sweep_, nullptr)();
-  }
-
-  std::unique_ptr<OutputFile> output_;
-  std::function<void()> sweep_;
-};
-
-}  // namespace
-
+// The name is looked at once: as spelled when the last output was there already (the next one
+// most likely is too), else in the held listing of its directory, which also tells a name spelled
+// otherwise on disk, and says without a look at the disk that a name is free. Nothing on disk
+// changes before the first write (the sweep of dead temporaries comes with it).
 std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(
     std::string_view path, const InputFile* source, std::span<const FileIdentity> inputs) {
   ThrowIfBreakRequested();
-  std::unique_ptr<OutputFile> output = LookUpOutput(path, source, inputs);
-  // Once per directory a run writes into, before its first output there is made: what killed
-  // runs left there goes.
-  std::string directory = DirectoryKey(path);
-  if (swept_.contains(directory)) return output;
-  return std::make_unique<SweepingOutput>(std::move(output), [this, directory] {
-    if (swept_.insert(directory).second) RemoveStaleTemporaries(Output(), Locate(directory));
-  });
-}
-
-std::unique_ptr<OutputFile> PosixFileSystem::LookUpOutput(std::string_view path,
-                                                          const InputFile* source,
-                                                          std::span<const FileIdentity> inputs) {
   OutputContext& context = Output();
   const std::string_view name = path.substr(path.rfind('/') + 1);
   const bool ordinaryName = !name.empty() && name != "." && name != "..";
-  struct stat status {};
-  // After an output that was there already, the next one most likely is too, as spelled: one
-  // look settles it. A name spelled otherwise on disk is then found in the listing.
-  if (outputsExisted_ && ordinaryName && LookAt(std::string(path), &status, false) == 0) {
-    return CreateAtomicOutput(context, std::string(path), Locate(path), &status, source, inputs);
+  if (outputsExisted_ && ordinaryName) {
+    Location at = Locate(path);
+    Occupancy occupancy = LookAtName(context.writer, at);
+    if (occupancy.present || occupancy.refusal) {
+      return CreateAtomicOutput(context, std::string(path), std::move(at), std::move(occupancy),
+                                Absolute(path), source, inputs);
+    }
   }
   std::string target;
-  // The held listing of the directory tells whether the name is there, in which spelling.
   if (ordinaryName) {
     const CaseVariants::Entry entry = caseVariants_.Lookup(DirectoryKey(path), name);
     if (entry.known) {
       target = path.substr(0, path.size() - name.size());
       target += entry.name.value_or(std::string(name));
-      if (!entry.name) {
-        outputsExisted_ = false;
-        Location at = Locate(target);
-        return CreateAtomicOutput(context, std::move(target), std::move(at), nullptr, source,
-                                  inputs);
-      }
+      outputsExisted_ = entry.name.has_value();
+      Location at = Locate(target);
+      Occupancy occupancy = entry.name ? LookAtName(context.writer, at) : FreeName(at);
+      std::string absolute = Absolute(target);
+      return CreateAtomicOutput(context, std::move(target), std::move(at), std::move(occupancy),
+                                std::move(absolute), source, inputs);
     }
   }
-  if (target.empty()) target = Resolve(path);
-  const bool there = LookAt(target, &status, false) == 0;
-  outputsExisted_ = there;
+  target = Resolve(path);
   Location at = Locate(target);
-  return CreateAtomicOutput(context, std::move(target), std::move(at), there ? &status : nullptr,
-                            source, inputs);
+  Occupancy occupancy = LookAtName(context.writer, at);
+  outputsExisted_ = occupancy.present;
+  std::string absolute = Absolute(target);
+  return CreateAtomicOutput(context, std::move(target), std::move(at), std::move(occupancy),
+                            std::move(absolute), source, inputs);
 }
 
 void PosixFileSystem::KeepBackup(std::string_view path, std::string_view backup,
@@ -470,7 +489,7 @@ void PosixFileSystem::KeepBackup(std::string_view path, std::string_view backup,
   ThrowIfBreakRequested();
   const std::string from = Resolve(path);
   const std::string to = Resolve(backup);
-  ReplaceWithLink(Output(), from, Locate(from), to, Locate(to), inputs);
+  fmwiden::KeepBackup(Output(), from, Locate(from), to, Locate(to), Absolute(to), inputs);
 }
 
 }  // namespace fmwiden

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,10 +51,9 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   std::string Resolve(std::string_view path);
+  // The path made absolute against the current directory; empty when the system cannot tell it.
+  std::string Absolute(std::string_view path);
   OutputContext& Output();
-  // CreateAtomically without the sweep of the directory: asks the file system, changes nothing.
-  std::unique_ptr<OutputFile> LookUpOutput(std::string_view path, const InputFile* source,
-                                           std::span<const FileIdentity> inputs);
   // Where the system finds path: relative to the held directory it lies in, if any.
   Location Locate(std::string_view path);
   // stat, or lstat when followLinks is false, of path as located; sets errno.
@@ -78,8 +76,6 @@ class PosixFileSystem final : public FileSystem {
   std::optional<OutputContext> output_;          // found out at the first output
   std::vector<uint8_t> inputBuffer_;             // lent to the file open for reading
   bool outputsExisted_ = false;                  // the last output replaced a file
-  // The directories cleared of stale temporaries, each before the run's first write into it.
-  std::set<std::string> swept_;
 };
 
 }  // namespace fmwiden

@@ -31,6 +31,9 @@ class AtomicOutput final : public OutputFile {
 
   const std::string& Path() const override { return start_.shown; }
   bool ReplacesSource() const override { return start_.replacesSource; }
+  bool KnowsOccupant() const override { return temporary_->KnowsOccupant(); }
+  InputFile* Occupant() override { return temporary_->Occupant(); }
+  void SetOccupantRule(OccupantRule rule) override { temporary_->SetOccupantRule(std::move(rule)); }
 
   void Write(std::span<const uint8_t> bytes) override {
     ThrowUnlessWritable();

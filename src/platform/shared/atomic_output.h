@@ -27,6 +27,11 @@ class TemporaryOutput {
   virtual void PutInPlace() = 0;
   // Closes and removes the temporary file, if there is one. Never throws.
   virtual void Discard() noexcept = 0;
+  // What OutputFile says of the file at the name; a system whose half does not look at the name
+  // keeps these.
+  virtual bool KnowsOccupant() const { return false; }
+  virtual InputFile* Occupant() { return nullptr; }
+  virtual void SetOccupantRule(OccupantRule) {}
 };
 
 struct AtomicOutputStart {
