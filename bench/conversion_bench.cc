@@ -51,7 +51,9 @@ void ConvertLargeSong(benchmark::State& run) {
   ConverterState state;
   for (auto _ : run) {
     output.Rewind();
-    if (ConvertSong(input, plan, state, output).verdict != SongVerdict::kConverted) {
+    // The largest generated song converts above the loader's limit: the user said yes to it.
+    if (ConvertSong(input, plan, state, output, {.largeSong = LargeSong::kAccepted}).verdict !=
+        SongVerdict::kConverted) {
       run.SkipWithError("the song was refused");
       break;
     }

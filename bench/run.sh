@@ -37,7 +37,7 @@ build="$root/build-bench"
 rounds=${FMWIDEN_BENCH_ROUNDS:-11}
 songs=513
 smallest=1024
-largest=57344  # the largest generated song whose conversion stays within the loader's limit
+largest=53248  # every generated song up to this size converts within the loader's limit
 
 echo "building the Release binary in $build ..."
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFMWIDEN_BENCH=ON \

@@ -76,7 +76,12 @@ int TargetValueColumn(int c) {
 
 std::string ChannelText(const TargetSettings& target, const Catalogue& catalogue) {
   size_t index = target.source + (target.extendedFm ? 3u : 0u);
-  if (index == 0) return " " + catalogue.Fitted(kNoChannelLabel, true).Bytes() + " ";
+  if (index == 0) {
+    std::string text(1, ' ');
+    text += catalogue.Fitted(kNoChannelLabel, true).Bytes();
+    text += ' ';
+    return text;
+  }
   // A source outside the settings' range has no label; blanks keep the field's width.
   if (index > ChannelNames.size()) return std::string(12, ' ');
   return Sjis(ChannelNames[index - 1]).Bytes();

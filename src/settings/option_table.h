@@ -44,7 +44,11 @@ struct OptionLetter {
   std::string_view help = {};
 
   // As the user writes it: "/D", "/NM".
-  std::string Name() const { return "/" + std::string(1, letter) + std::string(tail); }
+  std::string Name() const {
+    std::string name{'/', letter};
+    name += tail;
+    return name;
+  }
   bool TakesPath() const { return grammar == OptionGrammar::kPath; }
 };
 
