@@ -91,7 +91,7 @@ TEST(TerminalSignalTest, TerminationSignalsRestoreTheTerminalToo) {
 }
 
 // Where a signal finds the run: waiting at a question, in the editor, or writing an output (each
-// song's trailing part a hole of 16 MiB, so that the copy of the first one is still going on).
+// song's trailing part a hole of 16 MiB, so that a copy is going on while it is looked for).
 enum class Phase { kQuestion, kEditor, kWriting };
 
 struct PhaseRun {
@@ -117,8 +117,8 @@ bool WritingAnOutput(pid_t pid, const TempDir& dir) {
 // Starts the run and waits until it is in the phase; names: what the directory holds meanwhile.
 void Reach(Phase phase, const TempDir& dir, std::optional<PtyTerminal>& run, Names& names) {
   if (phase == Phase::kWriting) {
-    for (int i = 0; i < 8; ++i) {
-      const std::string song = "S" + std::to_string(i) + ".KIV";
+    for (int i = 0; i < 64; ++i) {
+      const std::string song = "S" + std::to_string(100 + i) + ".KIV";
       dir.Write(song, DemoSong());
       fs::resize_file(dir / song, uint64_t{16} << 20);
       names.push_back(song);
