@@ -15,8 +15,10 @@ function(compress file)
     message(FATAL_ERROR "gzip of ${file} failed: ${status}")
   endif()
 endfunction()
-# The manual page names the demo song where the package puts it, under its own prefix.
+# The manual page names the demo song and the licence where the package puts them, under its own
+# prefix: the licence as Debian's copyright file.
 set(FMWIDEN_DEMO_SONG "${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_FMWIDEN_DOCDIR}/DEMO.KIV")
+set(FMWIDEN_LICENCE_FILE "${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_FMWIDEN_DOCDIR}/copyright")
 if(NOT EXISTS "${root}/${CPACK_FMWIDEN_MAN_PAGE}")
   message(FATAL_ERROR "not in the package: ${root}/${CPACK_FMWIDEN_MAN_PAGE}")
 endif()

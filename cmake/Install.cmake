@@ -8,17 +8,19 @@
 # the manual as fmwiden.html beside it, the manual made from the manual page at build time with
 # groff where groff can write HTML, with the sections for Windows.
 #
-# The manual page is made at configure time from doc/fmwiden.1.in: it names the demo song where
-# this prefix installs it (CMAKE_INSTALL_PREFIX; the Debian package, whose prefix is /usr, makes
-# its own in DebianDocumentation.cmake), or beside the program on Windows.
+# The manual page is made at configure time from doc/fmwiden.1.in: it names the demo song and the
+# licence where this prefix installs them (CMAKE_INSTALL_PREFIX; the Debian package, whose prefix
+# is /usr, makes its own in DebianDocumentation.cmake), or beside the program on Windows.
 include(GNUInstallDirs)
 
 # On Windows the page tells Windows's rules (its sections under the register "windows").
 if(WIN32)
   set(FMWIDEN_DEMO_SONG DEMO.KIV)
+  set(FMWIDEN_LICENCE_FILE LICENSE.txt)
   set(FMWIDEN_MANUAL_FOR_WINDOWS 1)
 else()
   set(FMWIDEN_DEMO_SONG ${CMAKE_INSTALL_FULL_DOCDIR}/DEMO.KIV)
+  set(FMWIDEN_LICENCE_FILE ${CMAKE_INSTALL_FULL_DOCDIR}/LICENSE)
   set(FMWIDEN_MANUAL_FOR_WINDOWS 0)
 endif()
 set(FMWIDEN_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/fmwiden.1)

@@ -1,7 +1,8 @@
 // The path and text routines on arbitrary byte strings: a typed path made native and absolute
 // (NativePath, AbsolutePath) holds no "." or ".." and stays as it is when made absolute again,
-// SplitPath cuts a path into parts that give it back, and PutTextAt writes exactly one cell per
-// byte of its text, from its start on, and nothing outside the screen.
+// SplitPath cuts a path into parts that give it back, PutTextAt writes exactly one cell per byte
+// of its text, from its start on, and nothing outside the screen, and a name as standard error
+// shows it (EscapedControls) holds no control byte, and on a UTF-8 system is UTF-8 throughout.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -99,6 +100,21 @@ void CheckPutTextAt(std::string_view text, int x, int y, uint8_t attribute) {
   }
 }
 
+void CheckEscapedControls(std::string_view text, Charset names) {
+  const std::string shown = EscapedControls(text, names);
+  for (char c : shown) {
+    const auto byte = static_cast<uint8_t>(c);
+    FUZZ_CHECK(byte >= 0x20 && byte != 0x7F);
+  }
+  if (names != Charset::kUtf8) return;
+  FUZZ_CHECK(IsUtf8(shown));
+  // No C1 control, which a terminal takes as a sequence's start (9Bh: CSI), as a character either.
+  for (size_t pos = 0; pos + 1 < shown.size(); ++pos) {
+    FUZZ_CHECK(
+        !(static_cast<uint8_t>(shown[pos]) == 0xC2 && static_cast<uint8_t>(shown[pos + 1]) < 0xA0));
+  }
+}
+
 }  // namespace
 
 void FuzzOneInput(FuzzInput& in) {
@@ -114,6 +130,7 @@ void FuzzOneInput(FuzzInput& in) {
   CheckAbsolutePath(text, cwd, names);
   CheckSplitPath(text, names);
   CheckPutTextAt(text, x, y, attribute);
+  CheckEscapedControls(text, names);
 }
 
 }  // namespace fmwiden::fuzz

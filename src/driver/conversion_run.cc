@@ -24,6 +24,11 @@ constexpr uint64_t kMaxSongFileSize = 16 * 1024 * 1024;
 // What the questions ask of, for the reason of a file they left unconverted.
 constexpr std::string_view kAlready86 = "already 86 data";
 constexpr std::string_view kTooLarge = "the converted song would exceed 65520 bytes";
+// What lets them through when messages are off and nobody is asked.
+constexpr std::string_view kAlready86Remedy = "/X converts 86 data without asking";
+constexpr std::string_view kTooLargeRemedy =
+    "without /NM the question is asked, and Y writes it for loaders that take the magic K86 (see "
+    "the manual's DESCRIPTION)";
 
 // The output keeps the input's real name with its first character (not byte: the name may hold
 // multi-byte characters, FileSystem::LeadingCharacterLength) turned into "_", or takes the
@@ -76,6 +81,7 @@ class ConversionRun final : private SongConsent {
     if (refusal) return actions_.Refused(*refusal);
     // Taken by this file: a later one of the run that maps to it is refused.
     run_.written.Record(names_.output, names_.input);
+    ++run_.filesConverted;
     return actions_.Converted();
   }
 
@@ -122,11 +128,11 @@ class ConversionRun final : private SongConsent {
       case SongVerdict::kDamaged:
         return DamagedRefusal(texts(), conversion.refusal());
       case SongVerdict::kAlready86:
-        return NotConvertedRefusal(texts(), kExitAlready86, kAlready86, answer_);
+        return NotConvertedRefusal(texts(), kExitAlready86, kAlready86, answer_, kAlready86Remedy);
       case SongVerdict::kNoFm1:
         return NoFm1Refusal(texts());
       case SongVerdict::kTooLarge:
-        return NotConvertedRefusal(texts(), kExitNotConverted, kTooLarge, answer_);
+        return NotConvertedRefusal(texts(), kExitNotConverted, kTooLarge, answer_, kTooLargeRemedy);
       case SongVerdict::kConverted:
         break;
     }
@@ -157,11 +163,23 @@ class ConversionRun final : private SongConsent {
   }
 
   std::optional<Refusal> RefusalOfTakenOutput(OutputFile& output) {
-    if (output.ReplacesSource()) return OutputIsInputRefusal(texts());
+    if (output.ReplacesSource()) return OutputIsInputRefusal(texts(), settings_.changeExtension);
     if (std::optional<std::string> earlier = run_.written.WrittenFrom(names_.output)) {
-      return WrittenEarlierRefusal(texts(), names_.output, *earlier);
+      return WrittenEarlierRefusal(texts(), names_.output, *earlier, ApartUnderK86(*earlier));
     }
     return RefusalOfSongAtOutput(output, names_, services_);
+  }
+
+  // Whether /C, not given, would give this input and the earlier one outputs of their own: their
+  // names differ beyond the first character.
+  bool ApartUnderK86(const std::string& earlier) const {
+    if (settings_.changeExtension) return false;
+    const Charset encoding = services_.nameEncoding;
+    return services_.files.CompareNames(OutputName(SplitNativePath(earlier, encoding),
+                                                   OutputNaming::kK86Extension, services_),
+                                        OutputName(SplitNativePath(names_.input, encoding),
+                                                   OutputNaming::kK86Extension, services_),
+                                        encoding) != 0;
   }
 
   const Catalogue& texts() const { return services_.catalogue; }

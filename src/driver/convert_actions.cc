@@ -53,23 +53,39 @@ Answer ConvertActions::Ask(Question question) {
 Answer ConvertActions::AskAboutThisFile() {
   if (settings_.showMessages) {
     ShowWithFilename(AskedQuestion(services_.catalogue, "このデータを変換しますか？"));
+  } else {
+    TellHiddenWait();
   }
   return ReadAnswer(std::nullopt);
 }
 
-Answer ConvertActions::ReadAnswer(std::optional<Question> question) {
-  switch (ReadYesNoAnswer(services_.keyboard)) {
-    case YesNoAnswer::kYes:
-      return Answer::kYes;
-    case YesNoAnswer::kNo:
-      return Answer::kNo;
-    case YesNoAnswer::kInputEnded:
-      break;
+void ConvertActions::TellHiddenWait() {
+  if (run_.hiddenWaitTold || services_.standardError == nullptr ||
+      services_.keyboard.FromScript()) {
+    return;
   }
+  run_.hiddenWaitTold = true;
+  Warn(*services_.standardError, services_.nameEncoding,
+       "waiting for keys that /NM does not show: Y or N for each file, then any key; /P "
+       "converts without asking");
+  services_.standardError->flush();
+}
+
+void ConvertActions::Pause() {
+  if (!settings_.showMessages && settings_.keyWait) TellHiddenWait();
+  PauseForKey(settings_.keyWait, settings_.showMessages, services_.console, services_.keyboard);
+}
+
+Answer ConvertActions::ReadAnswer(std::optional<Question> question) {
+  const YesNoAnswer answer = ReadYesNoAnswer(services_.keyboard);
+  if (answer == YesNoAnswer::kYes) return Answer::kYes;
+  if (answer == YesNoAnswer::kNo) return Answer::kNo;
   ++run_.filesUnanswered;
   if (!question) run_.batchQuestionUnanswered = true;
   if (question == Question::kAlready86Data) run_.already86QuestionUnanswered = true;
-  return Answer::kInputEnded;
+  if (answer == YesNoAnswer::kInputEnded) return Answer::kInputEnded;
+  run_.inputSentNoAnswer = true;
+  return Answer::kNoAnswerSent;
 }
 
 namespace {
@@ -149,12 +165,13 @@ FileOutcome ConvertActions::Converted() {
                         Sjis(")"));
     }
     console.PutString(Sjis("\r\n"));
-    console.PutString(Sjis("\r\n Destination : \x1b[33m") + SystemText(names_.output));
+    // The output directory may have been moved while a question waited: where the file is now.
+    console.PutString(Sjis("\r\n Destination : \x1b[33m") +
+                      SystemText(services_.files.PathNow(names_.output)));
     console.PutString(Sjis("\r\n\r\n\r\n\x1b[m   ") +
                       services_.catalogue.Say("８６データに変換しました") + Sjis("\r\n\r\n\r\n"));
   }
-  if (run_.multipleFiles)
-    PauseForKey(settings_.keyWait, settings_.showMessages, services_.console, services_.keyboard);
+  if (run_.multipleFiles) Pause();
   return FileOutcome::kConverted;
 }
 
@@ -192,7 +209,7 @@ FileOutcome ConvertActions::EndOrPause(int exitCode, FileOutcome outcome) {
     run_.endCode = exitCode;
     return outcome;
   }
-  PauseForKey(settings_.keyWait, settings_.showMessages, services_.console, services_.keyboard);
+  Pause();
   return outcome;
 }
 

@@ -66,6 +66,30 @@ std::optional<std::string_view> NearestLongOption(std::string_view typed) {
   return nearest;
 }
 
+// What --help shows first, before the original usage text: the command as it is used on this
+// system, in today's English. The manual's place follows it.
+constexpr std::string_view kHelpSummary =
+    "Usage: fmwiden FILE... [OPTION...]\n"
+    "       fmwiden --info [--json | --json-lines] FILE... [OPTION...]\n"
+    "       fmwiden --help | --version\n"
+    "Converts PC-9801 KIV songs for the OPNA chip: FM4-FM6 play delayed, detuned\n"
+    "copies of chosen channels. The songs themselves are never changed.\n"
+    "\n"
+    "Convert every song of this folder into the folder out, which must exist (/P:\n"
+    "without a question for each song):\n"
+    "    fmwiden '*.KIV' /P /Oout\n"
+    "Each output is named after its song with the first character replaced by _\n"
+    "(SONG.KIV gives _ONG.KIV), or with /C under the extension .K86 (SONG.K86).\n"
+    "\n"
+    "Every option, response files, the editor's keys and the exit codes:\n"
+    "    ";
+
+// Leads into the original text, which the summary stands before.
+constexpr std::string_view kHelpOriginalFollows =
+    "\n"
+    "The original program's usage text follows, then the options it does not list.\n"
+    "\n";
+
 // The forms of the command and the long options, after the options the usage text does not list.
 constexpr std::string_view kHelpForms =
     "  An option may begin with - as well (-d-3 is /D-3), its letter in either case.\n"
@@ -127,8 +151,10 @@ LongOption FindLongOption(const std::vector<std::string>& arguments) {
 std::string LongOptionText(LongOption option, Charset terminal, std::string_view manual) {
   std::string text;
   if (option == LongOption::kHelp) {
+    text =
+        std::string(kHelpSummary) + std::string(manual) + "\n" + std::string(kHelpOriginalFollows);
     std::string usage = PlainUsageText();
-    text = terminal == Charset::kUtf8 ? SjisToUtf8(usage) : usage;
+    text += terminal == Charset::kUtf8 ? SjisToUtf8(usage) : usage;
     text += HelpAppendix();
     text += "    ";
     text += manual;
@@ -144,8 +170,9 @@ int AnswerLongOption(LongOption option, Charset terminal, std::string_view manua
   errno = 0;
   out << LongOptionText(option, terminal, manual);
   out.flush();
-  if (out) return kExitOk;
   int error = errno;
+  // A reader that has gone (fmwiden --help | head -1) took what it wanted.
+  if (out || error == EPIPE) return kExitOk;
   diagnostics << "fmwiden: cannot write standard output";
   if (error != 0) diagnostics << ": " << std::strerror(error);
   diagnostics << "\n";

@@ -20,14 +20,15 @@ enum class LongOption { kNone, kHelp, kVersion };
 // The first --help or --version among the arguments, wherever it stands.
 LongOption FindLongOption(const std::vector<std::string>& arguments);
 
-// --help: the banner and the original usage text, then in English the options it does not list,
-// the forms of the command, the long options and where the manual is; --version: the name, the
-// version, what the program is, its copyright and licence. In the encoding of the terminal; `manual` says
-// where the manual is (Platform::ManualReference).
+// --help: a summary of today's use (the forms of the command, the common recipe, the output
+// names, where the manual is), then the banner and the original usage text, then in English the
+// options it does not list, the forms of the command, the long options and where the manual is;
+// --version: the name, the version, what the program is, its copyright and licence. In the
+// encoding of the terminal; `manual` says where the manual is (Platform::ManualReference).
 std::string LongOptionText(LongOption option, Charset terminal, std::string_view manual);
 
 // Writes the option's text to `out` and returns the exit code: 0, or 8 when it could not be
-// written, which is said on `diagnostics`.
+// written, which is said on `diagnostics`; a reader that has gone took what it wanted: 0.
 int AnswerLongOption(LongOption option, Charset terminal, std::string_view manual,
                      std::ostream& out, std::ostream& diagnostics);
 

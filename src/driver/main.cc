@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
                              warnings,
                              platform->NameEncoding(),
                              platform->Messages(),
-                             platform->OwnsConsoleWindow()};
+                             platform->OwnsConsoleWindow(),
+                             &std::cerr};
   // Every end: the screen given back, the held lines and what ended the run written below it,
   // then the rest of the console; a window of the program's own waits for a key.
   const auto finish = [&](const std::string& ending) {

@@ -1,10 +1,14 @@
 #include "driver/program.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "driver/conversion_run.h"
 #include "driver/exit_status.h"
@@ -16,6 +20,7 @@
 #include "messages/messages.h"
 #include "messages/warnings.h"
 #include "platform/environment.h"
+#include "screen/keyboard.h"
 #include "settings/option_check.h"
 #include "settings/option_parser.h"
 #include "settings/response_file.h"
@@ -63,20 +68,32 @@ class BatchSummary {
     std::string line = std::to_string(files_) + " files: " + std::to_string(converted_) +
                        " converted, " + std::to_string(notConverted_) + " not converted, " +
                        std::to_string(reasons_.size()) + " refused";
-    if (!reasons_.empty()) line += " (" + std::string(RefusalReason(CommonestReason())) + ")";
+    if (!reasons_.empty()) line += " (" + ReasonCounts() + ")";
     return line + ", " + std::to_string(failed_) + " failed";
   }
 
  private:
-  // The first met of the reasons met most often.
-  FileOutcome CommonestReason() const {
-    FileOutcome commonest = reasons_.front();
-    long most = 0;
+  // Every reason met with its count, the commonest first, reasons met as often in the order first
+  // met: "3 not a song, 2 damaged".
+  std::string ReasonCounts() const {
+    std::vector<std::pair<FileOutcome, long>> counts;
     for (FileOutcome reason : reasons_) {
-      const long count = std::count(reasons_.begin(), reasons_.end(), reason);
-      if (count > most) most = count, commonest = reason;
+      auto counted = std::find_if(counts.begin(), counts.end(),
+                                  [&](const auto& count) { return count.first == reason; });
+      if (counted == counts.end()) {
+        counts.emplace_back(reason, 1);
+      } else {
+        ++counted->second;
+      }
     }
-    return commonest;
+    std::stable_sort(counts.begin(), counts.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::string words;
+    for (const auto& [reason, count] : counts) {
+      if (!words.empty()) words += ", ";
+      words += std::to_string(count) + " " + std::string(RefusalReason(reason));
+    }
+    return words;
   }
 
   int files_ = 0, converted_ = 0, notConverted_ = 0, failed_ = 0;
@@ -86,8 +103,12 @@ class BatchSummary {
 // The questions that met the end of standard input, and which option would have spared them.
 void WarnOfUnansweredQuestions(const RunContext& run, Services& services) {
   if (run.filesUnanswered == 0) return;
-  std::string line = "standard input ended at a question: " + std::to_string(run.filesUnanswered) +
-                     (run.filesUnanswered == 1 ? " file" : " files") + " not converted";
+  std::string line = run.inputSentNoAnswer
+                         ? "standard input sent no answer (Y, N or Return) in " +
+                               std::to_string(kMaxKeysWithoutAnswer) + " keys at a question: "
+                         : std::string("standard input ended at a question: ");
+  line += std::to_string(run.filesUnanswered) + (run.filesUnanswered == 1 ? " file" : " files") +
+          " not converted";
   if (run.batchQuestionUnanswered && run.already86QuestionUnanswered) {
     line += "; /P and /X convert without asking";
   } else if (run.batchQuestionUnanswered) {
@@ -109,13 +130,23 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
       run.inputs.push_back(std::move(*identity));
     }
   }
-  for (const SongFile& song : songs) {
-    const FileOutcome outcome = ConvertSongFile(song.path, settings, run, services);
-    summary.Count(outcome);
-    // A song kept at an output's name is a file the run could not write, as a file error is.
-    if (outcome == FileOutcome::kFailed || outcome == FileOutcome::kOutputIsSong) {
-      exitCode = kExitFileError;
+  try {
+    for (const SongFile& song : songs) {
+      const FileOutcome outcome = ConvertSongFile(song.path, settings, run, services);
+      summary.Count(outcome);
+      // A song kept at an output's name is a file the run could not write, as a file error is.
+      if (outcome == FileOutcome::kFailed || outcome == FileOutcome::kOutputIsSong) {
+        exitCode = kExitFileError;
+      }
     }
+  } catch (const Interruption& interruption) {
+    // A batch that a break ends says how far it got; a reader of the output that has gone ends
+    // it quietly, as it ends other tools.
+    if (run.multipleFiles && !interruption.readerGone) {
+      Warn(services, "interrupted: " + std::to_string(run.filesConverted) + " of " +
+                         std::to_string(songs.size()) + " files converted");
+    }
+    throw;
   }
   WarnOfUnansweredQuestions(run, services);
   if (!run.multipleFiles) return run.endCode;
@@ -123,6 +154,18 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
   // A script that nobody answered has not done its work; a file error still says more.
   if (run.filesUnanswered > 0 && exitCode == kExitOk) exitCode = kExitNotConverted;
   return exitCode;
+}
+
+// Writes a part of the reports: nothing when it was written, else the look's exit code. A reader
+// of the pipe that has gone (fmwiden --info ... | head) ends the look quietly, as it ends other
+// tools, with the code so far; any other failure is said.
+std::optional<int> WriteFailure(std::ostream& output, std::string_view text, int exitCode,
+                                Services& services) {
+  errno = 0;
+  if (output << text << std::flush) return std::nullopt;
+  if (errno == EPIPE) return exitCode;
+  Warn(services, "the report could not be written to standard output");
+  return kExitFileError;
 }
 
 // Writes a report for every file and converts none; a file that cannot be read makes the exit
@@ -152,16 +195,11 @@ int LookIntoAll(const std::vector<SongFile>& songs, const ConversionSettings& se
       formatted.pop_back();  // its line end: the item's comma follows it
       if (i > 0) output << ",\n";
     }
-    output << formatted << std::flush;
-    if (!output) {
-      Warn(services, "the report could not be written to standard output");
-      return kExitFileError;
+    if (std::optional<int> failed = WriteFailure(output, formatted, exitCode, services)) {
+      return *failed;
     }
   }
-  if (array && !(output << "\n]\n" << std::flush)) {
-    Warn(services, "the report could not be written to standard output");
-    return kExitFileError;
-  }
+  if (array) return WriteFailure(output, "\n]\n", exitCode, services).value_or(exitCode);
   return exitCode;
 }
 
@@ -192,6 +230,10 @@ int ConvertFound(ConversionSettings& settings, Services& services) {
   const std::vector<SongFile> songs = CollectSongFiles(settings.fileSpecs, services);
   if (songs.empty())
     return EndForNoMatch(settings.showMessages, services.console, services.catalogue);
+  if (songs.size() >= 2 && settings.editorMode) {
+    Warn(services, "/A opens the editor for a single file only; ignored for these " +
+                       std::to_string(songs.size()) + " files");
+  }
   if (songs.size() == 1 && settings.editorMode) {
     // The editor shows the name or pattern, as typed, that found the file.
     settings.fileSpec = songs.front().fileSpec;

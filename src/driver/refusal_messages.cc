@@ -121,20 +121,26 @@ Refusal NoFm1Refusal(const Catalogue& catalogue) {
                      kExitNoFm1, FileOutcome::kNoFm1, SongRefusalReason(SongRefusal::kNoFm1));
 }
 
-Refusal OutputIsInputRefusal(const Catalogue& catalogue) {
+Refusal OutputIsInputRefusal(const Catalogue& catalogue, bool changeExtension) {
   return RefusedWith(Blinking(catalogue, "出力ファイルが元のファイルと同じです"), kExitFileError,
-                     FileOutcome::kOutputIsInput, "the output file would be the input file itself");
+                     FileOutcome::kOutputIsInput,
+                     std::string("the output file would be the input file itself; ") +
+                         (changeExtension ? "/O writes it into another directory"
+                                          : "/O writes it into another directory, /C under .K86"));
 }
 
 Refusal WrittenEarlierRefusal(const Catalogue& catalogue, std::string_view output,
-                              std::string_view earlier) {
+                              std::string_view earlier, bool apartUnderK86) {
   const std::string out(output), from(earlier);
+  // Names that differ in their first character alone (SONG1, TONG1) meet at one output; under
+  // .K86 each keeps its own.
+  std::string reason = "its output " + out + " was already written from " + from + " in this run";
+  if (apartUnderK86) reason += "; /C names each output after its whole input (.K86)";
   return RefusedWith(Sjis("\r\n\r\n\x1b[5;37m   ") +
                          catalogue.Say("出力ファイル名が、先に変換した次のファイルと同じです") +
                          Sjis("\x1b[m\r\n   \x1b[33m") + SystemText(earlier) +
                          Sjis("\x1b[m\r\n\r\n\r\n"),
-                     kExitFileError, FileOutcome::kFailed,
-                     "its output " + out + " is written from " + from + " earlier in this run");
+                     kExitFileError, FileOutcome::kFailed, reason);
 }
 
 Refusal OutputIsSongRefusal(const Catalogue& catalogue, std::string_view output) {
@@ -148,7 +154,7 @@ Refusal OutputIsSongRefusal(const Catalogue& catalogue, std::string_view output)
 }
 
 Refusal NotConvertedRefusal(const Catalogue& catalogue, int exitCode, std::string_view about,
-                            Answer answer) {
+                            Answer answer, std::string_view remedy) {
   std::string reason(about);
   switch (answer) {
     case Answer::kYes:
@@ -157,10 +163,15 @@ Refusal NotConvertedRefusal(const Catalogue& catalogue, int exitCode, std::strin
       break;
     case Answer::kUnasked:
       reason += ", and without messages the question is answered N";
+      if (!remedy.empty()) reason += "; " + std::string(remedy);
       break;
     case Answer::kInputEnded:
       reason += about.empty() ? "standard input ended at the question"
                               : "; standard input ended at the question";
+      break;
+    case Answer::kNoAnswerSent:
+      reason += about.empty() ? "standard input sent no answer to the question"
+                              : "; standard input sent no answer to the question";
       break;
   }
   return RefusedWith(NotConvertedMessage(catalogue), exitCode, FileOutcome::kNotConverted, reason);

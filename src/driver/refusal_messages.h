@@ -35,9 +35,9 @@ Text SongDefectMessage(const Catalogue& catalogue, SongRefusal refusal);
 // The same defect in plain English, for reports; FM1 unused is said too; empty for kNone.
 std::string_view SongRefusalReason(SongRefusal refusal);
 
-// How a question of the conversion went. Nobody answers with messages off, and an input at its
-// end answers no more: both count as N.
-enum class Answer { kYes, kNo, kUnasked, kInputEnded };
+// How a question of the conversion went. Nobody answers with messages off, an input at its end
+// answers no more, and a script may send keys that answer nothing: each counts as N.
+enum class Answer { kYes, kNo, kUnasked, kInputEnded, kNoAnswerSent };
 
 // Why a file goes unconverted, and how the user hears of it.
 struct Refusal {
@@ -62,15 +62,18 @@ Refusal NotSongRefusal(const Catalogue& catalogue, std::string_view input);
 Refusal TooLargeRefusal(const Catalogue& catalogue, std::string_view input);  // above 16 MiB
 Refusal DamagedRefusal(const Catalogue& catalogue, SongRefusal defect);
 Refusal NoFm1Refusal(const Catalogue& catalogue);
-Refusal OutputIsInputRefusal(const Catalogue& catalogue);
+// Where one option sets it right the reason names it: /O, or /C unless given (changeExtension),
+// for an output that would be its input; /C for an output name taken earlier in the run when it
+// would keep the two apart (apartUnderK86).
+Refusal OutputIsInputRefusal(const Catalogue& catalogue, bool changeExtension);
 Refusal WrittenEarlierRefusal(const Catalogue& catalogue, std::string_view output,
-                              std::string_view earlier);
-// A question about the song (about: what it asks of, "already 86 data"; empty for the question
-// of a batch with pauses) that was not answered Y: answered N, unasked with messages off, or met
-// by the end of the input.
+                              std::string_view earlier, bool apartUnderK86);
 // The file at the output's name is a song not converted yet (magic KIv or Tam), someone's own.
 Refusal OutputIsSongRefusal(const Catalogue& catalogue, std::string_view output);
+// A question about the song (about: what it asks of, "already 86 data"; empty for the question
+// of a batch with pauses) that was not answered Y: answered N, unasked with messages off, or met
+// by the end of the input. remedy: what lets a question that messages off left unasked through.
 Refusal NotConvertedRefusal(const Catalogue& catalogue, int exitCode, std::string_view about,
-                            Answer answer);
+                            Answer answer, std::string_view remedy = {});
 
 }  // namespace fmwiden

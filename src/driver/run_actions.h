@@ -85,6 +85,11 @@ class ConvertActions final : public RunActions {
   // The key's answer to the question (none: the question of a batch with pauses); an input at
   // its end is noted in the run.
   Answer ReadAnswer(std::optional<Question> question);
+  // Before the first wait for a key at a terminal that nothing on the screen shows: said at once
+  // on standard error, with the option that spares it.
+  void TellHiddenWait();
+  // The pause after a file of a batch.
+  void Pause();
   void ShowWithFilename(const Text& message);
   // The line of standard error that names the file and what became of it.
   void TellUnconverted(std::string_view what);

@@ -30,13 +30,18 @@ struct RunContext {
   // The song files of the run, known before its first write: no output, response file or backup
   // it writes replaces one.
   std::vector<FileIdentity> inputs;
+  // The outputs put in place so far, also when a break ends the run at the pause after one.
+  int filesConverted = 0;
   // A run of one file: the code that its refusal or file error ends the run with.
   int endCode = 0;
-  // The questions that met the end of standard input, each taken as N: the files they left
-  // unconverted, and which questions they were.
+  // The questions that met the end of standard input, or a script that sent no answer, each
+  // taken as N: the files they left unconverted, and which questions they were.
   int filesUnanswered = 0;
+  bool inputSentNoAnswer = false;
   bool batchQuestionUnanswered = false;
   bool already86QuestionUnanswered = false;
+  // A wait for keys that the screen does not show (/NM in a batch) has been told.
+  bool hiddenWaitTold = false;
 };
 
 }  // namespace fmwiden

@@ -1,6 +1,8 @@
 #include "driver/song_files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <utility>
@@ -45,6 +47,27 @@ std::vector<std::string> NamedFile(std::vector<std::string> names, const SplitPa
   return names;
 }
 
+// Why a name finds no song file: nothing of that name, or something that is no regular file (a
+// FIFO, a directory, a link that leads nowhere), which the search for songs passes over.
+std::string NothingMatches(const std::string& pattern, const std::string& native,
+                           Services& services) {
+  const SplitParts typed = SplitNativePath(native, services.nameEncoding);
+  std::vector<std::string> entries;
+  if (!HasWildcards(typed.name + typed.ext)) {
+    entries = services.files.FindFiles(native, SearchMask::kEverything);
+  }
+  if (entries.empty()) return "no file matches " + pattern;
+  const std::string path = typed.dir + entries.front();
+  if (services.files.IsDirectory(path)) return path + " is a directory, not a song file";
+  try {
+    services.files.OpenForReading(path);
+  } catch (const FileError& error) {
+    if (error.reason == std::strerror(ENOENT)) return path + " is a link that leads to nothing";
+    if (error.reason != kNotRegularFile) return path + " cannot be read: " + error.reason;
+  }
+  return path + " is not a regular file";
+}
+
 }  // namespace
 
 void SortInNameOrder(std::vector<std::string>& names, const FileSystem& files,
@@ -67,22 +90,29 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
   std::vector<SongFile> songs;
   // A name in a directory the file system identifies, else the absolute path as spelled on disk.
   std::set<std::string> taken;
-  size_t leftOut = 0;
-  for (const std::string& given : fileSpecs) {
-    const std::string pattern = SearchedFileSpec(given, services.nameEncoding);
-    const std::string native =
-        services.files.StandAlonePath(NativePath(pattern, services.nameEncoding));
+  for (std::string given : fileSpecs) {
+    std::string pattern = SearchedFileSpec(given, services.nameEncoding);
+    std::string native = services.files.StandAlonePath(NativePath(pattern, services.nameEncoding));
     std::vector<std::string> names = services.files.FindFiles(native, SearchMask::kFiles);
+    // A name typed in Shift-JIS (a response file of a PC-98) finds its own bytes first, then the
+    // file of that name in this system's UTF-8.
+    if (std::optional<std::string> spelled =
+            Utf8SpellingOfShiftJisNames(given, services.nameEncoding);
+        names.empty() && spelled) {
+      given = *spelled;
+      pattern = SearchedFileSpec(given, services.nameEncoding);
+      native = services.files.StandAlonePath(NativePath(pattern, services.nameEncoding));
+      names = services.files.FindFiles(native, SearchMask::kFiles);
+    }
     if (names.empty()) {
       // A folder dropped on the program, or typed where its songs were meant.
       const std::string songs = services.files.SongsOfFolder(given);
       const bool folder =
           !songs.empty() && services.files.IsDirectory(services.files.StandAlonePath(
                                 NativePath(given, services.nameEncoding)));
-      Warn(services,
-           "no file matches " + pattern +
-               (folder ? "; " + given + " is a folder: name its songs as \"" + songs + "\""
-                       : std::string()));
+      Warn(services, folder ? "no file matches " + pattern + "; " + given +
+                                  " is a folder: name its songs as \"" + songs + "\""
+                            : NothingMatches(pattern, native, services));
       continue;
     }
     SortInNameOrder(names, services.files, services.nameEncoding);
@@ -106,17 +136,8 @@ std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs
       const std::string where =
           directory ? directoryKey + name : services.files.MakeAbsolute(path, cwd);
       if (!taken.insert(where).second) continue;
-      if (songs.size() == kMaxSongFiles) {
-        ++leftOut;
-        continue;
-      }
       songs.push_back({path, pattern});
     }
-  }
-  if (leftOut > 0) {
-    Warn(services, std::to_string(leftOut) + " more file" + (leftOut == 1 ? "" : "s") +
-                       " left out: at most " + std::to_string(kMaxSongFiles) +
-                       " files are converted in one run");
   }
   return songs;
 }

@@ -1,7 +1,7 @@
 // From the file names of a run, as typed, to the song files it converts: each name or pattern gets
 // the extension ".KIV" when it has none, a name without wildcards names one file, a pattern's
 // matches come in name order, the lists follow one another in the order given, a file named twice
-// is taken once, and no more than 513 are taken in all.
+// is taken once. Every match is taken: the list is bounded by memory alone.
 #pragma once
 
 #include <string>
@@ -10,8 +10,6 @@
 #include "platform/services.h"
 
 namespace fmwiden {
-
-inline constexpr size_t kMaxSongFiles = 513;
 
 struct SongFile {
   std::string path;      // native: the typed name's directory as on disk, then the name found
@@ -27,8 +25,8 @@ std::string SearchedFileSpec(const std::string& fileSpec, Charset nameEncoding);
 void SortInNameOrder(std::vector<std::string>& names, const FileSystem& files,
                      Charset nameEncoding);
 
-// The song files the typed names and patterns name. One that matches nothing, and the files past
-// the 513th, are told on the diagnostic stream.
+// The song files the typed names and patterns name. One that matches nothing is told on the
+// diagnostic stream.
 std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& fileSpecs,
                                        Services& services);
 

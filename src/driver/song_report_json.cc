@@ -7,20 +7,22 @@
 #include "driver/song_report.h"
 #include "song/channel_duplication.h"
 #include "text/charset.h"
+#include "text/path_characters.h"
 
 namespace fmwiden {
 namespace {
 
 constexpr std::string_view kNull = "null";
 constexpr char kHex[] = "0123456789abcdef";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 void AppendEscape(std::string& out, unsigned codePoint) {
   out += "\\u";
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(codePoint >> shift) & 15];
 }
 
-// A JSON string of UTF-8 text; a byte that is no part of a UTF-8 character (a name in another
-// encoding) becomes U+FFFD, so that the line stays valid JSON.
+// A JSON string of UTF-8 text; a byte that is no part of a UTF-8 character (a name in an
+// encoding other than UTF-8 and Shift-JIS) becomes U+FFFD, so that the line stays valid JSON.
 std::string String(std::string_view text) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
@@ -182,7 +184,7 @@ std::string SizeCheck(const PreparedSong& song) {
 std::string Output(const SongReport& report) {
   if (!report.output) return std::string(kNull);
   const PlannedOutput& output = *report.output;
-  return Object({{"file", String(report.outputFile)},
+  return Object({{"file", String(DecodedShiftJisNames(report.outputFile, kReplacement))},
                  {"fileBytes", NameBytes(report.outputFile)},
                  {"size", Number(output.size)},
                  {"magic", String(output.magic)},
@@ -206,7 +208,7 @@ std::string JsonReport(const SongReport& report) {
   std::vector<std::string> questions;
   for (Question question : report.questions) questions.push_back(String(QuestionWords(question)));
   return Object({
-             {"file", String(report.file)},
+             {"file", String(DecodedShiftJisNames(report.file, kReplacement))},
              {"fileBytes", NameBytes(report.file)},
              {"size", report.fileSize ? Number(*report.fileSize) : "null"},
              {"kind", report.kind ? String(SongKindWords(*report.kind)) : "null"},

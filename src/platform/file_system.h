@@ -120,6 +120,10 @@ class FileSystem {
   // found in that directory, even when the name is made to lead elsewhere later. Here no more
   // than IsDirectory; a system that can hold a directory open does.
   virtual bool HoldDirectory(std::string_view path) { return IsDirectory(path); }
+  // The path by which the file at path is found now: under a directory held for the rest of the
+  // run (HoldDirectory) that was moved or renamed since, the directory's path now, as far as the
+  // system tells it. Here path itself.
+  virtual std::string PathNow(std::string_view path) { return std::string(path); }
   // The file that path leads to (links followed), without opening it; none when nothing is there
   // or the file system has no such notion.
   virtual std::optional<FileIdentity> IdentityOf(std::string_view) { return std::nullopt; }

@@ -24,6 +24,9 @@ struct Services {
   // Started in a console window of its own (Platform::OwnsConsoleWindow): without /O each output
   // goes beside its song, since the current folder is then nobody's choice.
   bool outputsBesideSongs = false;
+  // Standard error itself, for a line the user needs while the run still waits (diagnostics holds
+  // its lines until the end); none where nobody waits, as in runs in memory.
+  std::ostream* standardError = nullptr;
 };
 
 }  // namespace fmwiden

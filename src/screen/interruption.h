@@ -11,6 +11,9 @@ namespace fmwiden {
 // Not derived from std::exception on purpose: no handler for ordinary errors may swallow it.
 struct Interruption {
   int signalNumber = SIGINT;
+  // Not a break: the reader of standard output has gone (fmwiden ... | head), which ends the run
+  // as its signal ends other tools, without a word.
+  bool readerGone = false;
 };
 
 }  // namespace fmwiden

@@ -2,6 +2,7 @@
 // state taken with the key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -50,9 +51,13 @@ class Keyboard {
 // What a keyboard does with a key it decoded: hands it on, or throws Interruption for the break.
 std::optional<Key> EndRunOnBreak(std::optional<Key> key);
 
-// How a question was answered; the end of the input counts as N, and is told apart so that the
-// run can say that nobody answered.
-enum class YesNoAnswer { kYes, kNo, kInputEnded };
+// How a question was answered; the end of the input, and a script that sent no answer in
+// kMaxKeysWithoutAnswer keys, count as N, and are told apart so that the run can say that nobody
+// answered.
+enum class YesNoAnswer { kYes, kNo, kInputEnded, kNoAnswerSent };
+
+// Far more keys than any line a script writes to answer a question holds.
+inline constexpr size_t kMaxKeysWithoutAnswer = 4096;
 
 // Reads keys until Y, RETURN or N. From a script the rest of the answer's line goes with it.
 YesNoAnswer ReadYesNoAnswer(Keyboard& keyboard);

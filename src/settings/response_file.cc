@@ -67,10 +67,13 @@ std::optional<std::string> LookUp(const std::string& name, ConversionSettings& s
 }
 
 // The tokens of the file, or none when it cannot be read as a file (a directory, a wildcard
-// name): nothing of a file read halfway is applied.
+// name), which is said: nothing of a file read halfway is applied.
 std::vector<std::string> ReadTokens(const std::string& name, const SettingsServices& services) {
   const SplitParts parts = SplitPath(name, services.nameEncoding);
-  if (HasWildcards(parts.name + parts.ext)) return {};
+  if (HasWildcards(parts.name + parts.ext)) {
+    Warn(services, name + " not read: a response file is named without wildcards");
+    return {};
+  }
   ResponseFileTokenizer tokenizer(services.nameEncoding);
   try {
     std::unique_ptr<InputFile> file = services.files.OpenForReading(name);
@@ -93,6 +96,11 @@ std::vector<std::string> ReadTokens(const std::string& name, const SettingsServi
     return {};
   }
   tokenizer.Finish();
+  for (size_t line : tokenizer.cutLines()) {
+    Warn(services, name + ": line " + std::to_string(line) + " is longer than " +
+                       std::to_string(kResponseLineCharacters) +
+                       " characters; the rest of it is ignored");
+  }
   if (tokenizer.tokensLeftOut()) {
     Warn(services, name + ": only the first " + std::to_string(kMaxResponseTokens) +
                        " tokens are used; the rest is ignored");
@@ -142,8 +150,13 @@ OptionOutcome ReadResponseFile(std::string_view argument, ConversionSettings& se
   }
 
   std::optional<std::string> found = LookUp(name, settings, services);
+  std::string lookedIn = settings.responseFileName;
+  // /R writes the file of "/@" alone into the output directory: an /O before it is looked in.
+  if (!found && argument.empty() && !settings.outputDirectory.empty()) {
+    found = LookUp(settings.outputDirectory + parts.name + parts.ext, settings, services);
+    lookedIn += ", " + settings.responseFileName;
+  }
   if (!found) {
-    std::string lookedIn = settings.responseFileName;
     PrepareResponseDirectory(settings.responseDirectory);
     if (parts.dir.empty() && !settings.responseDirectory.empty()) {
       found = LookUp(settings.responseDirectory + parts.name + parts.ext, settings, services);
@@ -155,6 +168,7 @@ OptionOutcome ReadResponseFile(std::string_view argument, ConversionSettings& se
       return OptionOutcome::kApplied;
     }
   }
+  // Found is read, as the screen says, also when it cannot be opened as a file.
   settings.responseFileRead = true;
 
   ++reading.filesRead;

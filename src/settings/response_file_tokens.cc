@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "text/path_characters.h"
 
@@ -9,7 +10,6 @@ namespace fmwiden {
 namespace {
 
 constexpr char kEndOfFile = 0x1A;  // Ctrl-Z
-constexpr size_t kLineCharacters = 127;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLittleEndianMark = "\xFF\xFE";
 constexpr std::string_view kBigEndianMark = "\xFE\xFF";
@@ -43,6 +43,20 @@ std::string Utf8Of(char32_t code) {
   return text;
 }
 
+// The last byte of a Shift-JIS token when it is a lead byte without its trail byte, which only a
+// line cut at its last counting character leaves: gone.
+void DropCutCharacter(std::string& token) {
+  size_t pos = 0;
+  while (pos < token.size()) {
+    const size_t length = IsLeadByte(static_cast<uint8_t>(token[pos])) ? 2 : 1;
+    if (pos + length > token.size()) {
+      token.resize(pos);
+      return;
+    }
+    pos += length;
+  }
+}
+
 }  // namespace
 
 void ResponseFileTokenizer::EndToken() {
@@ -59,6 +73,7 @@ void ResponseFileTokenizer::EndLine() {
   EndToken();
   column_ = 0;
   comment_ = false;
+  ++line_;
 }
 
 bool ResponseFileTokenizer::Feed(std::string_view bytes) {
@@ -151,7 +166,11 @@ bool ResponseFileTokenizer::Take(std::string_view bytes) {
     } else if (c == '\r' || c == '\n') {
       EndLine();
       afterCarriageReturn_ = c == '\r';
-    } else if (++column_ > kLineCharacters) {
+    } else if (++column_ > kResponseLineCharacters) {
+      // What is passed over is told by its line, once: blanks and a comment's rest count for
+      // nothing anyway.
+      const bool told = !cutLines_.empty() && cutLines_.back() == line_;
+      if (c != ' ' && c != '\t' && !comment_ && !told) cutLines_.push_back(line_);
       EndToken();
     } else if (column_ == 1 && c == ';') {
       comment_ = true;
@@ -175,7 +194,13 @@ void ResponseFileTokenizer::Finish() {
       utf16_ == Utf16::kNone && nameEncoding_ == Charset::kUtf8 && IsShiftJisOnly(text_)
           ? Charset::kShiftJis
           : nameEncoding_;
-  for (std::string& token : tokens_) token = UpperCasedName(token, encoding);
+  for (std::string& token : tokens_) {
+    // A line cut after the first byte of a double-byte character keeps none of it (a token of
+    // that byte alone goes).
+    if (encoding == Charset::kShiftJis) DropCutCharacter(token);
+    token = UpperCasedName(token, encoding);
+  }
+  std::erase(tokens_, std::string());
 }
 
 std::vector<std::string> ResponseFileTokens(std::string_view bytes, Charset nameEncoding) {

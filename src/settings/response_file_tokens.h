@@ -17,6 +17,7 @@
 namespace fmwiden {
 
 inline constexpr size_t kMaxResponseTokens = 32;
+inline constexpr size_t kResponseLineCharacters = 127;
 
 // Takes the file's bytes piece by piece, so that reading can stop as soon as nothing more can
 // count.
@@ -35,6 +36,8 @@ class ResponseFileTokenizer {
   const std::vector<std::string>& tokens() const { return tokens_; }
   // True when the file held more tokens than are kept.
   bool tokensLeftOut() const { return tokensLeftOut_; }
+  // The lines (from 1) longer than the characters that count, whose rest was passed over.
+  const std::vector<size_t>& cutLines() const { return cutLines_; }
 
  private:
   bool PassHead();
@@ -56,6 +59,8 @@ class ResponseFileTokenizer {
   std::vector<std::string> tokens_;
   std::string token_;
   size_t column_ = 0;  // characters of the current line so far
+  size_t line_ = 1;
+  std::vector<size_t> cutLines_;
   bool comment_ = false;
   bool afterCarriageReturn_ = false;
   bool ended_ = false;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "text/paths.h"
+#include "text/screen_character.h"
+#include "text/sjis_characters.h"
 
 namespace fmwiden {
 namespace {
@@ -168,38 +171,144 @@ bool IsBidiControl(std::string_view character) {
          (second == 0x81 && third >= 0xA6 && third <= 0xA9);
 }
 
-std::string EscapedControls(std::string_view bytes, Charset nameEncoding) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string shown;
-  shown.reserve(bytes.size());
-  PathCharacters characters(bytes, nameEncoding);
-  for (size_t pos = 0; pos < bytes.size();) {
-    const size_t length = characters.LengthAt(pos);
-    const auto first = static_cast<uint8_t>(bytes[pos]);
-    const auto second = length > 1 ? static_cast<uint8_t>(bytes[pos + 1]) : 0;
-    if (first == 0x1B) {
-      shown += "\\e";
-    } else if (first < 0x20 || first == 0x7F || (length == 1 && first >= 0x80 && first < 0xA0)) {
-      // A byte that stands alone: in UTF-8 no character, in Shift-JIS a lead byte left over.
-      shown += "\\x";
-      shown += kHex[first >> 4];
-      shown += kHex[first & 0xF];
-    } else if (nameEncoding == Charset::kUtf8 && length == 2 && first == 0xC2 && second < 0xA0) {
-      shown += "\\u00";
-      shown += kHex[second >> 4];
-      shown += kHex[second & 0xF];
-    } else if (nameEncoding == Charset::kUtf8 && IsBidiControl(bytes.substr(pos, length))) {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void AppendByteEscape(std::string& shown, uint8_t byte) {
+  shown += "\\x";
+  shown += kHex[byte >> 4];
+  shown += kHex[byte & 0xF];
+}
+
+// An ASCII byte, a control among them written as an escape.
+void AppendAscii(std::string& shown, char c) {
+  if (c == 0x1B) {
+    shown += "\\e";
+  } else if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {
+    AppendByteEscape(shown, static_cast<uint8_t>(c));
+  } else {
+    shown += c;
+  }
+}
+
+// The characters of a Shift-JIS name one by one: an ASCII byte alone, else a lead byte with its
+// trail byte or a byte of its own (katakana, or one that begins nothing: a lead byte before what
+// is no trail byte, a control among them, stands alone).
+template <typename Visit>
+void ForEachShiftJisCharacter(std::string_view name, Visit visit) {
+  for (size_t pos = 0; pos < name.size();) {
+    const auto byte = static_cast<uint8_t>(name[pos]);
+    const size_t length = IsLeadByte(byte) && pos + 1 < name.size() &&
+                                  IsTrailByte(static_cast<uint8_t>(name[pos + 1]))
+                              ? 2
+                              : 1;
+    visit(name.substr(pos, length));
+    pos += length;
+  }
+}
+
+// A name of this UTF-8 system as UTF-8 text: a Shift-JIS-only name decoded, what is no character
+// escaped byte by byte.
+void AppendShownUtf8Name(std::string& shown, std::string_view name) {
+  if (IsShiftJisOnly(name)) {
+    ForEachShiftJisCharacter(name, [&](std::string_view character) {
+      if (character.size() == 1 && static_cast<uint8_t>(character[0]) < 0x80) {
+        AppendAscii(shown, character[0]);
+      } else if (std::optional<std::string> decoded = SjisCharacterToUtf8(character)) {
+        shown += *decoded;
+      } else {
+        for (char c : character) AppendByteEscape(shown, static_cast<uint8_t>(c));
+      }
+    });
+    return;
+  }
+  for (size_t pos = 0; pos < name.size();) {
+    const auto first = static_cast<uint8_t>(name[pos]);
+    if (first < 0x80) {
+      AppendAscii(shown, name[pos++]);
+      continue;
+    }
+    const size_t length = Utf8CharacterLength(name, pos);
+    const std::string_view character = name.substr(pos, std::max<size_t>(length, 1));
+    if (length == 0) {
+      AppendByteEscape(shown, first);  // no character: a byte of another encoding
+    } else if (length == 2 && first == 0xC2 && static_cast<uint8_t>(character[1]) < 0xA0) {
+      shown += "\\u00";  // a C1 control, U+0080 to U+009F
+      shown += kHex[static_cast<uint8_t>(character[1]) >> 4];
+      shown += kHex[static_cast<uint8_t>(character[1]) & 0xF];
+    } else if (IsBidiControl(character)) {
       // Would show what follows reversed: a name could pass itself off as another.
-      const auto third = static_cast<uint8_t>(bytes[pos + 2]);
-      const unsigned codePoint = 0x2000 | ((second & 0x3F) << 6) | (third & 0x3F);
+      const unsigned codePoint = 0x2000 | ((static_cast<uint8_t>(character[1]) & 0x3F) << 6) |
+                                 (static_cast<uint8_t>(character[2]) & 0x3F);
       shown += "\\u";
       for (int shift = 12; shift >= 0; shift -= 4) shown += kHex[(codePoint >> shift) & 0xF];
     } else {
-      shown.append(bytes.substr(pos, length));
+      shown += character;
     }
-    pos += length;
+    pos += character.size();
   }
+}
+
+// The names of a path, each between its "/", one by one.
+template <typename Visit>
+void ForEachName(std::string_view path, Visit visit) {
+  for (size_t start = 0; start <= path.size();) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    visit(path.substr(start, end - start), end < path.size());
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+std::string EscapedControls(std::string_view bytes, Charset nameEncoding) {
+  std::string shown;
+  shown.reserve(bytes.size());
+  if (nameEncoding == Charset::kUtf8) {
+    ForEachName(bytes, [&](std::string_view name, bool slashAfter) {
+      AppendShownUtf8Name(shown, name);
+      if (slashAfter) shown += '/';
+    });
+    return shown;
+  }
+  // The terminal of a Shift-JIS system shows Shift-JIS as it is.
+  ForEachShiftJisCharacter(bytes, [&](std::string_view character) {
+    const auto first = static_cast<uint8_t>(character[0]);
+    if (first < 0x80) {
+      AppendAscii(shown, character[0]);
+    } else if (character.size() == 1 && first < 0xA0) {
+      AppendByteEscape(shown, first);  // a lead byte left over, or no character
+    } else {
+      shown += character;
+    }
+  });
   return shown;
+}
+
+std::string DecodedShiftJisNames(std::string_view path, std::string_view undecodable) {
+  std::string decoded;
+  ForEachName(path, [&](std::string_view name, bool slashAfter) {
+    if (IsShiftJisOnly(name)) {
+      ForEachShiftJisCharacter(name, [&](std::string_view character) {
+        decoded += SjisCharacterToUtf8(character).value_or(std::string(undecodable));
+      });
+    } else {
+      decoded += name;
+    }
+    if (slashAfter) decoded += '/';
+  });
+  return decoded;
+}
+
+std::optional<std::string> Utf8SpellingOfShiftJisNames(std::string_view path,
+                                                       Charset nameEncoding) {
+  if (nameEncoding != Charset::kUtf8) return std::nullopt;
+  // A character without a UTF-8 form spells no name here ("?" would be a wildcard).
+  constexpr std::string_view kNoCharacter = "\x01";
+  std::string spelled = DecodedShiftJisNames(path, kNoCharacter);
+  if (spelled == path || spelled.find(kNoCharacter) != std::string::npos) return std::nullopt;
+  return spelled;
 }
 
 bool EndsWithSeparator(std::string_view path, Charset nameEncoding) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,10 +70,21 @@ std::vector<std::string_view> NativeComponents(std::string_view path);
 // which shows the text after it in another order.
 bool IsBidiControl(std::string_view character);
 
-// The bytes with every control character (C0, DEL and C1) and, in UTF-8, every bidirectional
-// control written as an escape ("\e", "\x07", "\u009b", "\u202e"), so that a name on a terminal
-// can only ever show as text, in its own order.
+// The bytes as text for the terminal and logs of this system, as the screen shows them: every
+// control character (C0, DEL and C1) and, in UTF-8, every bidirectional control written as an
+// escape ("\e", "\x07", "\u009b", "\u202e"), so that a name can only ever show as text, in its
+// own order. On a UTF-8 system a Shift-JIS-only name between "/" is decoded, and a byte that is
+// still no character is escaped ("\x9b"): the text is UTF-8 throughout.
 std::string EscapedControls(std::string_view bytes, Charset nameEncoding);
+
+// The path with each Shift-JIS-only name between "/" decoded to UTF-8, a character without a
+// UTF-8 form becoming undecodable; the other names as they are.
+std::string DecodedShiftJisNames(std::string_view path, std::string_view undecodable);
+
+// How a UTF-8 system spells a path typed in Shift-JIS (in a response file written on a PC-98):
+// its Shift-JIS-only names decoded. None on a Shift-JIS system, for a path without such a name,
+// or when a character of one has no UTF-8 form.
+std::optional<std::string> Utf8SpellingOfShiftJisNames(std::string_view path, Charset nameEncoding);
 
 // True when the last character of path is a separator.
 bool EndsWithSeparator(std::string_view path, Charset nameEncoding);

@@ -13,6 +13,7 @@
 #include "support/converted_song.h"
 #include "support/expected_texts.h"
 #include "support/run_program.h"
+#include "support/song_builder.h"
 #include "support/song_bytes.h"
 #include "support/temp_dir.h"
 
@@ -113,7 +114,7 @@ TEST(ConversionEndToEnd, ARefusedSongLeavesNoFileAndIsNamedWithItsReason) {
   EXPECT_EQ(quiet.exitCode, 3);
   EXPECT_EQ(quiet.err,
             "fmwiden: SONG.KIV: not converted: already 86 data, and without messages the question "
-            "is answered N\n");
+            "is answered N; /X converts 86 data without asking\n");
 }
 
 // As a user for whom permissions hold: a file that cannot be read, an output that cannot be
@@ -241,6 +242,55 @@ TEST(ConversionEndToEnd, ABatchWhoseInputEndsConvertsNothingAndSaysSo) {
   // With /P nothing is asked, and every file is converted.
   EXPECT_EQ(RunIn(dir.path(), {"S*.KIV", "/P"}).exitCode, 0);
   EXPECT_EQ(dir.List(), (Names{"SA.KIV", "SB.KIV", "SC.KIV", "_A.KIV", "_B.KIV", "_C.KIV"}));
+}
+
+// Where one option sets a refusal right, its reason names it, and the option does.
+TEST(ConversionEndToEnd, AReasonNamesTheOptionThatSetsItRight) {
+  const std::string demo = DemoSong();
+  const SongBytes big = SongOfConvertedSize(65521);
+  struct Case {
+    std::string file;
+    std::string contents;
+    Names refused;  // the arguments, and the line of standard error
+    std::string told;
+    Names fixed;  // with the option named
+    std::string input;
+  } cases[] = {
+      {"_X.KIV",
+       demo,
+       {"_X.KIV"},
+       "fmwiden: _X.KIV: refused: the output file would be the input file itself; /O writes it "
+       "into another directory, /C under .K86\n",
+       {"_X.KIV", "/C"},
+       ""},
+      {"X.K86",
+       demo,
+       {"X.K86", "/C"},
+       "fmwiden: X.K86: refused: the output file would be the input file itself; /O writes it "
+       "into another directory\n",
+       {"X.K86", "/C", "/Oout"},
+       ""},
+      {"BIG.KIV",
+       std::string(big.begin(), big.end()),
+       {"BIG.KIV", "/NM"},
+       "fmwiden: BIG.KIV: not converted: the converted song would exceed 65520 bytes, and without "
+       "messages the question is answered N; without /NM the question is asked, and Y writes it "
+       "for loaders that take the magic K86 (see the manual's DESCRIPTION)\n",
+       {"BIG.KIV"},
+       "y\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    dir.Write(c.file, c.contents);
+    fs::create_directory(dir / "out");
+    const ProgramResult refused = RunIn(dir.path(), c.refused);
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_EQ(refused.err, c.told);
+    const ProgramResult fixed = RunWithInput(dir.path(), c.fixed, c.input);
+    EXPECT_EQ(fixed.exitCode, 0) << fixed.err;
+    EXPECT_EQ(fixed.err, "");
+  }
 }
 
 }  // namespace

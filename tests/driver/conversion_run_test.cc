@@ -445,7 +445,8 @@ TEST_F(ConversionRunTest, WithoutMessagesTheOverwriteRefusalIsToldOnTheDiagnosti
   EXPECT_EQ(Convert("_X.KIV"), (Ending{FileOutcome::kOutputIsInput, std::nullopt}));
   EXPECT_EQ(console.transcript(), "");
   EXPECT_EQ(diagnostics.str(), "fmwiden: " + PathOf("_X.KIV") +
-                                   ": refused: the output file would be the input file itself\n");
+                                   ": refused: the output file would be the input file itself; /O "
+                                   "writes it into another directory, /C under .K86\n");
 }
 
 std::string ReadError(const std::string& path, const char* reason) {

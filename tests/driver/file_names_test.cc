@@ -91,9 +91,12 @@ TEST(FileNamesTest, AnOutputWrittenEarlierInTheRunIsNeverReplaced) {
   struct Case {
     std::string first, second;  // in the order converted
     std::string output;
+    std::string remedy;  // where /C keeps them apart
   } cases[] = {
-      {"X1.KIV", "Y1.KIV", "_1.KIV"},
-      {"SONG.KIV", "song.kiv", "_ONG.KIV"},  // one name to the case-blind look-up
+      {"X1.KIV", "Y1.KIV", "_1.KIV", "; /C names each output after its whole input (.K86)"},
+      {"桜.KIV", "雪.KIV", "_.KIV", "; /C names each output after its whole input (.K86)"},
+      // One name to the case-blind look-up, under .K86 too.
+      {"SONG.KIV", "song.kiv", "_ONG.KIV", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.second);
@@ -113,7 +116,8 @@ TEST(FileNamesTest, AnOutputWrittenEarlierInTheRunIsNeverReplaced) {
       const std::string second = dir.str() + "/" + c.second;
       // With messages or without, the file is named on standard error.
       EXPECT_NE(result.err.find("fmwiden: " + c.second + ": failed: its output " + dir.str() + "/" +
-                                c.output + " is written from " + first + " earlier in this run\n"),
+                                c.output + " was already written from " + first + " in this run" +
+                                c.remedy + "\n"),
                 std::string::npos)
           << result.err;
       if (!quiet) {
@@ -198,25 +202,27 @@ TEST(FileNamesTest, ABatchEndsWithItsSummary) {
        "y\nn\ny\ny\n",
        "fmwiden: S2.KIV: not converted: answered N\n"
        "fmwiden: S3.KIV: refused: damaged (the file is shorter than its header says)\n"
-       "fmwiden: 5 files: 3 converted, 1 not converted, 1 refused (damaged), 0 failed\n"},
+       "fmwiden: 5 files: 3 converted, 1 not converted, 1 refused (1 damaged), 0 failed\n"},
       {{"text", "cut", "text"},
        "",
        "fmwiden: S1.KIV: refused: not a KIV song file\n"
        "fmwiden: S2.KIV: refused: damaged (the file is shorter than its header says)\n"
        "fmwiden: S3.KIV: refused: not a KIV song file\n"
        "fmwiden: 3 files: 0 converted, 0 not converted, 3 refused "
-       "(not a song), 0 failed\n"},
-      // A tie names the reason met first.
+       "(2 not a song, 1 damaged), 0 failed\n"},
+      // Every kind is named, the commonest first; a tie in the order met.
       {{"cut", "text"},
        "",
        "fmwiden: S1.KIV: refused: damaged (the file is shorter than its header says)\n"
        "fmwiden: S2.KIV: refused: not a KIV song file\n"
-       "fmwiden: 2 files: 0 converted, 0 not converted, 2 refused (damaged), 0 failed\n"},
+       "fmwiden: 2 files: 0 converted, 0 not converted, 2 refused (1 damaged, 1 not a song), "
+       "0 failed\n"},
       {{"text", "cut"},
        "",
        "fmwiden: S1.KIV: refused: not a KIV song file\n"
        "fmwiden: S2.KIV: refused: damaged (the file is shorter than its header says)\n"
-       "fmwiden: 2 files: 0 converted, 0 not converted, 2 refused (not a song), 0 failed\n"},
+       "fmwiden: 2 files: 0 converted, 0 not converted, 2 refused (1 not a song, 1 damaged), "
+       "0 failed\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.summary);
@@ -320,6 +326,17 @@ TEST(FileNamesTest, AShiftJisNameIsOneCharacterAtATime) {
           << result.out;
     }
   }
+}
+
+// /A does nothing in a run of several files, which is said as for other options that do nothing.
+TEST(FileNamesTest, TheEditorOptionInABatchIsSaidToBeIgnored) {
+  TempDir dir;
+  for (const char* name : {"SA.KIV", "SB.KIV"}) dir.Write(name, DemoSong());
+  const ProgramResult result = RunWith(dir.path(), {"*.KIV", "/A", "/P"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err,
+            "fmwiden: /A opens the editor for a single file only; ignored for these 2 files\n"
+            "fmwiden: 2 files: 2 converted, 0 not converted, 0 refused, 0 failed\n");
 }
 
 }  // namespace

@@ -469,7 +469,8 @@ TEST(FileSafety, DotDotAfterALinkIsWhereTheSystemTakesIt) {
 }
 
 // The directory checked for /O is the one written into: made a link elsewhere while a question
-// waits, its name leads nowhere the run writes. The current directory is held the same way.
+// waits, its name leads nowhere the run writes, and the screen names the output where it is. The
+// current directory is held the same way.
 TEST(FileSafety, TheOutputDirectoryStaysTheOneThatWasChecked) {
   TempDir dir;
   dir.Write("SONG.KIV", OpnaSong());
@@ -483,6 +484,10 @@ TEST(FileSafety, TheOutputDirectoryStaysTheOneThatWasChecked) {
   fs::create_symlink("elsewhere", dir / "out");
   run.Send("y");
   EXPECT_EQ(run.WaitForExit(), 0) << run.ScreenText();
+  // The screen names where the output is now.
+  EXPECT_NE(run.ScreenText().find(" Destination : " + dir.str() + "/checked/_ONG.KIV"),
+            std::string::npos)
+      << run.ScreenText();
   EXPECT_GT(fs::file_size(dir / "checked/_ONG.KIV"), 0u);
   EXPECT_TRUE(dir.Exists("checked/SONG.RES"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "elsewhere"), fs::directory_iterator()), 1);

@@ -369,7 +369,7 @@ TEST(Info, EveryFileNamedIsReportedAndAnOutputTakenEarlierInTheRunIsRefusedAsInA
   EXPECT_EQ(reports[0]["result"].String(), "converted");
   EXPECT_EQ(reports[1]["file"].String(), (dir / "X1.KIV").string());
   EXPECT_EQ(reports[1]["exitCode"].Int(), kExitFileError);
-  EXPECT_NE(reports[1]["reason"].String().find("earlier in this run"), std::string::npos);
+  EXPECT_NE(reports[1]["reason"].String().find("was already written from"), std::string::npos);
 
   const ProgramResult conversion = RunIn(dir.path(), {"Y1", "X1", "/NM", "/P"});
   EXPECT_EQ(conversion.exitCode, kExitFileError);

@@ -16,15 +16,29 @@
 namespace fmwiden::testing {
 namespace {
 
-TEST(LongOptionsTest, HelpIsTheUsageTextWithTheLongOptionsAndThePointerToTheManual) {
+// --help leads with today's use, then keeps the original usage text whole; /? and a missing file
+// name show the original text alone.
+TEST(LongOptionsTest, HelpLeadsWithASummaryAndKeepsTheUsageText) {
   TempDir dir;
   ProgramResult usage = RunIn(dir.path(), {});
   ASSERT_EQ(usage.exitCode, 255);
+  for (const std::vector<std::string>& alone : {std::vector<std::string>{"/?"}, {"/P"}}) {
+    const ProgramResult original = RunIn(dir.path(), alone);
+    EXPECT_EQ(original.exitCode, 255);
+    EXPECT_EQ(original.out, usage.out) << alone.front();
+  }
 
   ProgramResult help = RunIn(dir.path(), {"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out.substr(0, usage.out.size()), usage.out);
-  const std::string added = help.out.substr(usage.out.size());
+  EXPECT_EQ(help.out.rfind("Usage: fmwiden FILE... [OPTION...]\n", 0), 0u) << help.out;
+  const size_t original = help.out.find(usage.out);
+  ASSERT_NE(original, std::string::npos) << help.out;
+  const std::string summary = help.out.substr(0, original);
+  for (const char* words : {"fmwiden --info", "\n    fmwiden '*.KIV' /P /Oout\n", "_ONG.KIV", "/C",
+                            "\n    man fmwiden\n"}) {
+    EXPECT_NE(summary.find(words), std::string::npos) << words << " missing in\n" << summary;
+  }
+  const std::string added = help.out.substr(original + usage.out.size());
   for (const char* words : {"--help", "--version", "--info", "--json", "man fmwiden"}) {
     EXPECT_NE(added.find(words), std::string::npos) << words << " missing in\n" << added;
   }

@@ -1,6 +1,7 @@
 // Which files a name finds and in what order, response files as editors write them, and the root
 // as the output directory: the built program on real files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -109,6 +110,29 @@ TEST(NamedFilesTest, TheRootAsTheOutputDirectory) {
     const ProgramResult result = RunIn(dir.path(), {"--info", "--json", "SONG", option});
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(ParseJson(result.out)[0]["output"]["file"].String(), "/_ONG.KIV");
+  }
+}
+
+// A name written out that finds something other than a song file says what it found.
+TEST(NamedFilesTest, ANamedEntryThatIsNoRegularFileIsSaidToBeOne) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "PIPE.KIV").c_str(), 0600), 0);
+  fs::create_directory(dir / "DIR.KIV");
+  fs::create_symlink("nowhere", dir / "LINK.KIV");
+  struct Case {
+    std::string argument, err;
+  } cases[] = {
+      {"pipe", "fmwiden: PIPE.KIV is not a regular file\n"},
+      {"DIR.KIV", "fmwiden: DIR.KIV is a directory, not a song file\n"},
+      {"link", "fmwiden: LINK.KIV is a link that leads to nothing\n"},
+      {"NOPE", "fmwiden: no file matches NOPE.KIV\n"},
+      {"*", "fmwiden: no file matches *.KIV\n"},  // a pattern passes over them
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const ProgramResult result = RunIn(dir.path(), {c.argument});
+    EXPECT_EQ(result.exitCode, 6);
+    EXPECT_EQ(result.err, c.err);
   }
 }
 

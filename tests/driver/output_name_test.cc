@@ -108,7 +108,7 @@ TEST(OutputName, ABatchGoesOnAndALookReportsTheSame) {
     EXPECT_EQ(batch.exitCode, c.kept ? 8 : 0) << batch.out;
     EXPECT_EQ(dir.Read("_EMO.KIV") == c.bytes, c.kept);
     EXPECT_EQ(dir.Read("_THER.KIV").substr(0, 3), "tam");
-    EXPECT_NE(batch.err.find(c.kept ? "2 files: 1 converted, 0 not converted, 1 refused (output "
+    EXPECT_NE(batch.err.find(c.kept ? "2 files: 1 converted, 0 not converted, 1 refused (1 output "
                                       "is an unconverted song), 0 failed"
                                     : "2 files: 2 converted"),
               std::string::npos)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "support/converted_song.h"
@@ -133,27 +135,27 @@ TEST(ProgramTest, AnAbsolutePathIsAFileNameNotAnOption) {
   EXPECT_EQ(result.exitCode, 1) << result.out;
 }
 
-TEST(ProgramTest, TakesAtMost513MatchesInNameOrder) {
+// The DOS program's list held 513 names; here a folder of any size is converted whole.
+TEST(ProgramTest, ConvertsEveryMatchOfAFolderOfMoreThan513Songs) {
   TempDir dir;
-  for (int i = 0; i < 514; ++i) {
+  const std::string song = DemoSong();
+  for (int i = 0; i < 520; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "S%03d.KIV", i);
-    dir.Write(name, "not a song");
+    dir.Write(name, song);
   }
-  ProgramResult result = RunIn(dir.path(), {"*.KIV", "/P"});
-  EXPECT_EQ(result.exitCode, 0);
-  size_t refusals = 0;
-  for (size_t at = result.out.find("って KIV"); at != std::string::npos;
-       at = result.out.find("って KIV", at + 1)) {
-    ++refusals;
-  }
-  EXPECT_EQ(refusals, 513u);
-  EXPECT_NE(result.out.find("/S512.KIV って"), std::string::npos);
-  EXPECT_EQ(result.out.find("/S513.KIV"), std::string::npos);
-  EXPECT_NE(result.err.find(
-                "fmwiden: 1 more file left out: at most 513 files are converted in one run\n"),
-            std::string::npos)
-      << result.err;
+  std::filesystem::create_directory(dir.path() / "out");
+  ProgramResult result = RunIn(dir.path(), {"*", "/P", "/Oout"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "fmwiden: 520 files: 520 converted, 0 not converted, 0 refused, 0 failed\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "out"),
+                          std::filesystem::directory_iterator()),
+            520);
+  EXPECT_EQ(dir.Read("out/_519.KIV"), ConvertedText(song));
+  // In name order to the last.
+  EXPECT_LT(result.out.find("/S512.KIV を"), result.out.find("/S519.KIV を")) << result.out;
+  EXPECT_NE(result.out.find("/S519.KIV を"), std::string::npos);
 }
 
 TEST(ProgramTest, APipedAnswerEndsTheQuestionsLineBeforeTheNextMessage) {

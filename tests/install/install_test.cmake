@@ -4,7 +4,8 @@
 # information when its build type has it.
 #   cmake -DBUILD_DIR=<build tree> -DSOURCE_DIR=<source tree> -DWORK_DIR=<scratch> \
 #     -DREADELF=<readelf> -DBUILD_TYPE=<build type> -DMAN_PAGE=<the page the build made> \
-#     -DDEMO_SONG=<where the prefix puts the demo song> -P install_test.cmake
+#     -DDEMO_SONG=<where the prefix puts the demo song> -DLICENCE_FILE=<and the licence> \
+#     -P install_test.cmake
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --strip --prefix "${prefix}"
@@ -24,11 +25,16 @@ function(require_same installed original)
   endif()
 endfunction()
 require_same(share/man/man1/fmwiden.1 "${MAN_PAGE}")
-# The page the build made names the demo song where the configured prefix puts it.
+# The page the build made names the demo song and the licence where the configured prefix puts
+# them.
 file(READ "${MAN_PAGE}" page)
 string(FIND "${page}" "${DEMO_SONG}" demo_named)
 if(demo_named EQUAL -1 OR page MATCHES "@FMWIDEN_")
   message(FATAL_ERROR "${MAN_PAGE} does not name the demo song as ${DEMO_SONG}")
+endif()
+string(FIND "${page}" ".IR ${LICENCE_FILE} ." licence_named)
+if(licence_named EQUAL -1 OR NOT LICENCE_FILE MATCHES "/share/doc/fmwiden/LICENSE$")
+  message(FATAL_ERROR "${MAN_PAGE} does not name the licence as ${LICENCE_FILE}")
 endif()
 require_same(share/doc/fmwiden/README.md "${SOURCE_DIR}/README.md")
 require_same(share/doc/fmwiden/DEMO.KIV "${SOURCE_DIR}/examples/DEMO.KIV")

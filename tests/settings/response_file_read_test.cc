@@ -42,6 +42,8 @@ TEST(ResponseFileTokensTest, LineFormat) {
       // UTF-8, "あa"; beside a character that is no UTF-8, Shift-JIS: 'a' is a trail byte there.
       {"\xe3\x81\x82\x61", {"\xe3\x81\x82\x41"}},
       {"\xe3\x81\x82\x61 \x83\x5c", {"\xe3\x81\x82\x61", "\x83\x5c"}},
+      // Shift-JIS cut after the first byte of a character at the 127th: none of it is left.
+      {std::string(126, 'a') + "\x83\x5c", {std::string(126, 'A')}},
       // A file Shift-JIS throughout: "\xd5\x8d" would be a UTF-8 character, but here it is a
       // half-width kana and the lead byte of a character whose trail byte is 'e'.
       {"\x89\x40 \xd5\x8d"

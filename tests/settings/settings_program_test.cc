@@ -84,5 +84,60 @@ TEST(SettingsProgramTest, WrittenResponseFileRestoresTheSettings) {
   EXPECT_EQ(songs.size(), 1u);
 }
 
+// "/@" alone finds what /R wrote into the /O before it: after the song's own directory, before
+// RES; an /O after it is not looked in.
+TEST(SettingsProgramTest, LoneResponseOptionLooksInTheOutputDirectoryGivenBeforeIt) {
+  TempDir dir;
+  dir.Write("work/DISK1/SONG021.KIV", DemoSong());
+  fs::create_directories(dir / "out");
+  const fs::path work = dir / "work";
+  ProgramResult tuned = RunIn(work, {"DISK1/SONG021", "/E20", "/O../out", "/R"});
+  ASSERT_EQ(tuned.exitCode, 0) << tuned.err;
+  const std::string tunedSong = dir.Read("out/_ONG021.KIV");
+  ASSERT_TRUE(dir.Exists("out/SONG021.RES"));
+
+  ProgramResult again = RunIn(work, {"DISK1/SONG021", "/O../out", "/@"});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(dir.Read("out/_ONG021.KIV"), tunedSong);
+
+  ProgramResult after = RunIn(work, {"DISK1/SONG021", "/@", "/O../out"});
+  EXPECT_EQ(after.err,
+            "fmwiden: response file SONG021.RES not found (looked for DISK1/SONG021.RES); /@ "
+            "ignored\n");
+  EXPECT_NE(dir.Read("out/_ONG021.KIV"), tunedSong);
+
+  // The song's own directory comes first: its file ends the run at once.
+  dir.Write("work/DISK1/SONG021.RES", "/!\r\n");
+  EXPECT_EQ(RunIn(work, {"DISK1/SONG021", "/O../out", "/@"}).exitCode, 103);
+}
+
+// What a response file passes over is said: a name with wildcards is not read, and a line cut at
+// its 127th character names its line.
+TEST(SettingsProgramTest, WhatAResponseFilePassesOverIsSaid) {
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  dir.Write("WILD.RES", "/E9\r\n");
+  // Line 2 ends within its 127 characters; line 3 puts its /@NEST past them, which leaves "/" of
+  // it; line 4 puts blanks alone there, which count for nothing.
+  dir.Write("LONG.RES", ";\r\n/E3\r\n/V90" + std::string(122, ' ') + "/@NEST\r\n/V80" +
+                            std::string(130, ' ') + "\r\n");
+  dir.Write("NEST.RES", "/!\r\n");
+  struct Case {
+    std::string option, err;
+  } cases[] = {
+      {"/@WIL*", "fmwiden: WIL*.RES not read: a response file is named without wildcards\n"},
+      {"/@LONG",
+       "fmwiden: LONG.RES: line 3 is longer than 127 characters; the rest of it is ignored\n"
+       "fmwiden: / is no option; ignored\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    const ProgramResult result = RunIn(dir.path(), {"SONG", c.option, "/NM"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
 }  // namespace
 }  // namespace fmwiden::testing

@@ -320,7 +320,7 @@ case $case_name in
     (cd "$root/windows" && "$wine" "$exe" '*.KIV' /NM /P </dev/null >/dev/null 2>"$root/err") ||
       code=$?
     [ "$code" = 8 ] || fail "exit code $code, not 8, for the outputs _é.KIV and _É.KIV"
-    grep -qF "fmwiden: YÉ.KIV: failed: its output Z:$root/windows/_é.KIV is written from" \
+    grep -qF "fmwiden: YÉ.KIV: failed: its output Z:$root/windows/_é.KIV was already written from" \
       "$root/err" || fail "no collision told: $(cat "$root/err")"
     [ "$(files_after | tr '\n' ' ')" = "./Xé.KIV ./YÉ.KIV ./_é.KIV " ] || fail "files: $(files_after)"
     # Matches come in the system's name order: éa before Éb, where the case of ASCII letters

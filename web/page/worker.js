@@ -50,6 +50,14 @@ function leaf(path) {
   return path.slice(path.lastIndexOf('/') + 1);
 }
 
+// Whether /C, not given, would give two songs whose outputs meet outputs of their own: their names
+// differ beyond the first character, as the program's reason says.
+function apartUnderK86(song, earlier, tokens) {
+  if (tokens.some((token) => /^[-/][cC]$/.test(token))) return false;
+  const k86 = (file) => oneName(leaf(file).replace(/\.[^.]*$/, '') + '.K86');
+  return k86(song) !== k86(earlier);
+}
+
 // What the look (--info) tells of the song, as JSON.
 function look(song, tokens) {
   return JSON.parse(run(['--info', '--json', song, ...tokens]).output || '[]')[0] || null;
@@ -76,8 +84,11 @@ function convertSong(song, tokens, answers) {
     row.state = 'refused';
     const words = call('fw_translate', '出力ファイル名が、先に変換した次のファイルと同じです');
     row.message = `${words} ${earlier.file}`;
-    row.diagnostics = `fmwiden: ${song}: failed: its output ${outputPath} is written from ` +
-        `${earlier.file} earlier in this run`;
+    row.diagnostics = `fmwiden: ${song}: failed: its output ${outputPath} was already written ` +
+        `from ${earlier.file} in this run` +
+        (apartUnderK86(song, earlier.file, tokens)
+          ? '; /C names each output after its whole input (.K86)'
+          : '');
     return row;
   }
   const result = run([song, ...tokens], answers);

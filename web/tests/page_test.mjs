@@ -206,7 +206,7 @@ await check('an output name taken earlier in the conversion is not written again
   const batch = spawnSync(fmwiden, ['X1.KIV', 'Y1.KIV', ...tokens, '/P', '/NM'],
                           {cwd: folder, encoding: 'utf8', env: {...process.env, LANGUAGE: 'en'}});
   const line = batch.stderr.split('\n').find((text) => text.startsWith('fmwiden: Y1.KIV: '));
-  assert.match(line, /earlier in this run/);
+  assert.match(line, /was already written from .* in this run; \/C names each output/);
   const row = await rowState(page, 'Y1.KIV');
   assert.equal(row.state, 'refused');
   const inPage = line.replaceAll(`${folder}/`, '/songs/');

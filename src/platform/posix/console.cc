@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <string_view>
 #include <utility>
 
@@ -11,6 +13,7 @@
 #include "platform/posix/terminal_events.h"
 #include "platform/shared/both_writers.h"
 #include "platform/shared/breaks.h"
+#include "screen/interruption.h"
 #include "screen/line_writer.h"
 #include "screen/screen_renderer.h"
 #include "text/charset.h"
@@ -211,6 +214,12 @@ void PosixConsole::Write(int fd, std::string& output, bool& broken, bool mayThro
       }
       // Ending, and the descriptor takes no more now (a full pipe, a terminal held with Ctrl+S):
       // what is left would only keep the run from ending.
+    } else if (written < output.size() && errno == EPIPE && mayThrow) {
+      // The reader has gone (fmwiden ... | head): the run ends quietly, as the signal that is
+      // ignored here would end it.
+      broken = true;
+      output.clear();
+      throw Interruption{SIGPIPE, true};
     } else if (written < output.size()) {
       broken = true;  // a closed pipe or a terminal gone: the rest cannot be shown
     }

@@ -352,6 +352,25 @@ bool PosixFileSystem::HoldDirectory(std::string_view path) {
   return true;
 }
 
+std::string PosixFileSystem::PathNow(std::string_view path) {
+  const HeldDirectory* under = nullptr;
+  for (const HeldDirectory& held : held_) {
+    if (held.path.size() <= 1 || !path.starts_with(held.path)) continue;
+    if (path.size() > held.path.size() && path[held.path.size()] != '/') continue;
+    if (under == nullptr || held.path.size() > under->path.size()) under = &held;
+  }
+  if (under == nullptr) return std::string(path);
+  const std::string link = "/proc/self/fd/" + std::to_string(under->fd);
+  std::vector<char> target(4096);
+  const ssize_t length = readlink(link.c_str(), target.data(), target.size());
+  // No such view of the descriptors, a path it cannot hold, or a directory removed since.
+  if (length <= 0 || static_cast<size_t>(length) == target.size() || target[0] != '/') {
+    return std::string(path);
+  }
+  return std::string(target.data(), static_cast<size_t>(length)) +
+         std::string(path.substr(under->path.size()));
+}
+
 // One look where the name is there as spelled, as the names the run found are.
 std::optional<FileIdentity> PosixFileSystem::IdentityOf(std::string_view path) {
   ThrowIfBreakRequested();
