@@ -32,6 +32,14 @@ constexpr time_t kSameTickMargin = 2;
   throw FileError(path, std::strerror(error));
 }
 
+// A limit of the process or the system is said as such, not as a name that leads nowhere: out of
+// memory ends the run as everywhere, out of descriptors fails with the system's words ("Too many
+// open files").
+void ThrowIfOutOfResources(const std::string& path, int error) {
+  if (error == ENOMEM) throw std::bad_alloc();
+  if (error == EMFILE || error == ENFILE) ThrowSystemError(path, error);
+}
+
 bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -329,10 +337,17 @@ bool PosixFileSystem::HoldDirectory(std::string_view path) {
   const std::string resolved = Resolve(path);
   const Location at = Locate(resolved);
   const int fd = openat(at.directory, at.name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    ThrowIfOutOfResources(resolved, errno);
+    return false;
+  }
   const std::string* current = CurrentText();
   std::string held = SystemAbsolutePath(resolved, current ? *current : "/");
   if (held.size() > 1 && held.back() == '/') held.pop_back();
+  // Only the directory in force is held: a later /O replaces an earlier one, so a command line
+  // of many /O keeps one descriptor, not one each.
+  for (const HeldDirectory& former : held_) close(former.fd);
+  held_.clear();
   held_.push_back({std::move(held), fd});
   return true;
 }
@@ -381,8 +396,8 @@ std::vector<std::string> PosixFileSystem::FindFiles(std::string_view pattern, Se
   std::vector<std::string> found;
   DIR* listing = OpenListing(Locate(directory.empty() ? "." : directory));
   if (listing == nullptr) {
-    // Out of memory is the run's limit, not a folder without matches.
-    if (errno == ENOMEM) throw std::bad_alloc();
+    // Out of memory or of descriptors is the run's limit, not a folder without matches.
+    ThrowIfOutOfResources(directory.empty() ? "." : directory, errno);
     return found;
   }
   while (const dirent* entry = readdir(listing)) {
