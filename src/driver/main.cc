@@ -44,11 +44,22 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::cerr << kOutOfMemory;
     return fmwiden::kExitFileError;
+  } catch (const fmwiden::FileError& error) {
+    // What the start needs could not be opened: no descriptor was free (ulimit -n).
+    std::cerr << "fmwiden: cannot read " << error.path << ": " << error.reason << "\n";
+    return fmwiden::kExitFileError;
   }
+  // A write that a break signal cut short (a report on a pipe that nobody reads) is no failure of
+  // the file: the run ends as the break does.
+  const auto endedBy = [&](int exitCode) {
+    const int signalNumber = platform->BreakSignal();
+    if (signalNumber == 0 || exitCode != fmwiden::kExitFileError) return exitCode;
+    return fmwiden::ExitCodeOfBreak(signalNumber);
+  };
   if (fmwiden::LongOption option = fmwiden::FindLongOption(platform->Arguments());
       option != fmwiden::LongOption::kNone) {
-    return fmwiden::AnswerLongOption(option, platform->NameEncoding(), platform->ManualReference(),
-                                     std::cout, std::cerr);
+    return endedBy(fmwiden::AnswerLongOption(option, platform->NameEncoding(),
+                                             platform->ManualReference(), std::cout, std::cerr));
   }
 
   fmwiden::WarningLog warnings;
@@ -72,7 +83,7 @@ int main(int argc, char** argv) {
     const int exitCode =
         fmwiden::RunProgram(platform->Arguments(), platform->Environment(), std::cout, services);
     finish("");
-    return exitCode;
+    return endedBy(exitCode);
   } catch (const std::bad_alloc&) {
     // A limit of the machine or of the process (ulimit -v), not a fault of the program.
     finish(kOutOfMemory);

@@ -1,5 +1,7 @@
 #include "editor/editor.h"
 
+#include <memory>
+
 #include "editor/editor_input.h"
 #include "editor/editor_screen.h"
 #include "screen/interruption.h"
@@ -61,8 +63,10 @@ EditResult EditSettings(ConversionSettings& settings, Services& services) {
   if (!console.FitsFullScreen()) return EditResult::kScreenTooSmall;
   if (!console.KeepsScreen() && !services.keyboard.FromScript()) return EditResult::kNoScreen;
 
-  TextScreen unseen;
-  TextScreen& screen = console.KeepsScreen() ? console.Screen() : unseen;
+  // A screen that nobody sees, for a script's keys; on the heap, as it would take most of a small
+  // stack.
+  const auto unseen = console.KeepsScreen() ? nullptr : std::make_unique<TextScreen>();
+  TextScreen& screen = unseen ? *unseen : console.Screen();
   ClearShownScreen(console);
   EditorOutcome outcome = EditorOutcome::kEditing;
   {

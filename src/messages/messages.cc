@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -59,11 +60,12 @@ std::string PlainLines(std::string_view text) {
 // place, so it gets the banner once instead of before every message.
 bool BannerAlreadyShown(Console& console) {
   std::string banner = (BannerTitleAndVersion() + Sjis(kBannerByLine)).Bytes();
-  TextScreen probe;
-  PutTextAt(probe, banner, 0, 0, attribute::kWhite);
+  // On the heap: a whole screen would take most of a small stack.
+  const auto probe = std::make_unique<TextScreen>();
+  PutTextAt(*probe, banner, 0, 0, attribute::kWhite);
   const TextScreen& shown = console.Screen();
   for (int x = 0; x < static_cast<int>(banner.size()); ++x) {
-    if (shown.at(x, 0).code != probe.at(x, 0).code) return false;
+    if (shown.at(x, 0).code != probe->at(x, 0).code) return false;
   }
   return true;
 }

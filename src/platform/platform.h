@@ -37,6 +37,8 @@ class Platform {
   virtual FileSystem& files() = 0;
   // Gives the console back as it was found. Safe to call more than once; never throws.
   virtual void Restore() = 0;
+  // The signal of a break that came during the run (SIGINT for Ctrl+C); 0 when none came.
+  virtual int BreakSignal() const { return 0; }
   // True when the program was started in a console window of its own, which closes with it (songs
   // dropped on the program, a double-click), rather than from a shell: its outputs then go beside
   // their songs, and the window waits for a key before it closes. Never on a terminal.

@@ -101,7 +101,10 @@ int ScreenRenderer::TerminalRow(int y) const {
 void ScreenRenderer::Present() {
   if (!drawing_) return;
   if (!claimed_) {
-    if (model_.cells == TextScreen{}.cells) return;
+    if (std::all_of(model_.cells.begin(), model_.cells.end(),
+                    [](const Cell& cell) { return cell == Cell{}; })) {
+      return;
+    }
     Claim();
   }
   for (int y = 0; y < kScreenRows; ++y) {

@@ -77,7 +77,7 @@ std::vector<std::string> ReadTokens(const std::string& name, const SettingsServi
   ResponseFileTokenizer tokenizer(services.nameEncoding);
   try {
     std::unique_ptr<InputFile> file = services.files.OpenForReading(name);
-    std::array<uint8_t, kReadBlock> buffer;
+    std::vector<uint8_t> buffer(kReadBlock);  // not on the stack, which may be small
     uint64_t offset = 0;
     while (size_t got = file->ReadAt(offset, buffer)) {
       if (offset >= kMaxReadBytes) {

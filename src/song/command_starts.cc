@@ -34,7 +34,7 @@ void CommandStarts::Find(std::span<const uint8_t> stream, uint32_t n) {
   const size_t size = stream.size();
   if (size > kCapacity) throw std::invalid_argument("a command stream longer than a header allows");
   words_ = (size + 63) / 64;
-  std::fill_n(bits_.begin(), words_, 0);
+  bits_.assign(words_, 0);
   size_t position = kChannelHeadSize;
   // Plain commands two at a time, from the four bytes that hold them: the place after both comes
   // from one load and a few shifts, where a walk command by command waits for one load after

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace fmwiden {
 
@@ -56,8 +57,9 @@ class CommandStarts {
  private:
   void Mark(size_t position) { bits_[position / 64] |= uint64_t{1} << (position % 64); }
 
-  std::array<uint64_t, kCapacity / 64> bits_;
-  size_t words_ = 0;  // the words that cover the stream; only they are cleared for each stream
+  // On the heap: the set for the longest stream (8 KiB) would take most of a small stack.
+  std::vector<uint64_t> bits_;
+  size_t words_ = 0;  // the words that cover the stream
   size_t end_ = 0;
   bool complete_ = false;
 };

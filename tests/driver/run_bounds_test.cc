@@ -5,17 +5,23 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/json.h"
 #include "support/pty_terminal.h"
 #include "support/run_program.h"
@@ -143,34 +149,187 @@ TEST(RunBounds, TheFileSizeLimitFailsOneFile) {
 
 // Whatever little memory the process is given, it ends with 8 and says why, or does its work;
 // never with the code of a fault of its own (70) or a signal. Below some limit the system cannot
-// even start it (127); where it cannot start the smallest program either, its loader may also
-// crash before the program's first instruction, which is the system's, not the program's.
+// even load it: its loader ends it with 127, or, where the loader or the kernel's exec cannot
+// turn back, SIGSEGV ends it before the program's first line, which installs the handlers that
+// name every crash: a SIGSEGV without a word (a larger binary, a Release build's, meets it first).
 TEST(RunBounds, OutOfMemoryIsALimitNotAFault) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's shadow memory needs more address space than any limit here";
 #endif
   TempDir dir;
   dir.Write("SONG.KIV", DemoSong());
-  const ProgramResult result =
-      RunShell(dir.path(),
-               "for v in $(seq 2000 250 12000); do"
-               " (ulimit -v $v; exec \"$0\" SONG.KIV /NM 2>err >/dev/null); code=$?;"
-               " (ulimit -v $v; exec true 2>/dev/null); echo \"$v $code $? $(cat err)\"; done");
-  std::istringstream lines(result.out);
   int limited = 0;
-  for (std::string line; std::getline(lines, line);) {
-    SCOPED_TRACE(line);
-    std::istringstream fields(line);
-    int limit = 0, code = -1, smallest = -1;
-    fields >> limit >> code >> smallest;
-    const bool nothingStarts = smallest == 127;
-    EXPECT_TRUE(code == 0 || code == 8 || code == 127 || (nothingStarts && code != 70));
-    if (code == 8) {
+  for (rlim_t kib = 2000; kib <= 12000; kib += 250) {
+    SCOPED_TRACE(kib);
+    const ProgramResult result = testing::Run({.arguments = {"SONG.KIV", "/NM"},
+                                               .directory = dir.path(),
+                                               .limits = {{RLIMIT_AS, kib * 1024}}});
+    if (result.exitCode == 128 + SIGSEGV && result.err.empty()) continue;  // never loaded
+    EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 8 || result.exitCode == 127)
+        << result.exitCode << " " << result.err;
+    if (result.exitCode == 8) {
       ++limited;
-      EXPECT_NE(line.find("fmwiden: out of memory"), std::string::npos);
+      EXPECT_NE(result.err.find("fmwiden: out of memory"), std::string::npos) << result.err;
     }
   }
-  EXPECT_GT(limited, 0) << result.out;
+  EXPECT_GT(limited, 0);
+}
+
+// True while the process sits in the system call that waits for room in the pipe (or writes to
+// it), with bytes in it that nobody has read.
+bool WaitsToWrite(pid_t pid, int pipeReadEnd) {
+  int waiting = 0;
+  if (ioctl(pipeReadEnd, FIONREAD, &waiting) != 0 || waiting == 0) return false;
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  if (!(syscall >> number)) return false;  // "running"
+  return number == SYS_ppoll || number == SYS_write;
+}
+
+// A run whose standard output is a pipe that nobody reads: once the pipe is full, the run waits to
+// write, and one signal must end it with its own code (not a second one, not 8 for a report that
+// could not be written), leaving every output whole or not there.
+TEST(RunBounds, OneSignalEndsARunBlockedOnAFullPipe) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int signalNumber;
+    int exitCode;
+  } cases[] = {
+      {{"--info", "S*.KIV"}, SIGTERM, 143}, {{"--info", "S*.KIV"}, SIGHUP, 129},
+      {{"--info", "S*.KIV"}, SIGQUIT, 131}, {{"--info", "S*.KIV"}, SIGINT, 255},
+      {{"S*.KIV", "/P"}, SIGTERM, 143},     {{"S*.KIV", "/P"}, SIGINT, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + strsignal(c.signalNumber));
+    TempDir dir;
+    for (int i = 0; i < 40; ++i) dir.Write("S" + std::to_string(100 + i) + ".KIV", DemoSong());
+    const Names songs = dir.List();
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    fcntl(pipeFds[0], F_SETPIPE_SZ, 4096);  // full after a few files' lines
+    ChildCommand command(FMWIDEN_BINARY, c.arguments, {{"TERM", std::nullopt}});
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0 ||
+          dup2(pipeFds[1], STDOUT_FILENO) < 0 || chdir(dir.str().c_str()) != 0) {
+        _exit(127);
+      }
+      command.Exec();
+    }
+    close(pipeFds[1]);
+    // The pipe holds what it takes and the run waits for room to write: a state that stays, since
+    // nothing reads it.
+    bool blocked = false;
+    for (int tries = 0; tries < 30000 && !blocked; ++tries) {
+      if (waitpid(pid, nullptr, WNOHANG) != 0) break;  // ended: the pipe never filled
+      blocked = WaitsToWrite(pid, pipeFds[0]);
+      if (!blocked) usleep(1000);
+    }
+    EXPECT_TRUE(blocked);
+    kill(pid, c.signalNumber);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(ExitCodeOf(status), c.exitCode);
+    close(pipeFds[0]);
+    for (const std::string& name : dir.List()) {
+      if (std::find(songs.begin(), songs.end(), name) != songs.end()) continue;
+      EXPECT_EQ(dir.Read(name), Converted({})) << name;  // no temporary, no half output
+    }
+  }
+}
+
+// Under every low limit of descriptors a run ends with its work done, or with 8 and the system's
+// words for the limit, nothing written half: no temporary, no output but a whole one. With three
+// descriptors (the standard ones) the loader itself cannot open the C library (127).
+TEST(RunBounds, RunningOutOfDescriptorsIsSaidAsSuch) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own to check the program";
+#endif
+  const std::vector<std::vector<std::string>> commands = {
+      {"SONG.KIV", "/NM"},
+      {"SONG.KIV", "/NM", "/Oout", "/R"},
+      {"SONG.KIV", "OTHER.KIV", "/NM", "/P", "/Oout"},
+      {"--info", "SONG.KIV", "/Oout"},
+  };
+  for (const std::vector<std::string>& arguments : commands) {
+    for (rlim_t descriptors = 3; descriptors <= 12; ++descriptors) {
+      SCOPED_TRACE(arguments[1] + " " + arguments.back() + ", ulimit -n " +
+                   std::to_string(descriptors));
+      TempDir dir;
+      dir.Write("SONG.KIV", DemoSong());
+      dir.Write("OTHER.KIV", DemoSong());
+      fs::create_directory(dir / "out");
+      const ProgramResult result = testing::Run({.arguments = arguments,
+                                                 .directory = dir.path(),
+                                                 .limits = {{RLIMIT_NOFILE, descriptors}}});
+      if (descriptors == 3) {
+        EXPECT_EQ(result.exitCode, 127) << result.err;
+        continue;
+      }
+      EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 8) << result.exitCode << result.err;
+      if (result.exitCode == 8) {
+        EXPECT_NE(result.err.find(": Too many open files"), std::string::npos) << result.err;
+      }
+      for (const fs::path& folder : {dir.path(), dir / "out"}) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+          const std::string name = entry.path().filename().string();
+          EXPECT_FALSE(name.starts_with(".")) << name;
+          if (name.starts_with("_")) {
+            EXPECT_EQ(dir.Read(entry.path().string()), Converted({}));
+          }
+        }
+      }
+    }
+  }
+}
+
+// Each /O holds its directory only while it is the one in force: a thousand of them need no
+// thousand descriptors.
+TEST(RunBounds, OnlyTheOutputDirectoryInForceIsHeld) {
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong());
+  std::vector<std::string> arguments = {"SONG.KIV", "/NM"};
+  arguments.insert(arguments.end(), 1100, "/O.");
+  const ProgramResult result = testing::Run(
+      {.arguments = arguments, .directory = dir.path(), .limits = {{RLIMIT_NOFILE, 1024}}});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(dir.Read("_ONG.KIV"), Converted({}));
+}
+
+// A small stack is enough for the largest song: where it is too small even so, the run ends by
+// SIGSEGV as the system ends it, but says that the stack ran out, and writes nothing. The
+// environment is left empty, since the system keeps it on the same stack.
+TEST(RunBounds, ASmallStackIsEnoughOrSaidToBeTooSmall) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's frames are larger than the program's own";
+#endif
+  TempDir dir;
+  const ProgramResult made = testing::Run(
+      {.arguments = {"sized", "57344", "7", dir.str() + "/BIG.KIV"}, .program = FMWIDEN_SONGGEN});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  for (rlim_t kib = 20; kib <= 64; kib += 4) {
+    SCOPED_TRACE("ulimit -s " + std::to_string(kib));
+    // Its output is above the loader's limit: the question is answered Y.
+    const ProgramResult result = testing::Run({.arguments = {"-i", FMWIDEN_BINARY, "BIG.KIV"},
+                                               .directory = dir.path(),
+                                               .input = "y\n",
+                                               .program = "/usr/bin/env",
+                                               .limits = {{RLIMIT_STACK, kib * 1024}}});
+    // 28 KiB, a limit a user may well set, are enough.
+    if (result.exitCode == 128 + SIGSEGV && kib < 28) {
+      EXPECT_NE(result.err.find("fmwiden: out of stack: the run needs more stack than its limit "
+                                "gives it (ulimit -s)"),
+                std::string::npos)
+          << result.err;
+      EXPECT_FALSE(dir.Exists("_IG.KIV"));
+      continue;
+    }
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_GT(dir.Read("_IG.KIV").size(), size_t{65520});
+    fs::remove(dir / "_IG.KIV");
+  }
 }
 
 // A sparse file far above what any song is: refused as not a song, before it is read.

@@ -8,8 +8,10 @@
 #include <algorithm>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,133 @@ TEST(TerminalSignalTest, TerminationSignalsRestoreTheTerminalToo) {
     ExpectEndedByBreak(run, 128 + signalNumber);
     EXPECT_EQ(dir.List(), Names{"SONG.KIV"});
   }
+}
+
+// Where a signal finds the run: waiting at a question, in the editor, or writing an output (each
+// song's trailing part a hole of 16 MiB, so that a copy is going on while it is looked for).
+enum class Phase { kQuestion, kEditor, kWriting };
+
+struct PhaseRun {
+  Phase phase;
+  const char* name;
+};
+constexpr PhaseRun kPhases[] = {
+    {Phase::kQuestion, "at a question"},
+    {Phase::kEditor, "in the editor"},
+    {Phase::kWriting, "while writing an output"},
+};
+
+// True once the program holds an output open that has no name yet in the song's directory.
+bool WritingAnOutput(pid_t pid, const TempDir& dir) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    const std::string target = fs::read_symlink(entry.path(), error).string();
+    if (target.starts_with(dir.str() + "/") && target.ends_with("(deleted)")) return true;
+  }
+  return false;
+}
+
+// Starts the run and waits until it is in the phase; names: what the directory holds meanwhile.
+void Reach(Phase phase, const TempDir& dir, std::optional<PtyTerminal>& run, Names& names) {
+  if (phase == Phase::kWriting) {
+    for (int i = 0; i < 64; ++i) {
+      const std::string song = "S" + std::to_string(100 + i) + ".KIV";
+      dir.Write(song, DemoSong());
+      fs::resize_file(dir / song, uint64_t{16} << 20);
+      names.push_back(song);
+    }
+    // No core file in the directory from the signals that would leave one.
+    run.emplace(
+        PtyRun{.arguments = {"-c", "ulimit -c 0; exec \"$0\" 'S*.KIV' /P /X", FMWIDEN_BINARY},
+               .directory = dir.path(),
+               .program = "/bin/sh"});
+    // A copy may be over before it is seen: every question that stands is answered, until an
+    // output is seen being written.
+    size_t answered = 0;
+    ASSERT_TRUE(run->WaitUntil([&] {
+      if (WritingAnOutput(run->pid(), dir)) return true;
+      if (run->TimesWritten("それでも変換しますか") > answered) {
+        run->Send("y");
+        ++answered;
+      }
+      return false;
+    })) << run->ScreenText();
+  } else {
+    dir.Write("SONG.KIV", DemoSong().replace(0, 3, phase == Phase::kQuestion ? "tam" : "KIv"));
+    names.push_back("SONG.KIV");
+    std::vector<std::string> arguments = {"-c", "ulimit -c 0; exec \"$0\" \"$@\"", FMWIDEN_BINARY,
+                                          "SONG.KIV"};
+    if (phase == Phase::kEditor) arguments.push_back("/A");
+    run.emplace(PtyRun{.arguments = arguments, .directory = dir.path(), .program = "/bin/sh"});
+    ASSERT_TRUE(
+        run->WaitForText(phase == Phase::kQuestion ? "それでも変換しますか" : "[ESC] : 中止"))
+        << run->ScreenText();
+  }
+}
+
+// Every signal whose default ends a program, wherever it finds the run: the terminal is given
+// back (its modes, the cursor, the attributes) and nothing half written is left. Those that ask
+// a program to end end the run as a break does, with 128 + their number; those of a fault die by
+// the signal after saying so, as they would have.
+TEST(TerminalSignalTest, EverySignalThatEndsTheRunGivesTheTerminalBack) {
+  struct Signal {
+    int number;
+    bool crash;
+  } signals[] = {
+      {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false}, {SIGVTALRM, false},
+      {SIGPROF, false}, {SIGXCPU, false}, {SIGPWR, false},  {SIGSTKFLT, false},
+      {SIGTERM, false}, {SIGTRAP, true},  {SIGABRT, true},  {SIGSEGV, true},
+      {SIGBUS, true},   {SIGFPE, true},   {SIGILL, true},   {SIGSYS, true},
+  };
+  for (const PhaseRun& phase : kPhases) {
+    for (const Signal& signal : signals) {
+      // Writing is the slow phase: a few signals of each kind there.
+      if (phase.phase == Phase::kWriting && signal.number != SIGUSR1 && signal.number != SIGXCPU &&
+          signal.number != SIGSEGV && signal.number != SIGABRT) {
+        continue;
+      }
+      SCOPED_TRACE(std::string(phase.name) + ", " + strsignal(signal.number));
+      TempDir dir;
+      std::optional<PtyTerminal> run;
+      Names names;
+      Reach(phase.phase, dir, run, names);
+      if (::testing::Test::HasFatalFailure()) return;
+      run->Signal(signal.number);
+      EXPECT_EQ(run->WaitForExit(), 128 + signal.number) << run->ScreenText();
+      EXPECT_TRUE(run->ModesRestored());
+      EXPECT_TRUE(run->CursorVisible());
+      EXPECT_TRUE(run->PenIsPlain());
+      if (signal.crash) {
+        EXPECT_TRUE(run->terminal().Shows("fmwiden: internal fault: ended by signal " +
+                                          std::to_string(signal.number)))
+            << run->ScreenText();
+      }
+      // An output in the making has no name: besides the songs there are only outputs finished
+      // before the signal came, each whole.
+      for (const std::string& name : dir.List()) {
+        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        EXPECT_TRUE(name.starts_with("_") && fs::file_size(dir / name) > (uint64_t{16} << 20))
+            << name;
+      }
+    }
+  }
+}
+
+// nohup, or a shell that starts a background job without job control, has the program ignore a
+// signal: it stays ignored, and the run goes on.
+TEST(TerminalSignalTest, ASignalIgnoredByWhoeverStartedTheProgramStaysIgnored) {
+  TempDir dir;
+  dir.Write("SONG.KIV", DemoSong().replace(0, 3, "tam"));
+  PtyTerminal run({.arguments = {"-c", "trap '' HUP USR1; exec \"$0\" SONG.KIV", FMWIDEN_BINARY},
+                   .directory = dir.path(),
+                   .program = "/bin/sh"});
+  ASSERT_TRUE(run.WaitForText("それでも変換しますか")) << run.ScreenText();
+  // An ignored signal is dropped as it is sent: nothing is left to come once kill returns.
+  run.Signal(SIGHUP);
+  run.Signal(SIGUSR1);
+  run.Send("n");
+  EXPECT_EQ(run.WaitForExit(), 3) << run.ScreenText();
+  EXPECT_TRUE(run.ModesRestored());
 }
 
 // Each song of the batch carries a trailing part of 16 MiB (the most a song file may be), a hole
@@ -250,6 +379,45 @@ TEST(TerminalSignalTest, ABackgroundRunWaitsForTheForegroundToDrawItsQuestion) {
             "fmwiden: 2 files: 2 converted, 0 not converted, 0 refused, 0 failed");
   EXPECT_EQ(quiet.RowText(1), "");
   EXPECT_TRUE(dir.Exists("_B.KIV"));
+}
+
+// "cd /music && fmwiden SA.KIV SB.KIV > log &": the job's process group holds the shell that runs
+// the compound command as well as the program. The stop at the first question must stop the job,
+// shell and all, or the user's shell never sees it stopped and fg continues nothing; after fg the
+// question stands there and the keys answer it. Ctrl+Z in the foreground stops the job again.
+TEST(TerminalSignalTest, ABackgroundJobWithAShellInItStopsAndGoesOnWhole) {
+  TempDir dir;
+  fs::create_directory(dir / "music");
+  for (const char* name : {"music/SA.KIV", "music/SB.KIV"}) dir.Write(name, DemoSong());
+  // The shell stays: it has to report the program's exit code after it.
+  PtyTerminal run({.arguments = {"-c", "cd music && \"$0\" SA.KIV SB.KIV; exit $?", FMWIDEN_BINARY},
+                   .directory = dir.path(),
+                   .program = "/bin/sh",
+                   .outputFile = dir / "log",
+                   .background = true});
+  ASSERT_TRUE(run.WaitForJobStop()) << run.ScreenText();
+  EXPECT_TRUE(run.ModesRestored());
+  run.BringToForeground();
+  ASSERT_TRUE(run.WaitForText("このデータを変換しますか")) << run.ScreenText();
+  EXPECT_EQ(run.Modes().c_lflag & (ECHO | ICANON), 0u);
+
+  run.Send("\x1a");  // Ctrl+Z: the terminal stops the whole foreground job
+  ASSERT_TRUE(run.WaitForJobStop()) << run.ScreenText();
+  EXPECT_TRUE(run.ModesRestored());
+  run.BlankScreen();
+  run.BringToForeground();
+  ASSERT_TRUE(run.WaitForText("このデータを変換しますか")) << run.ScreenText();
+  run.Send("y");
+  ASSERT_TRUE(run.WaitForText("Hit Any Key")) << run.ScreenText();
+  run.Send(" ");
+  ASSERT_TRUE(run.WaitForText("SB.KIV")) << run.ScreenText();
+  run.Send("n");
+  ASSERT_TRUE(run.WaitForText("Hit Any Key")) << run.ScreenText();
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0) << run.ScreenText();
+  EXPECT_TRUE(run.ModesRestored());
+  EXPECT_TRUE(dir.Exists("music/_A.KIV"));
+  EXPECT_FALSE(dir.Exists("music/_B.KIV"));
 }
 
 // The screen follows the terminal's size: drawn anew at the top left when it grows, a notice in

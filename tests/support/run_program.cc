@@ -3,8 +3,10 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,14 +43,22 @@ ProgramResult Run(const ProgramRun& run) {
     dup2(out[1], 1);
     dup2(err[1], 2);
     if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) _exit(127);
+    // The standard descriptors alone, as a shell starts a program: none that the test runner
+    // left open, which would count against a limit of descriptors.
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    for (const auto& [resource, value] : run.limits) {
+      const rlimit limit{value, value};
+      if (setrlimit(resource, &limit) != 0) _exit(126);
+    }
     command.Exec();
   }
   close(in[0]);
   close(out[1]);
   close(err[1]);
 
-  signal(SIGPIPE, SIG_IGN);
   ProgramResult result;
+
+  signal(SIGPIPE, SIG_IGN);
   size_t written = 0;
   int inFd = in[1];
   if (run.input.empty()) {

@@ -1,10 +1,13 @@
 // Runs the built program as a user's shell would, with pipes for its standard streams.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fmwiden::testing {
@@ -17,6 +20,9 @@ struct ProgramRun {
   // and RES are removed unless given here.
   std::map<std::string, std::optional<std::string>> environment{};
   std::string program = FMWIDEN_BINARY;
+  // Limits of the process (RLIMIT_AS, RLIMIT_NOFILE, RLIMIT_STACK, ...), set as ulimit sets them
+  // before the program is started.
+  std::vector<std::pair<int, rlim_t>> limits{};
 };
 
 struct ProgramResult {

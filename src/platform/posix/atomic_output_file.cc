@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/posix/system_calls.h"
 #include "platform/posix/temporary_names.h"

@@ -1,7 +1,6 @@
 #include "platform/posix/console.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -206,26 +205,22 @@ void PosixConsole::Flush(bool mayThrow) {
 }
 
 void PosixConsole::Write(int fd, std::string& output, bool& broken, bool mayThrow) {
-  size_t written = 0;
-  while (!broken && written < output.size()) {
-    ssize_t count = write(fd, output.data() + written, output.size() - written);
-    if (count > 0) {
-      written += static_cast<size_t>(count);
-    } else if (count < 0 && errno == EINTR) {
-      if (mayThrow && BreakRequested()) {
+  if (!broken && !output.empty()) {
+    const size_t written = WriteUnlessBreak(fd, output);
+    if (written < output.size() && BreakRequested()) {
+      if (mayThrow) {
         output.erase(0, written);
         ThrowIfBreakRequested();
       }
-    } else if (count < 0 && errno == EAGAIN) {
-      pollfd request{fd, POLLOUT, 0};
-      poll(&request, 1, -1);
-    } else if (count < 0 && errno == EPIPE && mayThrow) {
+      // Ending, and the descriptor takes no more now (a full pipe, a terminal held with Ctrl+S):
+      // what is left would only keep the run from ending.
+    } else if (written < output.size() && errno == EPIPE && mayThrow) {
       // The reader has gone (fmwiden ... | head): the run ends quietly, as the signal that is
       // ignored here would end it.
       broken = true;
       output.clear();
       throw Interruption{SIGPIPE, true};
-    } else {
+    } else if (written < output.size()) {
       broken = true;  // a closed pipe or a terminal gone: the rest cannot be shown
     }
   }

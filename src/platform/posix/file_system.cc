@@ -33,6 +33,14 @@ constexpr time_t kSameTickMargin = 2;
   throw FileError(path, std::strerror(error));
 }
 
+// A limit of the process or the system is said as such, not as a name that leads nowhere: out of
+// memory ends the run as everywhere, out of descriptors fails with the system's words ("Too many
+// open files").
+void ThrowIfOutOfResources(const std::string& path, int error) {
+  if (error == ENOMEM) throw std::bad_alloc();
+  if (error == EMFILE || error == ENFILE) ThrowSystemError(path, error);
+}
+
 bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -333,12 +341,17 @@ bool PosixFileSystem::HoldDirectory(std::string_view path) {
   // A directory this process may write into but not read, where no handle can be had without
   // reading it, is named by its path.
   if (fd < 0) {
+    ThrowIfOutOfResources(resolved, errno);
     struct stat status {};
     return errno == EACCES && LookAt(resolved, &status, true) == 0 && S_ISDIR(status.st_mode);
   }
   const std::string* current = CurrentText();
   std::string held = SystemAbsolutePath(resolved, current ? *current : "/");
   if (held.size() > 1 && held.back() == '/') held.pop_back();
+  // Only the directory in force is held: a later /O replaces an earlier one, so a command line
+  // of many /O keeps one descriptor, not one each.
+  for (const HeldDirectory& former : held_) close(former.fd);
+  held_.clear();
   held_.push_back({std::move(held), fd});
   return true;
 }
@@ -381,8 +394,8 @@ std::vector<std::string> PosixFileSystem::FindFiles(std::string_view pattern, Se
   std::vector<std::string> found;
   DIR* listing = OpenListing(Locate(directory.empty() ? "." : directory));
   if (listing == nullptr) {
-    // Out of memory is the run's limit, not a folder without matches.
-    if (errno == ENOMEM) throw std::bad_alloc();
+    // Out of memory or of descriptors is the run's limit, not a folder without matches.
+    ThrowIfOutOfResources(directory.empty() ? "." : directory, errno);
     return found;
   }
   while (const dirent* entry = readdir(listing)) {

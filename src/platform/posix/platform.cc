@@ -6,13 +6,18 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstring>
+#include <iostream>
+#include <new>
 #include <optional>
 
 #include "platform/environment.h"
 #include "platform/posix/breaks.h"
 #include "platform/posix/console.h"
 #include "platform/posix/file_system.h"
+#include "platform/posix/standard_stream.h"
 #include "platform/posix/terminal_events.h"
+#include "text/sjis_characters.h"
 
 extern char** environ;
 
@@ -47,7 +52,18 @@ class PosixPlatform final : public Platform {
         charset_(charset),
         messages_(CatalogueFor(MessageLanguage(ExactEnvValue(environment_, "LANGUAGE"),
                                                MessagesLocale(environment_)))),
-        files_(charset) {}
+        files_(charset) {
+    savedOutputBuffer_ = std::cout.rdbuf(&standardOutput_);
+    savedErrorBuffer_ = std::cerr.rdbuf(&standardError_);
+  }
+  ~PosixPlatform() override {
+    Restore();
+    terminal_.reset();
+    std::cout.rdbuf(savedOutputBuffer_);
+    std::cerr.rdbuf(savedErrorBuffer_);
+  }
+  PosixPlatform(const PosixPlatform&) = delete;
+  PosixPlatform& operator=(const PosixPlatform&) = delete;
 
   const std::vector<std::string>& Arguments() const override { return arguments_; }
   const std::vector<std::string>& Environment() const override { return environment_; }
@@ -72,7 +88,10 @@ class PosixPlatform final : public Platform {
   FileSystem& files() override { return files_; }
   void Restore() override {
     if (terminal_) terminal_->Restore();
+    std::cout.flush();
+    std::cerr.flush();
   }
+  int BreakSignal() const override { return RequestedBreakSignal(); }
 
  private:
   std::vector<std::string> arguments_;
@@ -81,18 +100,31 @@ class PosixPlatform final : public Platform {
   Catalogue messages_;
   PosixFileSystem files_;
   std::optional<PosixConsole> terminal_;
+  // The C++ streams (the reports, --help, the diagnostics) write through standard_stream.h.
+  DescriptorBuffer standardOutput_{STDOUT_FILENO, 16 * 1024};
+  DescriptorBuffer standardError_{STDERR_FILENO, 1024};
+  std::streambuf* savedOutputBuffer_ = nullptr;
+  std::streambuf* savedErrorBuffer_ = nullptr;
 };
 
 }  // namespace
 
 std::unique_ptr<Platform> StartPlatform(int argc, char** argv, int interruptExitCode) {
+  // First: a crash, the stack's limit among them, may come as early as the locale's loading.
+  InstallBreakHandlers(interruptExitCode);
   FillClosedStandardDescriptors();
   // The encoding of names and texts, and the language of the system's error texts: nothing else
   // of the locale is used, and loading all of it costs more than converting a small song.
   std::setlocale(LC_CTYPE, "");
   std::setlocale(LC_MESSAGES, "");
   Charset charset = CharsetForCodeset(nl_langinfo(CODESET));
-  InstallBreakHandlers(interruptExitCode);
+  // Before any file of the run is opened: iconv needs a descriptor for its module, and a run under
+  // a low limit of descriptors (ulimit -n) would find none free later.
+  if (const int error = OpenSjisTables(); error == EMFILE || error == ENFILE) {
+    throw FileError("the Shift-JIS tables of iconv", std::strerror(error));
+  } else if (error == ENOMEM) {
+    throw std::bad_alloc();
+  }
   InstallTerminalEventHandlers();
   return std::make_unique<PosixPlatform>(argc, argv, charset);
 }

@@ -67,8 +67,10 @@ bool TerminalSignalsPending() {
 
 void StopProcess() {
   // SIGSTOP rather than SIGTSTP again: it cannot be caught, and it stops the process even where
-  // the system would let a second SIGTSTP go by.
-  raise(SIGSTOP);
+  // the system would let a second SIGTSTP go by. The whole process group stops, as the terminal
+  // stops a job: a shell in it (cd /music && fmwiden ...) stops too, so that the user's shell sees
+  // the job stopped, and its fg continues it.
+  kill(0, SIGSTOP);
 }
 
 bool TerminalSize::Fits() const {
@@ -117,7 +119,10 @@ void PosixConsole::WaitForForeground() {
       return;
     }
     TakeTerminalSignals();
-    raise(SIGTTOU);
+    // To the process group, as the terminal sends it: a job whose group holds a shell as well
+    // stops as a whole, or the user's shell would never see it stopped, and fg would give the
+    // terminal to a job that never goes on.
+    kill(0, SIGTTOU);
     // Not stopped: an orphaned job, which the system does not stop.
     if (!TakeTerminalSignals().resumed) return;
   }

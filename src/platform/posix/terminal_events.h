@@ -24,7 +24,7 @@ struct TerminalSignals {
 // The signals that came since the last call; their flags are down afterwards.
 TerminalSignals TakeTerminalSignals();
 bool TerminalSignalsPending();
-// Stops the process as Ctrl+Z would have; returns when it goes on.
+// Stops the process group as Ctrl+Z would have; returns when the process goes on.
 void StopProcess();
 
 struct TerminalSize {
