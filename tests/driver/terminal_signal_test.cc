@@ -193,6 +193,13 @@ TEST(TerminalSignalTest, EverySignalThatEndsTheRunGivesTheTerminalBack) {
       // before the signal came, each whole.
       for (const std::string& name : dir.List()) {
         if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        // Where the system has no files without a name, a crash leaves the output's hidden
+        // temporary: a dead run's, whose lock went with it, which the next run into the folder
+        // removes.
+        if (!FMWIDEN_UNNAMED_FILES && signal.crash && name.starts_with(".fmwiden-") &&
+            name.ends_with(".tmp")) {
+          continue;
+        }
         EXPECT_TRUE(name.starts_with("_") && fs::file_size(dir / name) > (uint64_t{16} << 20))
             << name;
       }
