@@ -101,7 +101,7 @@ class ConversionRun final : private SongConsent {
     }
     // Looked up, not yet created: nothing is written before the questions are answered.
     const std::unique_ptr<OutputFile> output =
-        services_.files.CreateAtomically(names_.output, input.get(), run_.inputs);
+        services_.files.CreateAtomically(names_.output, input.get(), run_.inputsToRead);
     names_.output = output->Path();
     actions_.NoteNames();
     // No song comes near this size: a file above it is not read, whatever it begins with.
@@ -201,6 +201,14 @@ class ConversionRun final : private SongConsent {
 };
 
 }  // namespace
+
+bool IsConvertedIntoItself(std::string_view path, const ConversionSettings& settings,
+                           Services& services) {
+  const std::string cwd = services.files.CurrentDirectory();
+  const std::string input = services.files.MakeAbsolute(path, cwd);
+  const std::string output = OutputPath(input, settings, PlanOf(settings), cwd, services);
+  return services.files.CompareNames(output, input, services.nameEncoding) == 0;
+}
 
 FileOutcome ConvertSongFile(std::string_view path, const ConversionSettings& settings,
                             RunContext& run, Services& services) {

@@ -20,6 +20,11 @@ namespace fmwiden {
 FileOutcome ConvertSongFile(std::string_view path, const ConversionSettings& settings,
                             RunContext& run, Services& services);
 
+// Whether the song file at path would be converted into its own name, which refuses it before
+// anything of it is read.
+bool IsConvertedIntoItself(std::string_view path, const ConversionSettings& settings,
+                           Services& services);
+
 // Goes the road of ConvertSongFile without showing, asking or writing anything, and reports what
 // the file holds and what its conversion would do. A file that cannot be read is reported too.
 // The output that the file would be converted into goes into the run's written outputs, as though

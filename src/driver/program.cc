@@ -127,6 +127,8 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
   // is still to come.
   for (const SongFile& song : songs) {
     if (std::optional<FileIdentity> identity = services.files.IdentityOf(song.path)) {
+      if (!IsConvertedIntoItself(song.path, settings, services))
+        run.inputsToRead.push_back(*identity);
       run.inputs.push_back(std::move(*identity));
     }
   }

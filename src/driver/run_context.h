@@ -27,9 +27,13 @@ struct RunContext {
   // An output among them is never replaced by a later file of the run.
   WrittenOutputs written;
   ConverterState converter;
-  // The song files of the run, known before its first write: no output, response file or backup
-  // it writes replaces one.
+  // The song files of the run, known before its first write: no response file or backup it
+  // writes replaces one.
   std::vector<FileIdentity> inputs;
+  // Those of them that are read when their turn comes: no output replaces one. A song whose
+  // output takes its own name (_ONG.KIV of an earlier run, matched again) is refused before it is
+  // read, so the output of its song may replace it, as it did when the song was converted first.
+  std::vector<FileIdentity> inputsToRead;
   // The outputs put in place so far, also when a break ends the run at the pause after one.
   int filesConverted = 0;
   // A run of one file: the code that its refusal or file error ends the run with.

@@ -144,6 +144,24 @@ TEST(WriteRaces, ALaterInputOfTheRunIsNeverWrittenOver) {
   EXPECT_EQ(dir.Read("_ZZ.KIV"), Converted(OpnaSong()));
 }
 
+// A folder converted again: the outputs of the first run are matched too, but each would be
+// converted into its own name and is refused unread, so the new outputs replace them.
+TEST(WriteRaces, AFolderConvertedAgainReplacesItsOwnOutputs) {
+  for (const char* song : {"SONG.KIV", "song.kiv"}) {
+    SCOPED_TRACE(song);
+    TempDir dir;
+    dir.Write(song, DemoSong());
+    const std::string output = std::string("_") + (song + 1);
+    ASSERT_EQ(RunIn(dir.path(), {"*", "/P", "/NM"}).exitCode, 0);
+    dir.Write(output, OpnaSong());  // stands for an output of other settings
+    const ProgramResult again = RunIn(dir.path(), {"*", "/P", "/NM"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.err.find("2 files: 1 converted"), std::string::npos) << again.err;
+    EXPECT_EQ(dir.Read(song), DemoSong());
+    EXPECT_EQ(dir.Read(output), Converted(DemoSong()));
+  }
+}
+
 // A FAT file system through FUSE: names are found in any case, and each spelling of a name has a
 // file number of its own, so the numbers cannot tell that SUB/_X.KIV and sub/_X.KIV are one file.
 TEST(WriteRaces, NamesEqualButForCaseAreOneFileWhereTheDirectorySaysSo) {
