@@ -175,15 +175,15 @@ TEST(RunBounds, OutOfMemoryIsALimitNotAFault) {
   EXPECT_GT(limited, 0);
 }
 
-// True while the process sits in the system call that waits for room in the pipe (or writes to
-// it), with bytes in it that nobody has read.
+// True while the process sits in the system call that waits for room in the pipe (ppoll, or
+// pselect on the portable road) or writes to it, with bytes in it that nobody has read.
 bool WaitsToWrite(pid_t pid, int pipeReadEnd) {
   int waiting = 0;
   if (ioctl(pipeReadEnd, FIONREAD, &waiting) != 0 || waiting == 0) return false;
   std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
   long number = -1;
   if (!(syscall >> number)) return false;  // "running"
-  return number == SYS_ppoll || number == SYS_write;
+  return number == SYS_ppoll || number == SYS_pselect6 || number == SYS_write;
 }
 
 // A run whose standard output is a pipe that nobody reads: once the pipe is full, the run waits to

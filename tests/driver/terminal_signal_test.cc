@@ -193,6 +193,13 @@ TEST(TerminalSignalTest, EverySignalThatEndsTheRunGivesTheTerminalBack) {
       // before the signal came, each whole.
       for (const std::string& name : dir.List()) {
         if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        // Where the system has no files without a name, a crash leaves the output's hidden
+        // temporary: a dead run's, whose lock went with it, which the next run into the folder
+        // removes.
+        if (!FMWIDEN_UNNAMED_FILES && signal.crash && name.starts_with(".fmwiden-") &&
+            name.ends_with(".tmp")) {
+          continue;
+        }
         EXPECT_TRUE(name.starts_with("_") && fs::file_size(dir / name) > (uint64_t{16} << 20))
             << name;
       }
@@ -234,11 +241,18 @@ TEST(TerminalSignalTest, CtrlCWhileAnOutputIsWrittenLeavesTheOlderOutput) {
   std::sort(names.begin(), names.end());
   PtyTerminal run({.arguments = {"S*.KIV", "/P"}, .directory = dir.path()});
   // Each output is far above the loader's limit: before each song the program asks and waits,
-  // and after a Y it copies. The output goes to a file without a name until it is complete: the
-  // program holds it open in the song's directory.
+  // and after a Y it copies. The output goes to a file without a name until it is complete, which
+  // the program holds open in the song's directory (/proc/<pid>/fd shows it), or where the system
+  // has no such files, to a hidden temporary file beside it.
   const fs::path descriptors = "/proc/" + std::to_string(run.pid()) + "/fd";
   auto writing = [&] {
     std::error_code error;
+    if (!FMWIDEN_UNNAMED_FILES) {
+      for (const auto& entry : fs::directory_iterator(dir.path(), error)) {
+        if (entry.path().filename().string().starts_with(".fmwiden-")) return true;
+      }
+      return false;
+    }
     for (const auto& entry : fs::directory_iterator(descriptors, error)) {
       const std::string target = fs::read_symlink(entry.path(), error).string();
       if (target.starts_with(dir.str() + "/") && target.ends_with("(deleted)")) return true;

@@ -81,6 +81,9 @@ TEST(WriteRaces, AFilePlantedAtTheLastMomentIsLookedAtAgain) {
        [](const TempDir& dir) { dir.Write(".planted", "an older output"); }, 0, ""},
   };
   for (const Case& c : cases) {
+    // Where names cannot be exchanged, the last look at an older output and the rename over it
+    // are two steps, and what is planted between them is replaced (README, Safety).
+    if (c.olderOutput && !FMWIDEN_EXCHANGES_NAMES) continue;
     SCOPED_TRACE(c.what);
     TempDir dir;
     dir.Write("SONG.KIV", OpnaSong());

@@ -3,9 +3,9 @@
 # program converts the installed demo song as the built one does. The built one keeps its debug
 # information when its build type has it.
 #   cmake -DBUILD_DIR=<build tree> -DSOURCE_DIR=<source tree> -DWORK_DIR=<scratch> \
-#     -DREADELF=<readelf> -DBUILD_TYPE=<build type> -DMAN_PAGE=<the page the build made> \
-#     -DDEMO_SONG=<where the prefix puts the demo song> -DLICENCE_FILE=<and the licence> \
-#     -P install_test.cmake
+#     -DREADELF=<readelf> -DLINUX_TESTS=<ON|OFF> -DBUILD_TYPE=<build type> \
+#     -DMAN_PAGE=<the page the build made> -DDEMO_SONG=<where the prefix puts the demo song> \
+#     -DLICENCE_FILE=<and the licence> -P install_test.cmake
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --strip --prefix "${prefix}"
@@ -56,15 +56,21 @@ function(debug_sections binary result)
   string(REGEX MATCHALL "\\.debug_[a-z_]+" found "${sections}")
   set(${result} "${found}" PARENT_SCOPE)
 endfunction()
-debug_sections("${program}" installed_debug)
-if(installed_debug)
-  message(FATAL_ERROR "the installed program has debug sections: ${installed_debug}")
-endif()
-if(BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$")
-  debug_sections("${BUILD_DIR}/fmwiden" built_debug)
-  if(NOT built_debug)
-    message(FATAL_ERROR "the built program (${BUILD_TYPE}) has lost its debug sections")
+# readelf reads the ELF binaries of Linux; the portable build (LINUX_TESTS off) stands for macOS
+# and the BSDs, whose binaries it does not read.
+if(LINUX_TESTS)
+  debug_sections("${program}" installed_debug)
+  if(installed_debug)
+    message(FATAL_ERROR "the installed program has debug sections: ${installed_debug}")
   endif()
+  if(BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$")
+    debug_sections("${BUILD_DIR}/fmwiden" built_debug)
+    if(NOT built_debug)
+      message(FATAL_ERROR "the built program (${BUILD_TYPE}) has lost its debug sections")
+    endif()
+  endif()
+else()
+  message(STATUS "skipped: the debug sections (readelf), which only the Linux build checks")
 endif()
 
 # The installed program and the built one, each on the installed demo song.

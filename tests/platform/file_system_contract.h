@@ -4,10 +4,11 @@
 //
 // A subject holds `files` (the file system) and a tree of its own under Root(), with
 // Write/Read/List/MakeDirectory on it, the reasons its system gives (NotFound, IsADirectory,
-// Denied, NoSuchFolder), and kTemporaryIsNamed: whether an output's temporary file shows in its
-// directory while the output is written. A real subject adds MakeReadOnly and MakeWritable.
-// FileSystemContract is for every subject, RealFileSystemContract for the real ones: it asks for
-// permissions, the identity of files and their changes.
+// Denied, NoSuchFolder), and kTemporaryPrefix: how the name of an output's temporary file begins
+// in its directory while the output is written, empty when the file has no name. A real subject
+// adds MakeReadOnly and MakeWritable. FileSystemContract is for every subject,
+// RealFileSystemContract for the real ones: it asks for permissions, the identity of files and
+// their changes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -141,9 +142,10 @@ TYPED_TEST_P(FileSystemContract, AnOutputAppearsOnlyWhenCommittedAndReplacesTheO
   // gives its temporary file a name, that name is hidden beside it.
   auto fresh = this->files.CreateAtomically(this->At("New.kiv"));
   fresh->Write(contract::Bytes(std::string(contract::kBeyondTheBuffer, 'n')));
-  EXPECT_EQ(this->subject.List().size(), TypeParam::kTemporaryIsNamed ? 2u : 1u);
-  EXPECT_EQ(this->subject.List().front().substr(0, 8),
-            TypeParam::kTemporaryIsNamed ? ".New.kiv" : "Out.kiv")
+  constexpr std::string_view kPrefix = TypeParam::kTemporaryPrefix;
+  EXPECT_EQ(this->subject.List().size(), kPrefix.empty() ? 1u : 2u);
+  EXPECT_EQ(this->subject.List().front().substr(0, kPrefix.empty() ? 7 : kPrefix.size()),
+            kPrefix.empty() ? "Out.kiv" : kPrefix)
       << "hidden: no song search finds it";
   fresh->Commit();
   EXPECT_EQ(this->subject.Read("New.kiv"), std::string(contract::kBeyondTheBuffer, 'n'));

@@ -84,7 +84,7 @@ TEST(MemoryFileSystemTest, AnswersAsTheRealFileSystemOnTheSameTree) {
 struct MemorySubject {
   MemoryFileSystem files{"/work"};
 
-  static constexpr bool kTemporaryIsNamed = false;
+  static constexpr std::string_view kTemporaryPrefix = "";
   static std::string NotFound() { return std::strerror(ENOENT); }
   static std::string IsADirectory() { return std::strerror(EISDIR); }
 

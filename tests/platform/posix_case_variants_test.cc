@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,6 +46,34 @@ TEST(CaseVariantsTest, LookUpsFollowChangesToTheDirectory) {
   dir.Write("sub/DEEP.kiv", "e");
   EXPECT_EQ(variants.Find((dir / "sub").string(), "deep.kiv"), "DEEP.kiv");
   EXPECT_EQ(variants.Find((dir / "gone").string(), "deep.kiv"), std::nullopt);
+}
+
+// A directory untouched for a while is held and followed as one that keeps changing: where the
+// system tells of no change, its times are what tells.
+TEST(CaseVariantsTest, ADirectoryQuietForAWhileIsFollowedToo) {
+  TempDir dir;
+  dir.Write("d/a.kiv", "a");
+  const std::string path = (dir / "d").string();
+  const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const auto quiet = [&] { fs::last_write_time(dir / "d", anHourAgo); };
+  quiet();
+  CaseVariants variants(Charset::kUtf8);
+  for (int look = 0; look < 3; ++look) EXPECT_EQ(variants.Find(path, "A.KIV"), "a.kiv");
+  dir.Write("d/Song.kiv", "b");
+  EXPECT_EQ(variants.Find(path, "SONG.KIV"), "Song.kiv");
+  quiet();
+  EXPECT_EQ(variants.Find(path, "SONG.KIV"), "Song.kiv");
+  EXPECT_EQ(variants.Find(path, "SONG.KIV"), "Song.kiv");
+  fs::remove(dir / "d/Song.kiv");
+  EXPECT_EQ(variants.Find(path, "SONG.KIV"), std::nullopt);
+  quiet();
+  EXPECT_EQ(variants.Find(path, "SONG.KIV"), std::nullopt);
+  EXPECT_EQ(variants.Find(path, "SONG.KIV"), std::nullopt);
+  // Another directory under the name, with the same time.
+  fs::rename(dir / "d", dir / "old");
+  dir.Write("d/A.KIV", "c");
+  quiet();
+  EXPECT_EQ(variants.Find(path, "a.kiv"), "A.KIV");
 }
 
 // In Shift-JIS the second byte of a character may look like an ASCII letter: it keeps its case.

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "support/child_process.h"
 #include "support/pty_terminal.h"
 #include "text/charset.h"
 
@@ -25,7 +26,7 @@ constexpr int kCyan = 6;
 class Pipe {
  public:
   explicit Pipe(std::string_view input = "") {
-    if (pipe2(fds_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (!testing::OpenPipe(fds_)) throw std::runtime_error("pipe failed");
     if (!input.empty() && write(fds_[1], input.data(), input.size()) < 0) {
       throw std::runtime_error("write failed");
     }

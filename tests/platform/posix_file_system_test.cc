@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <string_view>
 
 #include "driver/exit_status.h"
 #include "platform/file_system_contract.h"
@@ -37,7 +38,8 @@ struct PosixSubject {
   TempDir dir;
   PosixFileSystem files{Charset::kUtf8};
 
-  static constexpr bool kTemporaryIsNamed = false;  // O_TMPFILE: the file has no name at all
+  // O_TMPFILE: the file has no name at all; elsewhere a hidden one that no other program uses.
+  static constexpr std::string_view kTemporaryPrefix = FMWIDEN_UNNAMED_FILES ? "" : ".fmwiden-";
   static std::string NotFound() { return std::strerror(ENOENT); }
   static std::string NoSuchFolder() { return std::strerror(ENOENT); }
   static std::string IsADirectory() { return std::strerror(EISDIR); }
@@ -252,6 +254,26 @@ TEST_F(PosixFileSystemTest, AHeldDirectoryOutlivesItsName) {
   EXPECT_EQ(dir.Read("checked/SONG.RES"), "new");
   EXPECT_EQ(dir.Read("checked/SONG.R$$"), "former");
   EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+}
+
+// A directory that may be written into but not read (a drop box) is held by its path where the
+// system has no handle on a directory short of reading it, and outputs go into it.
+TEST_F(PosixFileSystemTest, AnOutputDirectoryThatMayBeWrittenButNotReadIsHeld) {
+  fs::create_directory(dir / "drop");
+  fs::permissions(dir.path(), kOthersMayLook, fs::perm_options::add);
+  fs::permissions(dir / "drop", static_cast<fs::perms>(0333));
+  int code = RunInChild(
+      [&] {
+        if (!files.HoldDirectory(At("drop"))) return 1;
+        auto output = files.CreateAtomically(At("drop/SONG.KIV"));
+        output->Write(Bytes("song"));
+        output->Commit();
+        return 0;
+      },
+      true);
+  fs::permissions(dir / "drop", fs::perms::owner_all);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(dir.Read("drop/SONG.KIV"), "song");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/child_process.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 
 #include <unistd.h>
@@ -43,6 +44,13 @@ void ChildCommand::Exec() {
 
 int ExitCodeOf(int waitStatus) {
   return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+}
+
+// The tests start no threads, so no child can be made between the pipe and the flags.
+bool OpenPipe(int (&ends)[2]) {
+  if (pipe(ends) != 0) return false;
+  for (int end : ends) fcntl(end, F_SETFD, FD_CLOEXEC);
+  return true;
 }
 
 }  // namespace fmwiden::testing

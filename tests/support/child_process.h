@@ -32,4 +32,8 @@ class ChildCommand {
 // signal ended it, as a shell reports it.
 int ExitCodeOf(int waitStatus);
 
+// A pipe whose two ends a child's exec closes, as pipe2(O_CLOEXEC) makes it where the system has
+// pipe2 (macOS has not); false when the system gives none.
+bool OpenPipe(int (&ends)[2]);
+
 }  // namespace fmwiden::testing

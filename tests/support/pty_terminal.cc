@@ -4,8 +4,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -77,14 +77,43 @@ winsize WindowSize(int columns, int rows) {
   return size;
 }
 
+// A new pseudo-terminal by POSIX's own calls (openpty and forkpty are the BSDs' and glibc's, in
+// headers of their own): its master side, and its slave side opened without becoming anybody's
+// controlling terminal. modes and size, when given, are the slave's.
+struct PseudoTerminal {
+  int master = -1;
+  int slave = -1;
+};
+PseudoTerminal OpenPseudoTerminal(const termios* modes, const winsize* size) {
+  PseudoTerminal pty;
+  pty.master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (pty.master < 0) throw std::runtime_error("posix_openpt failed");
+  const char* name =
+      grantpt(pty.master) == 0 && unlockpt(pty.master) == 0 ? ptsname(pty.master) : nullptr;
+  if (name != nullptr) pty.slave = open(name, O_RDWR | O_NOCTTY);
+  if (pty.slave < 0 || (modes != nullptr && tcsetattr(pty.slave, TCSANOW, modes) != 0) ||
+      (size != nullptr && ioctl(pty.slave, TIOCSWINSZ, size) != 0)) {
+    if (pty.slave >= 0) close(pty.slave);
+    close(pty.master);
+    throw std::runtime_error("the pseudo-terminal's slave side cannot be opened");
+  }
+  return pty;
+}
+
+// In a child: a session of its own whose controlling terminal is slave, on standard input, output
+// and error (what login_tty does).
+void TakeTerminal(int slave) {
+  if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(127);
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (dup2(slave, fd) < 0) _exit(127);
+  }
+  if (slave > STDERR_FILENO) close(slave);
+}
+
 // The modes of a fresh pseudo-terminal, given to the program's own explicitly: read back from its
 // terminal once the program runs, they might already be the program's.
 termios FreshModes() {
-  int master = -1;
-  int slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-    throw std::runtime_error("openpty failed");
-  }
+  const auto [master, slave] = OpenPseudoTerminal(nullptr, nullptr);
   termios modes{};
   int got = tcgetattr(slave, &modes);
   close(slave);
@@ -95,7 +124,7 @@ termios FreshModes() {
 
 }  // namespace
 
-// The stand-in shell of a background run, in the child that forkpty made: it starts the program
+// The stand-in shell of a background run, in the child on the terminal: it starts the program
 // in a process group of its own, keeps the foreground itself, tells of each stop on `stops` (the
 // program's pid first), and on a byte from `control` gives the program the foreground and
 // continues it. It ends with the program's exit code.
@@ -132,12 +161,20 @@ PtyTerminal::PtyTerminal(const PtyRun& run) : screen_(run.columns, run.rows) {
   startModes_ = FreshModes();
   int stops[2] = {-1, -1};
   int control[2] = {-1, -1};
-  if (run.background && (pipe2(stops, O_CLOEXEC) != 0 || pipe2(control, O_CLOEXEC) != 0)) {
+  if (run.background && (!OpenPipe(stops) || !OpenPipe(control))) {
     throw std::runtime_error("pipe failed");
   }
-  pid_ = forkpty(&master_, nullptr, &startModes_, &size);
-  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  const PseudoTerminal pty = OpenPseudoTerminal(&startModes_, &size);
+  fcntl(pty.master, F_SETFD, FD_CLOEXEC);
+  pid_ = fork();
+  if (pid_ < 0) {
+    close(pty.slave);
+    close(pty.master);
+    throw std::runtime_error("fork failed");
+  }
   if (pid_ == 0) {
+    close(pty.master);
+    TakeTerminal(pty.slave);
     if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) _exit(127);
     if (!run.outputFile.empty()) {
       int output = open(run.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -151,6 +188,8 @@ PtyTerminal::PtyTerminal(const PtyRun& run) : screen_(run.columns, run.rows) {
     }
     command.Exec();
   }
+  close(pty.slave);
+  master_ = pty.master;
   if (run.background) {
     close(stops[1]);
     close(control[0]);
@@ -317,10 +356,10 @@ int PtyTerminal::WaitForExit() {
 }
 
 PtyPair::PtyPair(int columns, int rows) : screen_(columns, rows) {
-  winsize size = WindowSize(columns, rows);
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-    throw std::runtime_error("openpty failed");
-  }
+  const winsize size = WindowSize(columns, rows);
+  const PseudoTerminal pty = OpenPseudoTerminal(nullptr, &size);
+  master_ = pty.master;
+  slave_ = pty.slave;
 }
 
 PtyPair::~PtyPair() {

@@ -32,7 +32,7 @@ EnvironmentChanges ChangesFor(const ProgramRun& run) {
 
 ProgramResult Run(const ProgramRun& run) {
   int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+  if (!OpenPipe(in) || !OpenPipe(out) || !OpenPipe(err)) {
     throw std::runtime_error("pipe failed");
   }
   ChildCommand command(run.program, run.arguments, ChangesFor(run));

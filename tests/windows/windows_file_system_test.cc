@@ -34,7 +34,7 @@ struct WindowsSubject {
   TempDir dir;
   WindowsFileSystem files;
 
-  static constexpr bool kTemporaryIsNamed = true;  // a hidden name beside the target
+  static constexpr std::string_view kTemporaryPrefix = ".New.kiv";  // hidden beside the target
   static std::string NotFound() { return SystemErrorText(ERROR_FILE_NOT_FOUND); }
   static std::string NoSuchFolder() { return SystemErrorText(ERROR_PATH_NOT_FOUND); }
   static std::string IsADirectory() { return kIsDirectory; }

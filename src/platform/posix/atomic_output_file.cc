@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix/linux_calls.h"
+#include "platform/posix/system_calls.h"
 #include "platform/posix/temporary_names.h"
 #include "platform/shared/atomic_output.h"
 #include "platform/shared/breaks.h"
@@ -82,6 +82,24 @@ Adopted AdoptedFrom(const struct stat& status) {
           std::pair{status.st_uid, status.st_gid}};
 }
 
+// The name of former linked to temporary, when the name still leads to the file open at
+// former.fd; false with errno (ENOENT when it leads elsewhere by now) otherwise.
+bool LinkByName(const Occupancy& former, const Location& temporary) {
+  if (linkat(former.at.directory, former.at.name.c_str(), temporary.directory,
+             temporary.name.c_str(), 0) != 0) {
+    return false;
+  }
+  struct stat linked {};
+  struct stat opened {};
+  if (fstatat(temporary.directory, temporary.name.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
+      fstat(former.fd, &opened) == 0 && SameFile(linked, opened)) {
+    return true;
+  }
+  unlinkat(temporary.directory, temporary.name.c_str(), 0);
+  errno = ENOENT;
+  return false;
+}
+
 // The temporary file of an output on this system, and the steps that put it in place.
 class PosixTemporaryOutput final : public TemporaryOutput {
  public:
@@ -145,14 +163,19 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   void SetOccupantRule(OccupantRule rule) override { rule_ = std::move(rule); }
   void KeepCopiedMode() { copy_ = true; }
 
-  // Gives the file open at fd (the file itself, not a copy) a temporary name, to be put in place:
-  // false, with errno, when it cannot have a second name here.
-  bool LinkFrom(int fd) {
+  // Gives the file open at former.fd (the file itself, not a copy) a temporary name, to be put in
+  // place: false, with errno, when it cannot have a second name here (ENOENT: the name no longer
+  // leads to it). Where the system cannot link an open file, the name is linked, and the link
+  // kept only when it is that file.
+  bool LinkFrom(const Occupancy& former) {
     for (unsigned attempt = 0;; ++attempt) {
       Location temporary = context_.names.Beside(occupancy_.at, TemporaryKind::kSwapped);
-      if (LinkOpenFile(fd, temporary, context_.writer.user == 0, context_.procFileNames)) {
+      bool linked =
+          LinkOpenFile(former.fd, temporary, context_.writer.user == 0, context_.procFileNames);
+      if (!linked && errno == ENOTSUP) linked = LinkByName(former, temporary);
+      if (linked) {
         temporary_ = std::move(temporary);
-        linkedFrom_ = fd;
+        linkedFrom_ = former.fd;
         return true;
       }
       if (errno != EEXIST || attempt >= kMaxTemporaryAttempts) return false;
@@ -256,6 +279,8 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   // goes; any other is given its name back. True when placed; false when the name must be
   // looked at again.
   bool PutOverOccupant() {
+    // A system that cannot exchange names needs no name to exchange from.
+    if (!SystemExchangesNames() && !temporary_.name.empty()) return ReplaceAfterLook();
     HoldSwapName();
     const int error = ExchangeNames(temporary_, occupancy_.at);
     if (ExchangeUnsupported(error)) return ReplaceAfterLook();
@@ -319,6 +344,9 @@ class PosixTemporaryOutput final : public TemporaryOutput {
                  occupancy_.at.name.c_str()) != 0) {
       Fail(errno);
     }
+    // A rename that leaves the temporary name did nothing: the name held a second name of the
+    // same file by then (another run's backup of it), which stays.
+    unlinkat(temporary_.directory, temporary_.name.c_str(), 0);
     temporary_.name.clear();
     return true;
   }
@@ -407,10 +435,10 @@ void CopyInPlace(PosixTemporaryOutput& placed, const Occupancy& former,
 
 OutputContext::OutputContext(Charset nameEncoding) {
   writer.nameEncoding = nameEncoding;
-  procFileNames = access("/proc/self/fd", X_OK) == 0;
+  procFileNames = ProcNamesOpenFiles();
   umask = ::umask(022);
   ::umask(umask);
-  unnamedTemporaries = procFileNames || writer.user == 0;
+  unnamedTemporaries = UnnamedFilesCanBeNamed(writer.user == 0, procFileNames);
 }
 
 std::unique_ptr<OutputFile> CreateAtomicOutput(OutputContext& context, std::string target,
@@ -450,7 +478,7 @@ void KeepBackup(OutputContext& context, const std::string& shownFrom, const Loca
     PosixTemporaryOutput placed(context, shownTo, to, std::move(backup), std::move(kept),
                                 AdoptedFrom(former.status));
     placed.KeepCopiedMode();
-    if (placed.LinkFrom(former.fd)) return placed.PutInPlace();
+    if (placed.LinkFrom(former)) return placed.PutInPlace();
     // Replaced by another run since it was opened, the file has no name left to link: the one
     // at the name now is the former file.
     if (errno == ENOENT && look < kMaxLooks) continue;

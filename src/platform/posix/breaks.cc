@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "platform/posix/system_calls.h"
 #include "platform/posix/terminal_events.h"
 #include "platform/shared/breaks.h"
 #include "screen/interruption.h"
@@ -208,8 +209,9 @@ void ThrowIfBreakRequested() {
 
 namespace {
 
-// ppoll with the break signals (and, atKeyWait, the terminal signals) held back from the last look
-// at their flags until the wait has begun: -1 with EINTR when one came or had come.
+// A wait (WaitWithSignalMask) with the break signals (and, atKeyWait, the terminal signals) held
+// back from the last look at their flags until the wait has begun: -1 with EINTR when one came or
+// had come.
 int PollHoldingSignals(pollfd& request, int timeoutMs, bool atKeyWait) {
   sigset_t heldBack;
   sigemptyset(&heldBack);
@@ -223,8 +225,8 @@ int PollHoldingSignals(pollfd& request, int timeoutMs, bool atKeyWait) {
     return -1;
   }
   timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-  // ppoll lets the signals in only while it waits.
-  int ready = ppoll(&request, 1, timeoutMs < 0 ? nullptr : &timeout, &formerMask);
+  // The signals are let in only while it waits.
+  int ready = WaitWithSignalMask(request, timeoutMs < 0 ? nullptr : &timeout, formerMask);
   int error = errno;
   pthread_sigmask(SIG_SETMASK, &formerMask, nullptr);
   errno = error;

@@ -2,14 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstddef>
-#include <cstdio>
 #include <utility>
 
 #include "text/path_characters.h"
@@ -20,9 +14,6 @@ namespace {
 // Beyond this many names a directory is read on every look-up rather than held.
 constexpr size_t kMaxKeptNames = 8192;
 
-constexpr uint32_t kEntryChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
-constexpr uint32_t kDirectoryGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
-
 }  // namespace
 
 CaseVariants::CaseVariants(Charset nameEncoding, Locator locate)
@@ -32,9 +23,7 @@ Location CaseVariants::Where(const std::string& directory) const {
   return locate_ ? locate_(directory) : Location{AT_FDCWD, directory};
 }
 
-CaseVariants::~CaseVariants() {
-  if (notifications_ >= 0) close(notifications_);
-}
+CaseVariants::~CaseVariants() = default;
 
 std::optional<std::string> CaseVariants::Find(const std::string& directory, std::string_view name,
                                               const struct stat* status) {
@@ -47,14 +36,14 @@ std::optional<std::string> CaseVariants::Find(const std::string& directory, std:
   if (!S_ISDIR(status->st_mode)) return std::nullopt;
   const bool same =
       current_ && directory == directory_ && status->st_dev == device_ && status->st_ino == inode_;
-  if (same) ApplyChanges();
+  if (same) FollowChanges();
   if (!same || !current_) Hold(directory);
   if (current_) return Variant(UpperCasedName(name, nameEncoding_)).name;
   return ReadOnce(directory, name).name;
 }
 
 CaseVariants::Entry CaseVariants::Lookup(const std::string& directory, std::string_view name) {
-  if (current_ && directory == directory_) ApplyChanges();
+  if (current_ && directory == directory_) FollowChanges();
   if (!current_ || directory != directory_) Hold(directory);
   if (!current_) return ReadOnce(directory, name);
   const std::string folded = UpperCasedName(name, nameEncoding_);
@@ -71,7 +60,8 @@ CaseVariants::Entry CaseVariants::Variant(const std::string& folded) const {
 }
 
 // A directory is held from the second look-up in it on: a run that asks once, as a run of one
-// file does, sets no watch, which costs more to take down at the end than a read of the directory.
+// file does, sets no watch, which costs more to take down at the end than a read of the
+// directory.
 void CaseVariants::Hold(const std::string& directory) {
   if (directory != askedOnce_) {
     Forget();
@@ -105,31 +95,17 @@ CaseVariants::Entry CaseVariants::ReadOnce(const std::string& directory, std::st
 void CaseVariants::Forget() {
   current_ = false;
   entries_.clear();
-  if (watch_ >= 0) inotify_rm_watch(notifications_, watch_);
-  watch_ = -1;
+  changes_.Stop();
 }
 
 // The watch is set before the directory is read, so that a change made while it is read shows
 // afterwards as a change.
 void CaseVariants::Load(const std::string& directory) {
   Forget();
-  if (notifications_ == kNotOpened) notifications_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (notifications_ < 0) return;
-  // The directory opened, then watched through its descriptor where /proc names it (the path may
-  // be too long, or lead elsewhere by now), else by its path.
   DIR* dir = OpenListing(Where(directory));
   if (dir == nullptr) return;
-  constexpr uint32_t kWatched = kEntryChanges | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-  char opened[32];
-  std::snprintf(opened, sizeof opened, "/proc/self/fd/%d", dirfd(dir));
-  watch_ = inotify_add_watch(notifications_, opened, kWatched);
-  if (watch_ < 0) watch_ = inotify_add_watch(notifications_, directory.c_str(), kWatched);
-  if (watch_ < 0) {
-    closedir(dir);
-    return;
-  }
   struct stat status {};
-  bool complete = fstat(dirfd(dir), &status) == 0;
+  bool complete = fstat(dirfd(dir), &status) == 0 && changes_.Watch(dirfd(dir), directory, status);
   while (const dirent* entry = complete ? readdir(dir) : nullptr) {
     entries_.emplace(UpperCasedName(entry->d_name, nameEncoding_), entry->d_name);
     complete = entries_.size() <= kMaxKeptNames;
@@ -141,41 +117,21 @@ void CaseVariants::Load(const std::string& directory) {
   inode_ = status.st_ino;
   current_ = true;
   // Changes made while the directory was read.
-  ApplyChanges();
+  FollowChanges();
 }
 
-void CaseVariants::ApplyChanges() {
-  alignas(inotify_event) char buffer[4096];
-  for (;;) {
-    const ssize_t got = read(notifications_, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
-    // Room left for the longest change means that the read took every change there was.
-    const bool drained =
-        static_cast<size_t>(got) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer;
-    for (ssize_t offset = 0; offset < got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      if (event->mask & IN_Q_OVERFLOW) {
-        Forget();
-        continue;
-      }
-      if (!current_ || event->wd != watch_) continue;
-      if (event->mask & kDirectoryGone) {
-        Forget();
-        continue;
-      }
-      if (event->len == 0) continue;
-      std::string name = event->name;  // padded with NUL bytes
-      if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
-        entries_.emplace(UpperCasedName(name, nameEncoding_), name);
-        if (entries_.size() > kMaxKeptNames) Forget();
-      } else if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
-        entries_.erase({UpperCasedName(name, nameEncoding_), name});
-      }
-    }
-    if (drained) return;
-  }
+void CaseVariants::FollowChanges() {
+  const bool followed =
+      changes_.Follow(Where(directory_), [this](bool added, std::string_view name) {
+        if (!current_) return;
+        std::pair<std::string, std::string> entry{UpperCasedName(name, nameEncoding_), name};
+        if (!added) {
+          entries_.erase(entry);
+        } else if (entries_.insert(std::move(entry)), entries_.size() > kMaxKeptNames) {
+          Forget();
+        }
+      });
+  if (!followed) Forget();
 }
 
 }  // namespace fmwiden

@@ -1,9 +1,9 @@
 // Finding a name in a directory without regard to the case of ASCII letters. A batch asks this for
 // every new output file in one directory; reading that directory each time would cost more than
-// the conversion itself, so the names of the directory asked about last are kept, and the system
-// tells of every change to it (inotify) until another directory is asked about. Without inotify
-// the directory is read on every look-up. The notifications belong to one process: a child made by
-// fork shares their queue and would take changes away from its parent.
+// the conversion itself, so the names of the directory asked about last are kept, and followed
+// (directory_changes.h) until another directory is asked about: on Linux the system tells of each
+// change, elsewhere a changed directory is read again. A directory that cannot be followed is read
+// on every look-up.
 #pragma once
 
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/posix/directory_changes.h"
 #include "platform/posix/location.h"
 #include "text/charset.h"
 
@@ -52,18 +53,15 @@ class CaseVariants {
   Entry ReadOnce(const std::string& directory, std::string_view name);
   Entry Variant(const std::string& folded) const;
   void Forget();
-  void ApplyChanges();
+  void FollowChanges();
 
   Location Where(const std::string& directory) const;
 
   Charset nameEncoding_;
   Locator locate_;
-  static constexpr int kNotOpened = -2;
-  int notifications_ = kNotOpened;  // the inotify descriptor, opened when first needed; -1 when
-                                    // the system offers none
-  std::string askedOnce_;           // the directory last asked about while none was held
-  int watch_ = -1;
-  bool current_ = false;  // entries_ holds the names of directory_ as they are now
+  DirectoryChanges changes_;
+  std::string askedOnce_;  // the directory last asked about while none was held
+  bool current_ = false;   // entries_ holds the names of directory_ as they are now
   std::string directory_;
   dev_t device_ = 0;
   ino_t inode_ = 0;

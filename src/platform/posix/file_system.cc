@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/posix/system_calls.h"
 #include "platform/shared/breaks.h"
 #include "text/path_characters.h"
 #include "text/paths.h"
@@ -48,8 +49,8 @@ bool SameTime(const timespec& a, const timespec& b) {
 // file system's clock, with the same size, and its times would not tell.
 bool ChangedLately(const struct stat& status) {
   timespec now{};
-  clock_gettime(CLOCK_REALTIME_COARSE, &now);
-  return status.st_ctim.tv_sec + kSameTickMargin >= now.tv_sec;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return StatusChangeTime(status).tv_sec + kSameTickMargin >= now.tv_sec;
 }
 
 class PosixInputFile final : public InputFile {
@@ -115,8 +116,8 @@ class PosixInputFile final : public InputFile {
     struct stat now {};
     if (fstatat(at_.directory, at_.name.c_str(), &now, 0) != 0 || now.st_dev != status_.st_dev ||
         now.st_ino != status_.st_ino || now.st_size != status_.st_size ||
-        !SameTime(now.st_mtim, status_.st_mtim) || !SameTime(now.st_ctim, status_.st_ctim) ||
-        !SameBytesAsRead()) {
+        !SameTime(ModificationTime(now), ModificationTime(status_)) ||
+        !SameTime(StatusChangeTime(now), StatusChangeTime(status_)) || !SameBytesAsRead()) {
       throw FileError(path_, "the file changed while it was converted");
     }
   }
@@ -214,7 +215,7 @@ PosixFileSystem::~PosixFileSystem() {
 
 int PosixFileSystem::CurrentHandle() {
   if (currentHandle_ == kNotOpened) {
-    currentHandle_ = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    currentHandle_ = OpenDirectoryHandle(AT_FDCWD, ".");
     if (currentHandle_ < 0) currentHandle_ = kUnavailable;
   }
   return currentHandle_ >= 0 ? currentHandle_ : AT_FDCWD;
@@ -336,10 +337,13 @@ bool PosixFileSystem::HoldDirectory(std::string_view path) {
   ThrowIfBreakRequested();
   const std::string resolved = Resolve(path);
   const Location at = Locate(resolved);
-  const int fd = openat(at.directory, at.name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int fd = OpenDirectoryHandle(at.directory, at.name.c_str());
+  // A directory this process may write into but not read, where no handle can be had without
+  // reading it, is named by its path.
   if (fd < 0) {
     ThrowIfOutOfResources(resolved, errno);
-    return false;
+    struct stat status {};
+    return errno == EACCES && LookAt(resolved, &status, true) == 0 && S_ISDIR(status.st_mode);
   }
   const std::string* current = CurrentText();
   std::string held = SystemAbsolutePath(resolved, current ? *current : "/");
@@ -360,15 +364,9 @@ std::string PosixFileSystem::PathNow(std::string_view path) {
     if (under == nullptr || held.path.size() > under->path.size()) under = &held;
   }
   if (under == nullptr) return std::string(path);
-  const std::string link = "/proc/self/fd/" + std::to_string(under->fd);
-  std::vector<char> target(4096);
-  const ssize_t length = readlink(link.c_str(), target.data(), target.size());
-  // No such view of the descriptors, a path it cannot hold, or a directory removed since.
-  if (length <= 0 || static_cast<size_t>(length) == target.size() || target[0] != '/') {
-    return std::string(path);
-  }
-  return std::string(target.data(), static_cast<size_t>(length)) +
-         std::string(path.substr(under->path.size()));
+  const std::optional<std::string> now = PathOfOpenDirectory(under->fd);
+  if (!now) return std::string(path);
+  return *now + std::string(path.substr(under->path.size()));
 }
 
 // One look where the name is there as spelled, as the names the run found are.

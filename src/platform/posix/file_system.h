@@ -36,7 +36,7 @@ class PosixFileSystem final : public FileSystem {
   // Against cwd, "." components and repeated "/" dropped, ".." kept (SystemAbsolutePath).
   std::string MakeAbsolute(std::string_view path, std::string_view cwd) override;
   bool HoldDirectory(std::string_view path) override;
-  // Where the system has its open directories' paths (Linux: /proc/self/fd); elsewhere path.
+  // Where the system tells its open directories' paths (PathOfOpenDirectory); elsewhere path.
   std::string PathNow(std::string_view path) override;
   std::optional<FileIdentity> IdentityOf(std::string_view path) override;
   std::vector<std::string> FindFiles(std::string_view pattern, SearchMask mask) override;

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/posix/linux_calls.h"
+#include "platform/posix/system_calls.h"
 
 namespace fmwiden {
 namespace {

@@ -34,8 +34,8 @@ void InstallTerminalEventHandlers() {
   struct sigaction action {};
   action.sa_handler = OnTerminalSignal;
   sigemptyset(&action.sa_mask);
-  // These interrupt only the key wait, which ppoll ends whatever the flags say; every other call
-  // goes on as if nothing had come.
+  // These interrupt only the key wait, which the wait with the signal mask ends whatever the
+  // flags say; every other call goes on as if nothing had come.
   action.sa_flags = SA_RESTART;
   for (int signalNumber : kTerminalSignals) sigaction(signalNumber, &action, nullptr);
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/posix/system_calls.h"
 #include "text/path_characters.h"
 
 namespace fmwiden {
@@ -220,8 +221,9 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 }
 
 bool Unchanged(const struct stat& a, const struct stat& b) {
-  return SameFile(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+  return SameFile(a, b) && a.st_size == b.st_size &&
+         ModificationTime(a).tv_sec == ModificationTime(b).tv_sec &&
+         ModificationTime(a).tv_nsec == ModificationTime(b).tv_nsec;
 }
 
 }  // namespace fmwiden

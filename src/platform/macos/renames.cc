@@ -1,0 +1,33 @@
+#include <stdio.h>
+
+#include <cerrno>
+
+#include "platform/posix/system_calls.h"
+
+namespace fmwiden {
+
+// A file system that cannot rename so (neither APFS nor HFS+) says ENOTSUP.
+int RenameWithoutReplacing(const Location& from, const Location& to) {
+  if (renameatx_np(from.directory, from.name.c_str(), to.directory, to.name.c_str(), RENAME_EXCL) ==
+      0) {
+    return 0;
+  }
+  if (!RenameFlagsUnsupported(errno)) return errno;
+  return RenameByLinking(from, to);
+}
+
+int ExchangeNames(const Location& a, const Location& b) {
+  return renameatx_np(a.directory, a.name.c_str(), b.directory, b.name.c_str(), RENAME_SWAP) == 0
+             ? 0
+             : errno;
+}
+
+bool SystemExchangesNames() {
+  return true;
+}
+
+bool ExchangeUnsupported(int error) {
+  return RenameFlagsUnsupported(error);
+}
+
+}  // namespace fmwiden
