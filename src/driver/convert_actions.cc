@@ -72,11 +72,13 @@ void ConvertActions::TellHiddenWait() {
 }
 
 void ConvertActions::Pause() {
+  if (settings_.keyWait) ++run_.keyWaits;
   if (!settings_.showMessages && settings_.keyWait) TellHiddenWait();
   PauseForKey(settings_.keyWait, settings_.showMessages, services_.console, services_.keyboard);
 }
 
 Answer ConvertActions::ReadAnswer(std::optional<Question> question) {
+  ++run_.keyWaits;
   const YesNoAnswer answer = ReadYesNoAnswer(services_.keyboard);
   if (answer == YesNoAnswer::kYes) return Answer::kYes;
   if (answer == YesNoAnswer::kNo) return Answer::kNo;
@@ -116,8 +118,7 @@ std::optional<Refusal> RefusalOfSongAtOutput(OutputFile& output, const FileNames
   return std::nullopt;
 }
 
-SongOutput* ConvertActions::OutputOf(const SongConversion& /*conversion*/, OutputFile& output,
-                                     LargeSong /*largeSong*/) {
+SongOutput* ConvertActions::OutputOf(SongOutput& output) {
   if (settings_.showMessages) {
     ShowFreshMessageScreen(services_.console);
     auto [before, after] = services_.catalogue.Around("%s を８６データに変換中です・・・");

@@ -17,6 +17,7 @@
 #include "platform/posix/file_system.h"
 #include "platform/posix/standard_stream.h"
 #include "platform/posix/terminal_events.h"
+#include "platform/posix/worker_threads.h"
 #include "text/sjis_characters.h"
 
 extern char** environ;
@@ -86,6 +87,7 @@ class PosixPlatform final : public Platform {
     return *terminal_;
   }
   FileSystem& files() override { return files_; }
+  WorkerThreads* Workers() override { return &workers_; }
   void Restore() override {
     if (terminal_) terminal_->Restore();
     std::cout.flush();
@@ -99,6 +101,7 @@ class PosixPlatform final : public Platform {
   Charset charset_;
   Catalogue messages_;
   PosixFileSystem files_;
+  PosixWorkerThreads workers_;
   std::optional<PosixConsole> terminal_;
   // The C++ streams (the reports, --help, the diagnostics) write through standard_stream.h.
   DescriptorBuffer standardOutput_{STDOUT_FILENO, 16 * 1024};
