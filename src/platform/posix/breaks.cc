@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
@@ -19,7 +20,10 @@
 namespace fmwiden {
 namespace {
 
-volatile sig_atomic_t requestedSignal = 0;
+// Read by every thread of the run, raised from the handler: an atomic that needs no lock is both
+// safe in a handler and free of races.
+std::atomic<int> requestedSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 int interruptExitCode = 255;  // set before the handlers are installed
 
 // Every signal whose default would end the program without a word: each is a break, so that the
