@@ -3,6 +3,8 @@
 // it asks, puts the output in place or ends, it turns to RunActions. ConvertActions asks the user,
 // writes the output and shows how the file went; LookActions writes nothing, notes each question
 // and answers it as the conversion would with someone there to answer Y, and fills a report.
+// The user's word on the song while it is converted (RunConsent) turns to the part of them that a
+// worker converting the song ahead of its turn has too (SongActions, read_ahead.h).
 #pragma once
 
 #include <cstdint>
