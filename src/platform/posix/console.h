@@ -20,7 +20,7 @@
 
 #include "platform/console.h"
 #include "platform/posix/key_reader.h"
-#include "platform/shared/console_outputs.h"
+#include "screen/console_outputs.h"
 #include "screen/keyboard.h"
 #include "text/charset.h"
 

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/shared/console_outputs.h"
 #include "platform/windows/key_reader.h"
 #include "platform/windows/standard_text.h"
+#include "screen/console_outputs.h"
 #include "screen/keyboard.h"
 
 namespace fmwiden {

@@ -1,4 +1,4 @@
-#include "platform/shared/console_outputs.h"
+#include "screen/console_outputs.h"
 
 namespace fmwiden {
 

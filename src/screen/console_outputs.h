@@ -1,8 +1,8 @@
-// What a console shows, on every system: the console model and the two places it is told to. On
+// What a console shows, wherever it runs: the console model and the two places it is told to. On
 // the screen (the output, or the terminal or console window the keys come from): the renderer in
 // screen mode, or the line writer in line mode. For an output that is neither: the plain lines,
-// the transcript. Each system's console.cc picks which there are, writes the bytes they gather,
-// and answers its own events (a stop, a change of size, the console's modes).
+// the transcript. Each console (a system's, the page's) picks which there are, writes the bytes
+// they gather, and answers its own events (a stop, a change of size, the console's modes).
 #pragma once
 
 #include <memory>
@@ -36,6 +36,7 @@ class ConsoleOutputs {
   // The bytes gathered for the screen (the renderer's output, or its lines) and for the output.
   std::string& ScreenBytes() { return renderer_ ? renderer_->output() : screenLines_; }
   std::string& TranscriptBytes() { return transcript_; }
+  const std::string& TranscriptBytes() const { return transcript_; }
 
   void Clear();
   void MoveTo(int column, int row);
