@@ -31,8 +31,7 @@ TerminalSettings TerminalSettingsFor(const std::vector<std::string>& environment
   settings.charset = charset;
   settings.plainScreen = !TermShowsScreen(environment);
   settings.plainOutput = isatty(outputFd) != 1 || settings.plainScreen;
-  auto noColour = ExactEnvValue(environment, "NO_COLOR");
-  settings.noColour = noColour && !noColour->empty();
+  settings.noColour = AsksForNoColour(environment);
   return settings;
 }
 

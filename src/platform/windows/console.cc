@@ -7,11 +7,6 @@
 namespace fmwiden {
 namespace {
 
-bool NoColour(const std::vector<std::string>& environment) {
-  auto noColour = ExactEnvValue(environment, "NO_COLOR");
-  return noColour && !noColour->empty();
-}
-
 bool IsConsole(HANDLE handle, DWORD* mode = nullptr) {
   DWORD ignored = 0;
   return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
@@ -76,7 +71,7 @@ WindowsConsole::ScreenChoice WindowsConsole::ChooseScreen(HANDLE output, HANDLE 
 
 WindowsConsole::WindowsConsole(HANDLE input, HANDLE output, HANDLE screen,
                                const std::vector<std::string>& environment)
-    : WindowsConsole(input, output, ChooseScreen(output, screen), NoColour(environment)) {}
+    : WindowsConsole(input, output, ChooseScreen(output, screen), AsksForNoColour(environment)) {}
 
 WindowsConsole::WindowsConsole(HANDLE input, HANDLE output, const ScreenChoice& choice,
                                bool noColour)
