@@ -16,6 +16,7 @@
 #include "platform/posix/file_system.h"
 #include "platform/posix/standard_stream.h"
 #include "platform/posix/terminal_events.h"
+#include "platform/shared/breaks.h"
 #include "platform/shared/system_platform.h"
 #include "text/sjis_characters.h"
 
