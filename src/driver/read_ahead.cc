@@ -14,7 +14,7 @@ namespace {
 // A wait for the other thread looks without sleeping first for so long: a song's turn takes less,
 // so that a batch hands its songs over without a call to the system, and a thread that sleeps
 // costs a call to wake it.
-constexpr auto kLookWithoutSleeping = std::chrono::milliseconds(1);
+constexpr auto kLookWithoutSleeping = std::chrono::milliseconds(2);
 
 }  // namespace
 
@@ -62,8 +62,11 @@ SongAhead* ReadAhead::Take(size_t index) {
     queued_.store(queued_.load() + 1);
     Tell();
   }
-  WaitUntil([&] { return finished_[index % kWindow].load() == index + 1; });
   SongAhead& ahead = slots_[index % kWindow];
+  if (!Claim(index)) {
+    WaitUntil([&] { return finished_[index % kWindow].load() == index + 1; });
+  }
+  // Not converted yet, the song is the road's to convert, from the file opened ahead.
   if (index < staleBefore_) ahead.input.reset();
   return ahead.input ? &ahead : nullptr;
 }
@@ -77,6 +80,7 @@ void ReadAhead::Forget() {
 void ReadAhead::Queue(size_t index) {
   SongAhead& ahead = slots_[index % kWindow];
   ahead.Clear();
+  claims_[index % kWindow].store(2 * index + 1);
   const std::string& path = songs_[index].path;
   if (IsConvertedIntoItself(path, settings_, services_)) return;
   try {
@@ -94,6 +98,7 @@ void ReadAhead::Work(unsigned worker) {
   for (size_t index = worker;; index += workerCount_) {
     WaitUntil([&] { return queued_.load() > index || stopping_.load(); });
     if (stopping_.load()) return;
+    if (!Claim(index)) continue;
     SongAhead& ahead = slots_[index % kWindow];
     if (ahead.input) {
       try {
@@ -123,6 +128,11 @@ void ReadAhead::WaitUntil(Ready ready) {
     sleepers_.fetch_sub(1);
     return;
   }
+}
+
+bool ReadAhead::Claim(size_t index) {
+  size_t unclaimed = 2 * index + 1;
+  return claims_[index % kWindow].compare_exchange_strong(unclaimed, unclaimed + 1);
 }
 
 // After what the other thread waits for has changed.

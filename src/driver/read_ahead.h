@@ -6,9 +6,11 @@
 // file put in place stays with the run's thread, at the song's turn.
 //
 // One song ahead and one worker bound the memory (each song ahead holds its file's bytes and its
-// converted bytes, each worker its work areas). A run of one song, a batch that waits for keys, a
-// single core and a build without threads read nothing ahead. The worker is stopped and joined on
-// every way out, a break among them.
+// converted bytes, each worker its work areas). A song whose turn comes before the worker has
+// taken it is read by the turn itself, so the run never waits for a worker that is not at work.
+// A run of one song, a batch that waits for keys, a single core and a build without the worker
+// (FMWIDEN_READ_AHEAD off, the default; the page in the browser) read nothing ahead. The worker
+// is stopped and joined on every way out, a break among them.
 #pragma once
 
 #include <array>
@@ -55,6 +57,8 @@ class ReadAhead {
   template <typename Ready>
   void WaitUntil(Ready ready);
   void Tell();
+  // Whether song index is this thread's to convert: nobody has taken it yet.
+  bool Claim(size_t index);
   void Stop() noexcept;
 
   const std::vector<SongFile>& songs_;
@@ -65,7 +69,11 @@ class ReadAhead {
   ConversionPlan plan_;
   std::array<ConverterState, kWorkers> states_;  // each worker's
   std::array<SongAhead, kWindow> slots_;
-  // Per slot, the song the worker is through with, counted from 1; 0 while none.
+  // Per slot: whether a worker or the song's turn has taken its song, whoever comes first (a
+  // turn that comes before the worker reads the song itself and never waits for one): 2 × the
+  // song + 1 while nobody has, one more once taken. And the song a worker is through with,
+  // counted from 1.
+  std::array<std::atomic<size_t>, kWindow> claims_{};
   std::array<std::atomic<size_t>, kWindow> finished_{};
   size_t staleBefore_ = 0;  // songs queued before the last wait for the user
   std::atomic<size_t> queued_{0};

@@ -1,8 +1,9 @@
 // A batch reads and converts its next songs on a worker thread while the run asks, writes and
-// tells in order: with the built program on real files, a batch goes on several cores byte for
-// byte as on one (a process held to one core reads nothing ahead), also where a song is refused,
-// asked about or its output kept, a look (--info) too; and a break at a question writes nothing
-// after it, whatever was read ahead.
+// tells in order (a build with FMWIDEN_READ_AHEAD): with the built program on real files, a batch
+// goes on several cores byte for byte as on one (a process held to one core reads nothing ahead),
+// also where a song is refused, asked about or its output kept, a look (--info) too; a break at a
+// question writes nothing after it, whatever was read ahead; and a song changed while a question
+// waits is read again. Without the worker they hold as well.
 #include <gtest/gtest.h>
 #include <sched.h>
 
