@@ -92,6 +92,22 @@ TEST(StandardTextTest, AfterAFailedWriteNothingMoreIsWritten) {
   EXPECT_EQ(sink.byteWrites, 1);
 }
 
+// What a failed write into `handle` tells: whether the sink took it for a reader that has gone,
+// and the errno a stream over the handle leaves.
+struct FailedWrite {
+  bool readerGone;
+  int streamErrno;
+};
+FailedWrite WriteInto(HANDLE handle) {
+  HandleSink sink(handle);
+  EXPECT_FALSE(sink.WriteBytes("report\n"));
+  StandardStreamBuffer buffer(handle);
+  std::ostream output(&buffer);
+  errno = 0;
+  EXPECT_FALSE(output << "report\n" << std::flush);
+  return {sink.readerGone(), errno};
+}
+
 // A pipe whose reading end is closed answers a write with an error, not a signal: the sink says
 // so, and the stream leaves errno at EPIPE as POSIX's write does. Another failure is none of it.
 TEST(StandardTextTest, AWriteIntoAPipeWithoutReaderSaysTheReaderHasGone) {
@@ -99,17 +115,10 @@ TEST(StandardTextTest, AWriteIntoAPipeWithoutReaderSaysTheReaderHasGone) {
   HANDLE write = nullptr;
   ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
   CloseHandle(read);
-  {
-    HandleSink sink(write);
-    EXPECT_FALSE(sink.WriteBytes("report\n"));
-    EXPECT_TRUE(sink.readerGone());
-    StandardStreamBuffer buffer(write);
-    std::ostream output(&buffer);
-    errno = 0;
-    EXPECT_FALSE(output << "report\n" << std::flush);
-    EXPECT_EQ(errno, EPIPE);
-  }
+  const FailedWrite intoPipe = WriteInto(write);
   CloseHandle(write);
+  EXPECT_TRUE(intoPipe.readerGone);
+  EXPECT_EQ(intoPipe.streamErrno, EPIPE);
 
   // A handle open for reading only refuses the write for another reason.
   wchar_t folder[MAX_PATH];
@@ -119,18 +128,11 @@ TEST(StandardTextTest, AWriteIntoAPipeWithoutReaderSaysTheReaderHasGone) {
   HANDLE readOnly = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
-  {
-    HandleSink sink(readOnly);
-    EXPECT_FALSE(sink.WriteBytes("report\n"));
-    EXPECT_FALSE(sink.readerGone());
-    StandardStreamBuffer buffer(readOnly);
-    std::ostream output(&buffer);
-    errno = 0;
-    EXPECT_FALSE(output << "report\n" << std::flush);
-    EXPECT_NE(errno, EPIPE);
-  }
+  const FailedWrite intoReadOnly = WriteInto(readOnly);
   CloseHandle(readOnly);
   DeleteFileW(name);
+  EXPECT_FALSE(intoReadOnly.readerGone);
+  EXPECT_NE(intoReadOnly.streamErrno, EPIPE);
 
   // What Windows answers for a closed pipe, besides ERROR_NO_DATA that the pipe above gave:
   // ERROR_BROKEN_PIPE, and ERROR_PIPE_NOT_CONNECTED, as wine gives for a POSIX pipe.
