@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "support/pty_terminal.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
 #include "text/catalogue.h"
 #include "text/charset.h"
 
@@ -94,6 +98,29 @@ TEST(SjisTableTest, HoldsEveryCharacterOfTheProgramsTexts) {
     }
   }
   EXPECT_GT(checked, 500u);
+}
+
+// A run that shows the program's own texts, held at its question under a real terminal, has mapped
+// no iconv module and, in the C locale or C.UTF-8, none of the locale's files: a start that needs
+// neither pays for neither.
+TEST(SjisTableTest, AQuestionOfTheProgramMapsNoConversionModule) {
+  if (!FMWIDEN_LINUX_TESTS) GTEST_SKIP() << "reads /proc";
+  testing::TempDir dir;
+  dir.Write("SONG.KIV", testing::DemoSong());
+  ASSERT_EQ(testing::RunIn(dir.path(), {"SONG.KIV", "/NM"}).exitCode, 0);
+  std::filesystem::copy_file(dir / "_ONG.KIV", dir / "OLD.KIV");  // 86 data: asked about
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    testing::PtyTerminal run({.arguments = {"OLD.KIV"},
+                              .directory = dir.path(),
+                              .environment = {{"LANG", locale}, {"LANGUAGE", std::nullopt}}});
+    ASSERT_TRUE(run.WaitForText("それでも変換しますか")) << run.ScreenText();
+    const std::string maps = testing::ReadFile("/proc/" + std::to_string(run.pid()) + "/maps");
+    EXPECT_EQ(maps.find("gconv"), std::string::npos) << maps;
+    EXPECT_EQ(maps.find("/locale"), std::string::npos) << maps;
+    run.Send("n");
+    EXPECT_EQ(run.WaitForExit(), 3) << run.ScreenText();
+  }
 }
 
 }  // namespace
