@@ -32,6 +32,11 @@ std::optional<std::string_view> ExactEnvValue(const std::vector<std::string>& en
   return std::nullopt;
 }
 
+bool AsksForNoColour(const std::vector<std::string>& environment) {
+  const std::optional<std::string_view> noColour = ExactEnvValue(environment, "NO_COLOR");
+  return noColour && !noColour->empty();
+}
+
 std::optional<std::string_view> MessagesLocale(const std::vector<std::string>& environment) {
   for (std::string_view name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     std::optional<std::string_view> value = ExactEnvValue(environment, name);

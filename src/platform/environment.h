@@ -20,6 +20,9 @@ std::string UpperCasedEnvValue(const std::vector<std::string>& environment, std:
 std::optional<std::string_view> ExactEnvValue(const std::vector<std::string>& environment,
                                               std::string_view name);
 
+// Whether NO_COLOR is set and not empty: the screen goes without colours and blink.
+bool AsksForNoColour(const std::vector<std::string>& environment);
+
 // The locale of the messages as gettext reads it: the first of LC_ALL, LC_MESSAGES and LANG that
 // is set and not empty; nothing when none is.
 std::optional<std::string_view> MessagesLocale(const std::vector<std::string>& environment);

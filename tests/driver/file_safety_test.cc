@@ -7,7 +7,9 @@
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
+#if __has_include(<sys/sysmacros.h>)
+#include <sys/sysmacros.h>  // makedev, where <sys/types.h> does not give it
+#endif
 #include <sys/un.h>
 #include <unistd.h>
 

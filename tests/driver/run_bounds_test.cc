@@ -183,7 +183,13 @@ bool WaitsToWrite(pid_t pid, int pipeReadEnd) {
   std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
   long number = -1;
   if (!(syscall >> number)) return false;  // "running"
-  return number == SYS_ppoll || number == SYS_pselect6 || number == SYS_write;
+#ifdef SYS_ppoll
+  if (number == SYS_ppoll) return true;
+#endif
+#ifdef SYS_pselect6
+  if (number == SYS_pselect6) return true;
+#endif
+  return number == SYS_write;
 }
 
 // A run whose standard output is a pipe that nobody reads: once the pipe is full, the run waits to
@@ -199,14 +205,19 @@ TEST(RunBounds, OneSignalEndsARunBlockedOnAFullPipe) {
       {{"--info", "S*.KIV"}, SIGQUIT, 131}, {{"--info", "S*.KIV"}, SIGINT, 255},
       {{"S*.KIV", "/P"}, SIGTERM, 143},     {{"S*.KIV", "/P"}, SIGINT, 255},
   };
+  if (!fs::exists("/proc/self/syscall")) {
+    GTEST_SKIP() << "needs /proc/<pid>/syscall to see the run wait to write";
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front() + " " + strsignal(c.signalNumber));
     TempDir dir;
     for (int i = 0; i < 40; ++i) dir.Write("S" + std::to_string(100 + i) + ".KIV", DemoSong());
     const Names songs = dir.List();
     int pipeFds[2];
-    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    ASSERT_TRUE(OpenPipe(pipeFds));
+#ifdef F_SETPIPE_SZ
     fcntl(pipeFds[0], F_SETPIPE_SZ, 4096);  // full after a few files' lines
+#endif
     ChildCommand command(FMWIDEN_BINARY, c.arguments, {{"TERM", std::nullopt}});
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/pty_terminal.h"
@@ -41,6 +42,13 @@ std::string Converted(const std::string& song) {
   return dir.Read("_ONG.KIV");
 }
 
+// The file system double is loaded by LD_PRELOAD, as glibc's loader does it; where it is not
+// built (FMWIDEN_FILE_SYSTEM_MOMENTS empty), the races it times are skipped.
+#define SKIP_WITHOUT_MOMENTS()                                                \
+  if (std::string_view(FMWIDEN_FILE_SYSTEM_MOMENTS).empty())                  \
+  GTEST_SKIP() << "the file system double needs a C library that LD_PRELOAD " \
+                  "interposes (glibc)"
+
 // The program over the file system double, set by these variables.
 ProgramResult RunWithMoments(const fs::path& directory, std::vector<std::string> arguments,
                              Environment moments) {
@@ -58,6 +66,7 @@ mode_t ModeOf(const fs::path& path) {
 // The moment between the last look at the output's name and the step that puts the output
 // there: what is planted then is looked at again, never replaced blindly.
 TEST(WriteRaces, AFilePlantedAtTheLastMomentIsLookedAtAgain) {
+  SKIP_WITHOUT_MOMENTS();
   struct Case {
     const char* what;
     bool olderOutput;
@@ -113,6 +122,7 @@ TEST(WriteRaces, AFilePlantedAtTheLastMomentIsLookedAtAgain) {
 // Where the system has no unnamed files and no exchange of names, outputs, response files and
 // backups are written all the same, and no temporary is left.
 TEST(WriteRaces, ThePortableRoadWritesAsTheOtherDoes) {
+  SKIP_WITHOUT_MOMENTS();
   TempDir dir;
   dir.Write("SONG.KIV", DemoSong());
   dir.Write("SONG.RES", "; the former response file\r\n");
@@ -165,6 +175,7 @@ TEST(WriteRaces, AFolderConvertedAgainReplacesItsOwnOutputs) {
 // A FAT file system through FUSE: names are found in any case, and each spelling of a name has a
 // file number of its own, so the numbers cannot tell that SUB/_X.KIV and sub/_X.KIV are one file.
 TEST(WriteRaces, NamesEqualButForCaseAreOneFileWhereTheDirectorySaysSo) {
+  SKIP_WITHOUT_MOMENTS();
   struct Case {
     const char* what;
     std::vector<std::string> arguments;
@@ -291,6 +302,7 @@ TEST(WriteRaces, RunsWritingOneResponseFileAtOnceAllSucceed) {
 // A rewrite of the input while a question waits, of the same size and within one tick of a
 // coarse clock, which the file's times do not show: its bytes, read again, do.
 TEST(WriteRaces, ASameSizeRewriteTheTimesDoNotShowIsFound) {
+  SKIP_WITHOUT_MOMENTS();
   TempDir dir;
   dir.Write("SONG.KIV", OpnaSong());
   PtyTerminal run({.arguments = {"SONG.KIV"},

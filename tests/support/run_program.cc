@@ -3,7 +3,9 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#if __has_include(<linux/close_range.h>)
 #include <linux/close_range.h>
+#endif
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -43,9 +45,15 @@ ProgramResult Run(const ProgramRun& run) {
     dup2(out[1], 1);
     dup2(err[1], 2);
     if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) _exit(127);
+#ifdef CLOSE_RANGE_CLOEXEC
     // The standard descriptors alone, as a shell starts a program: none that the test runner
     // left open, which would count against a limit of descriptors.
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+#else
+    for (long fd = 3, end = sysconf(_SC_OPEN_MAX); fd < end; ++fd) {
+      fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    }
+#endif
     for (const auto& [resource, value] : run.limits) {
       const rlimit limit{value, value};
       if (setrlimit(resource, &limit) != 0) _exit(126);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ struct WindowsSubject {
   TempDir dir;
   WindowsFileSystem files;
 
-  static constexpr std::string_view kTemporaryPrefix = ".New.kiv";  // hidden beside the target
+  static constexpr std::string_view kTemporaryPrefix = ".fmwiden-";  // hidden beside the target
   static std::string NotFound() { return SystemErrorText(ERROR_FILE_NOT_FOUND); }
   static std::string NoSuchFolder() { return SystemErrorText(ERROR_PATH_NOT_FOUND); }
   static std::string IsADirectory() { return kIsDirectory; }
@@ -175,6 +176,46 @@ TEST_F(WindowsFileSystemTest, OutputsWhoseNamesDifferInCaseAloneAreOne) {
   written.Record("C:/m/_é.KIV", "C:/m/Xé.KIV");
   EXPECT_EQ(written.WrittenFrom("C:/M/_É.kiv"), "C:/m/Xé.KIV");
   EXPECT_EQ(written.WrittenFrom("C:/m/_e.KIV"), std::nullopt);
+}
+
+// A killed run's temporary, in the program's own pattern and open in no process, goes at the first
+// write into its folder, whatever run made it; one that a process still has open stays, and so
+// does every name the program did not make and every ".swp", the kind no run holds open.
+TEST_F(WindowsFileSystemTest, OnlyTheProgramsOwnDeadTemporariesAreRemoved) {
+  const std::string dead = ".fmwiden-0123456789abcdef.tmp";
+  const std::string live = ".fmwiden-fedcba9876543210.tmp";
+  const Names others = {"._ONG.KIV.4242-0.tmp", ".fmwiden-0123456789abcdef.swp", ".fmwiden-1.tmp"};
+  for (const std::string& name : others) dir.Write(name, "not the program's");
+  dir.Write(dead, "half an output");
+  dir.Write(live, "an output being written");
+  HANDLE held = CreateFileW((dir / live).wstring().c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Names all = others;
+  all.insert(all.end(), {live, "New.kiv"});
+  std::sort(all.begin(), all.end());
+
+  auto output = files.CreateAtomically(At("New.kiv"));
+  output->Write(contract::Bytes("new"));
+  output->Commit();
+  EXPECT_EQ(dir.List(), all);
+  CloseHandle(held);
+}
+
+// Two runs into one folder: the one that starts later sweeps it, and the other's temporary, open
+// until it is in place, is not taken for a dead one.
+TEST_F(WindowsFileSystemTest, ALiveRunsTemporarySurvivesAnotherRunsSweep) {
+  auto first = files.CreateAtomically(At("first.kiv"));
+  first->Write(contract::Bytes(std::string(contract::kBeyondTheBuffer, 'f')));
+  WindowsFileSystem otherRun;
+  auto second = otherRun.CreateAtomically(At("second.kiv"));
+  second->Write(contract::Bytes("second"));
+  second->Commit();
+  first->Commit();
+  EXPECT_EQ(dir.Read("first.kiv"), std::string(contract::kBeyondTheBuffer, 'f'));
+  EXPECT_EQ(dir.Read("second.kiv"), "second");
+  EXPECT_EQ(dir.List(), (Names{"first.kiv", "second.kiv"}));
 }
 
 }  // namespace

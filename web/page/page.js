@@ -107,7 +107,28 @@
   // ---- the options field and the form -------------------------------------------------------
 
   const optionsField = $('options');
-  const tokensOf = (text) => text.split(/\s+/).filter((token) => token !== '');
+  // The field splits at blanks, as a command line does; a run in double quotes is one token
+  // with its blanks ("/@MY SONGS.RES"), the quotes themselves no part of it.
+  const tokensOf = (text) => {
+    const tokens = [];
+    let token = null;
+    let quoted = false;
+    for (const c of text) {
+      if (c === '"') {
+        quoted = !quoted;
+        token ??= '';
+      } else if (!quoted && /\s/.test(c)) {
+        if (token !== null) tokens.push(token);
+        token = null;
+      } else {
+        token = (token ?? '') + c;
+      }
+    }
+    if (token !== null) tokens.push(token);
+    return tokens.filter((each) => each !== '');
+  };
+  const fieldText = (tokens) =>
+    tokens.map((token) => (/\s/.test(token) ? `"${token}"` : token)).join(' ');
   const letterOf = (token) =>
     /^[/-]/.test(token) && token.length > 1 ? token[1].toUpperCase() : '';
   const lastSong = () => {
@@ -119,7 +140,7 @@
     const tokens = tokensOf(optionsField.value);
     const answer = await ask({type: 'settings', tokens, song: lastSong()});
     // A later edit has asked again meanwhile.
-    if (tokensOf(optionsField.value).join(' ') !== tokens.join(' ')) return answer;
+    if (JSON.stringify(tokensOf(optionsField.value)) !== JSON.stringify(tokens)) return answer;
     settings = answer;
     const messages = answer.warnings.trim();
     $('option-messages').textContent = messages;
@@ -239,7 +260,7 @@
     const kept = tokensOf(optionsField.value).filter((token) => letterOf(token) !== letter);
     const base = await ask({type: 'settings', tokens: kept, song: lastSong()});
     const token = tokenFor(letter, base.settings);
-    optionsField.value = [...kept, ...(token ? [token] : [])].join(' ');
+    optionsField.value = fieldText([...kept, ...(token ? [token] : [])]);
     await readOptions();
   }
 
@@ -282,7 +303,7 @@
     const responses = chosen.filter((file) => isResponseFile(file.name))
         .map((file) => `/@${file.name}`)
         .filter((token) => !present.has(token.toUpperCase()));
-    optionsField.value = [...responses, ...tokens].join(' ');
+    optionsField.value = fieldText([...responses, ...tokens]);
     const responseCount = files.length - songs().length;
     $('chosen').textContent = say('chosen', songs().length, responseCount);
     await readOptions();

@@ -322,6 +322,20 @@ await check('a song dropped in a Japanese browser gets the original messages', a
   await ja.close();
 });
 
+await check('a response file whose name has a blank is read whole', async () => {
+  writeFileSync(join(songs, 'MY LOUD.RES'), '/V90,80\r\n/D5\r\n');
+  const spaced = await openPage();
+  await (await spaced.$('#files')).uploadFile(join(songs, 'ZULU.KIV'), join(songs, 'MY LOUD.RES'));
+  await spaced.waitForFunction(() =>
+    document.getElementById('options').value === '"/@MY LOUD.RES"' &&
+    document.getElementById('volume-0').value === '90');
+  assert.equal(await spaced.$eval('#option-messages', (box) => box.textContent.trim()), '');
+  await convertAndWait(spaced);
+  const row = await rowState(spaced, 'ZULU.KIV');
+  assert.equal(row.state, 'converted', row.text);
+  await spaced.close();
+});
+
 await check('no request left the page, and the page may send none', async () => {
   assert.deepEqual(requestsOut, []);
   // Its policy refuses even a request of its own script before the browser makes it.

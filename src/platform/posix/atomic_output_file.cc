@@ -22,7 +22,6 @@
 namespace fmwiden {
 namespace {
 
-constexpr unsigned kMaxTemporaryAttempts = 100;
 // A name that keeps changing under the program is given up on after so many looks.
 constexpr int kMaxLooks = 8;
 // A response file is read no further; a backup copy takes no more.
@@ -168,25 +167,26 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   // leads to it). Where the system cannot link an open file, the name is linked, and the link
   // kept only when it is that file.
   bool LinkFrom(const Occupancy& former) {
-    for (unsigned attempt = 0;; ++attempt) {
-      Location temporary = context_.names.Beside(occupancy_.at, TemporaryKind::kSwapped);
-      bool linked =
-          LinkOpenFile(former.fd, temporary, context_.writer.user == 0, context_.procFileNames);
-      if (!linked && errno == ENOTSUP) linked = LinkByName(former, temporary);
-      if (linked) {
-        temporary_ = std::move(temporary);
-        linkedFrom_ = former.fd;
-        return true;
-      }
-      if (errno != EEXIST || attempt >= kMaxTemporaryAttempts) return false;
-    }
+    const int error =
+        context_.names.TryFreshNames(TemporaryKind::kSwapped, EEXIST, [&](const std::string& name) {
+          Location temporary = Beside(occupancy_.at, name);
+          bool linked =
+              LinkOpenFile(former.fd, temporary, context_.writer.user == 0, context_.procFileNames);
+          if (!linked && errno == ENOTSUP) linked = LinkByName(former, temporary);
+          if (!linked) return errno;
+          temporary_ = std::move(temporary);
+          linkedFrom_ = former.fd;
+          return 0;
+        });
+    errno = error;
+    return error == 0;
   }
 
  private:
   void Open() {
     const Location directory = ParentOf(occupancy_.at);
     // Once per directory a run writes into: what dead runs left there goes.
-    if (context_.swept.insert(std::to_string(directory.directory) + ":" + directory.name).second) {
+    if (context_.names.FirstTimeIn(std::to_string(directory.directory) + ":" + directory.name)) {
       RemoveDeadTemporaries(directory);
     }
     if (occupancy_.Regular() && !copy_) adopted_ = AdoptedFrom(occupancy_.status);
@@ -209,23 +209,28 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   // (a lock that can be taken proves it dead), and made under a name that is never cleared away
   // until it holds the lock.
   void OpenNamed(mode_t mode) {
-    for (unsigned attempt = 0; fd_ < 0; ++attempt) {
-      Location made = context_.names.Beside(occupancy_.at, TemporaryKind::kSwapped);
-      fd_ =
-          openat(made.directory, made.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      if (fd_ < 0 && (errno != EEXIST || attempt >= kMaxTemporaryAttempts)) Fail(errno);
-      if (fd_ >= 0) temporary_ = std::move(made);
-    }
+    const int made =
+        context_.names.TryFreshNames(TemporaryKind::kSwapped, EEXIST, [&](const std::string& name) {
+          Location at = Beside(occupancy_.at, name);
+          fd_ =
+              openat(at.directory, at.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+          if (fd_ < 0) return errno;
+          temporary_ = std::move(at);
+          return 0;
+        });
+    if (made != 0) Fail(made);
     if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return;  // no locks here: it stays as it was made
-    for (unsigned attempt = 0;; ++attempt) {
-      Location written = context_.names.Beside(occupancy_.at, TemporaryKind::kWritten);
-      const int error = RenameWithoutReplacing(temporary_, written);
-      if (error == 0) {
-        temporary_ = std::move(written);
-        return;
-      }
-      if (error != EEXIST || attempt >= kMaxTemporaryAttempts) Fail(error);
-    }
+    if (const int error = MoveToFreshName(TemporaryKind::kWritten); error != 0) Fail(error);
+  }
+
+  // The named temporary moved to a fresh name of kind: 0, or the error.
+  int MoveToFreshName(TemporaryKind kind) {
+    return context_.names.TryFreshNames(kind, EEXIST, [&](const std::string& name) {
+      Location moved = Beside(occupancy_.at, name);
+      const int error = RenameWithoutReplacing(temporary_, moved);
+      if (error == 0) temporary_ = std::move(moved);
+      return error;
+    });
   }
 
   // The file keeps the owner where this process may give it, and the mode.
@@ -356,19 +361,19 @@ class PosixTemporaryOutput final : public TemporaryOutput {
   void HoldSwapName() {
     if (!temporary_.name.empty() && IsTemporaryName(LastName(temporary_), TemporaryKind::kSwapped))
       return;
-    for (unsigned attempt = 0;; ++attempt) {
-      Location swap = context_.names.Beside(occupancy_.at, TemporaryKind::kSwapped);
-      const int error =
-          temporary_.name.empty()
-              ? (LinkOpenFile(fd_, swap, context_.writer.user == 0, context_.procFileNames) ? 0
-                                                                                            : errno)
-              : RenameWithoutReplacing(temporary_, swap);
-      if (error == 0) {
-        temporary_ = std::move(swap);
-        return;
-      }
-      if (error != EEXIST || attempt >= kMaxTemporaryAttempts) Fail(error);
-    }
+    const int error = !temporary_.name.empty()
+                          ? MoveToFreshName(TemporaryKind::kSwapped)
+                          : context_.names.TryFreshNames(
+                                TemporaryKind::kSwapped, EEXIST, [&](const std::string& name) {
+                                  Location swap = Beside(occupancy_.at, name);
+                                  if (!LinkOpenFile(fd_, swap, context_.writer.user == 0,
+                                                    context_.procFileNames)) {
+                                    return errno;
+                                  }
+                                  temporary_ = std::move(swap);
+                                  return 0;
+                                });
+    if (error != 0) Fail(error);
   }
 
   static std::string LastName(const Location& at) {
@@ -467,7 +472,7 @@ void KeepBackup(OutputContext& context, const std::string& shownFrom, const Loca
   for (int look = 1;; ++look) {
     Occupancy former = LookAtName(context.writer, from);
     if (!former.present || S_ISLNK(former.status.st_mode)) return;  // a link to nothing
-    if (former.refusal) throw FileError(shownFrom, *former.refusal, FileAccess::kWrite);
+    if (auto refusal = former.Refusal()) throw FileError(shownFrom, *refusal, FileAccess::kWrite);
     Protected kept = KeptFrom(nullptr, inputs, absoluteTo);
     Occupancy backup = LookAtName(context.writer, to);
     if (auto reason = RefusalOf(context.writer, backup, kept)) {

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,8 +23,8 @@
 namespace fmwiden {
 
 // What every output of one run shares, found out once: where the system reaches open files by
-// name, the run's temporary names, its umask and who it runs as, the directories
-// it has cleared of dead temporaries, and one write buffer lent to the output being written.
+// name, the run's temporary names (and the directories it has cleared of dead temporaries), its
+// umask and who it runs as, and one write buffer lent to the output being written.
 struct OutputContext {
   explicit OutputContext(Charset nameEncoding = Charset::kUtf8);
   Writer writer;
@@ -33,7 +32,6 @@ struct OutputContext {
   bool procFileNames = false;       // through /proc/self/fd (a privileged process needs none)
   mode_t umask = 022;
   TemporaryNames names;
-  std::set<std::string> swept;
   std::vector<uint8_t> buffer;
 };
 

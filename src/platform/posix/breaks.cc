@@ -13,13 +13,11 @@
 #include "platform/posix/system_calls.h"
 #include "platform/posix/terminal_events.h"
 #include "platform/shared/breaks.h"
-#include "screen/interruption.h"
 #include "screen/screen_renderer.h"
 
 namespace fmwiden {
 namespace {
 
-volatile sig_atomic_t requestedSignal = 0;
 int interruptExitCode = 255;  // set before the handlers are installed
 
 // Every signal whose default would end the program without a word: each is a break, so that the
@@ -82,11 +80,10 @@ void GiveTerminalBackAtOnce() {
 }
 
 void OnBreakSignal(int signalNumber) {
-  if (requestedSignal != 0) {
+  if (!RaiseBreak(signalNumber)) {
     GiveTerminalBackAtOnce();
     _exit(signalNumber == SIGINT ? interruptExitCode : 128 + signalNumber);
   }
-  requestedSignal = signalNumber;
 }
 
 void WriteText(const char* text) {
@@ -191,20 +188,6 @@ void KeepScreenRestore(int screenFd, std::string_view bytes) {
   std::copy_n(bytes.data(), restore.size, restore.bytes);
   screenRestoreIndex = next;
   screenRestoreFd = screenFd;
-}
-
-int RequestedBreakSignal() {
-  return requestedSignal;
-}
-
-bool BreakRequested() {
-  return requestedSignal != 0;
-}
-
-void ThrowIfBreakRequested() {
-  int signalNumber = requestedSignal;
-  if (signalNumber == 0) return;
-  throw Interruption{signalNumber};
 }
 
 namespace {

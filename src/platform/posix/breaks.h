@@ -19,9 +19,6 @@ namespace fmwiden {
 // standard error (a stack that ran out as such) and end the process by the signal.
 void InstallBreakHandlers(int interruptExitCode);
 
-// The signal of the break requested so far; 0 when none was.
-int RequestedBreakSignal();
-
 // What a second signal, which ends the program at once without unwinding, gives back: the modes a
 // terminal had before the program changed them, and the bytes that put its screen right (at most
 // 63; attributes off, cursor visible, a fresh line below what was drawn) for screenFd.

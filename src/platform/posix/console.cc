@@ -11,11 +11,8 @@
 #include "platform/environment.h"
 #include "platform/posix/breaks.h"
 #include "platform/posix/terminal_events.h"
-#include "platform/shared/both_writers.h"
 #include "platform/shared/breaks.h"
 #include "screen/interruption.h"
-#include "screen/line_writer.h"
-#include "screen/screen_renderer.h"
 #include "text/charset.h"
 
 namespace fmwiden {
@@ -34,8 +31,7 @@ TerminalSettings TerminalSettingsFor(const std::vector<std::string>& environment
   settings.charset = charset;
   settings.plainScreen = !TermShowsScreen(environment);
   settings.plainOutput = isatty(outputFd) != 1 || settings.plainScreen;
-  auto noColour = ExactEnvValue(environment, "NO_COLOR");
-  settings.noColour = noColour && !noColour->empty();
+  settings.noColour = AsksForNoColour(environment);
   return settings;
 }
 
@@ -45,39 +41,38 @@ int OpenScreenTerminal(int inputFd, int outputFd) {
   return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
-PosixConsole::PosixConsole(int inputFd, int outputFd, TerminalSettings settings)
-    : outputFd_(outputFd),
-      tooSmallNotice_(std::move(settings.tooSmallNotice)),
-      model_(settings.charset),
-      keys_(inputFd) {
-  bool outputIsTerminal = isatty(outputFd) == 1;
+PosixConsole::ScreenChoice PosixConsole::ChooseScreen(int outputFd,
+                                                      const TerminalSettings& settings) {
+  ScreenChoice choice;
   bool showsScreen = !settings.plainOutput;
-  if (outputIsTerminal) {
-    screenFd_ = outputFd;
+  if (isatty(outputFd) == 1) {
+    choice.fd = outputFd;
   } else if (settings.screenFd >= 0 && isatty(settings.screenFd) == 1) {
-    screenFd_ = settings.screenFd;
+    choice.fd = settings.screenFd;
     showsScreen = !settings.plainScreen;
   }
-  ConsoleObserver* terminalObserver = nullptr;
-  if (screenFd_ >= 0) {
-    TerminalSize size = TerminalSizeOf(screenFd_);
-    fitsFullScreen_ = size.Fits();
-    if (showsScreen && size.columns >= kScreenColumns) {
-      renderer_ = std::make_unique<ScreenRenderer>(model_.cells(), settings.charset,
-                                                   settings.noColour, size.rows);
-      terminalObserver = renderer_.get();
-    } else {
-      terminalLineWriter_ = std::make_unique<LineWriter>(terminalLines_);
-      terminalObserver = terminalLineWriter_.get();
-    }
-  }
-  if (!outputIsTerminal) transcriptWriter_ = std::make_unique<LineWriter>(transcript_);
-  if (terminalObserver && transcriptWriter_) {
-    bothWriters_ = std::make_unique<BothWriters>(*terminalObserver, *transcriptWriter_);
-    model_.SetObserver(bothWriters_.get());
-  } else {
-    model_.SetObserver(terminalObserver ? terminalObserver : transcriptWriter_.get());
-  }
+  if (choice.fd < 0) return choice;
+  const TerminalSize size = TerminalSizeOf(choice.fd);
+  choice.fits = size.Fits();
+  choice.rows = size.rows;
+  const bool full = showsScreen && size.columns >= kScreenColumns;
+  choice.screen = full ? ConsoleOutputs::Screen::kFull : ConsoleOutputs::Screen::kLines;
+  return choice;
+}
+
+PosixConsole::PosixConsole(int inputFd, int outputFd, TerminalSettings settings)
+    : PosixConsole(inputFd, outputFd, settings, ChooseScreen(outputFd, settings)) {}
+
+PosixConsole::PosixConsole(int inputFd, int outputFd, TerminalSettings& settings,
+                           const ScreenChoice& choice)
+    : outputFd_(outputFd),
+      tooSmallNotice_(std::move(settings.tooSmallNotice)),
+      screenFd_(choice.fd),
+      outputs_(settings.charset, choice.screen, choice.rows, settings.noColour,
+               isatty(outputFd) != 1),
+      keepsScreen_(choice.screen == ConsoleOutputs::Screen::kFull),
+      fitsFullScreen_(choice.fits),
+      keys_(inputFd) {
   // A job started in the background draws over nothing the user does meanwhile.
   if (screenFd_ >= 0 && !InForeground()) state_ = ScreenState::kBackground;
   keys_.EnterKeyModeInForeground();
@@ -98,73 +93,62 @@ void PosixConsole::Restore() {
   restored_ = true;
   keys_.Restore();
   GiveTerminalBack();
-  if (terminalLineWriter_) terminalLineWriter_->EndOpenLine();
+  if (terminalLines()) terminalLines()->EndOpenLine();
   Flush(false);
-  if (renderer_) KeepScreenRestore(screenFd_, "");  // nothing left to put right
+  if (renderer()) KeepScreenRestore(screenFd_, "");  // nothing left to put right
 }
 
 void PosixConsole::GiveTerminalBack() {
   // Nothing was drawn that could be put back.
   if (state_ == ScreenState::kBackground) return;
-  if (renderer_) {
-    if (state_ == ScreenState::kShown) renderer_->LeaveScreen();
-    if (state_ == ScreenState::kNotice) renderer_->output() += "\x1b[m\r\n";
-    renderer_->output() += kShowCursor;
+  if (renderer()) {
+    if (state_ == ScreenState::kShown) renderer()->LeaveScreen();
+    if (state_ == ScreenState::kNotice) renderer()->output() += "\x1b[m\r\n";
+    renderer()->output() += kShowCursor;
   }
   state_ = ScreenState::kGivenBack;
 }
 
 void PosixConsole::ClearScreen() {
-  model_.Clear();
-  if (renderer_) renderer_->Clear();
-  EndOpenLines();
+  outputs_.Clear();
 }
 
 void PosixConsole::HideCursor() {
   cursorHidden_ = true;
-  if (renderer_ && state_ == ScreenState::kShown) renderer_->output() += kHideCursor;
+  if (renderer() && state_ == ScreenState::kShown) renderer()->output() += kHideCursor;
 }
 
 void PosixConsole::ShowCursor() {
   cursorHidden_ = false;
-  if (renderer_ && state_ == ScreenState::kShown) renderer_->output() += kShowCursor;
+  if (renderer() && state_ == ScreenState::kShown) renderer()->output() += kShowCursor;
 }
 
 void PosixConsole::GotoXY(int column, int row) {
-  model_.MoveTo(column, row);
-  if (renderer_) renderer_->Claim();
-  EndOpenLines();
-}
-
-void PosixConsole::EndOpenLines() {
-  if (terminalLineWriter_) terminalLineWriter_->EndOpenLine();
-  if (transcriptWriter_) transcriptWriter_->EndOpenLine();
+  outputs_.MoveTo(column, row);
 }
 
 void PosixConsole::PutString(const Text& text) {
   ThrowIfBreakRequested();
   if (TerminalSignalsPending()) AnswerTerminalEvents(false);
-  if (renderer_) renderer_->Claim();
-  model_.Write(text);
-  if (renderer_) renderer_->Present();
+  outputs_.Write(text);
   Flush(true);
 }
 
 void PosixConsole::Present() {
   ThrowIfBreakRequested();
   if (TerminalSignalsPending()) AnswerTerminalEvents(false);
-  if (renderer_) renderer_->Present();
+  if (renderer()) renderer()->Present();
 }
 
 void PosixConsole::Redraw() {
-  if (!renderer_ || restored_) return;
+  if (!renderer() || restored_) return;
   TakeScreenAgain();
   Flush(true);
 }
 
 void PosixConsole::SetSpareRow(int row) {
-  if (!renderer_) return;
-  if (renderer_->SetSpareRow(row) && state_ == ScreenState::kShown) renderer_->Redraw();
+  if (!renderer()) return;
+  if (renderer()->SetSpareRow(row) && state_ == ScreenState::kShown) renderer()->Redraw();
 }
 
 std::optional<Key> PosixConsole::ReadKey() {
@@ -173,7 +157,7 @@ std::optional<Key> PosixConsole::ReadKey() {
   if (state_ == ScreenState::kBackground) WaitForForeground();
   AnswerTerminalEvents(true);
   while (true) {
-    if (renderer_) renderer_->Present();
+    if (renderer()) renderer()->Present();
     Flush(true);
     std::optional<Key> key = keys_.ReadKey([&] { AnswerTerminalEvents(true); });
     if (!key || key->scan != scan::kRedraw) return key;
@@ -186,22 +170,21 @@ void PosixConsole::Flush(bool mayThrow) {
     if (InForeground()) {
       keys_.TakeTerminalAgain();
       TakeScreenAgain();
-    } else if (renderer_) {
-      renderer_->output().clear();  // drawn whole once the run is in the foreground
+    } else if (renderer()) {
+      renderer()->output().clear();  // drawn whole once the run is in the foreground
     }
   }
-  if (state_ == ScreenState::kBackground) {
-    // The lines wait for the foreground; the output takes its own.
-  } else if (renderer_) {
-    if (state_ == ScreenState::kShown) {
-      renderer_->PlaceCursor(model_.column(), model_.row());
-      KeepScreenRestore(screenFd_, std::string(kShowCursor) + renderer_->FreshLineBytes());
+  // In the background the lines wait for the foreground; the output takes its own.
+  if (state_ != ScreenState::kBackground && screenFd_ >= 0) {
+    if (renderer() && state_ == ScreenState::kShown) {
+      outputs_.PlaceCursor();
+      KeepScreenRestore(screenFd_, std::string(kShowCursor) + renderer()->FreshLineBytes());
     }
-    Write(screenFd_, renderer_->output(), screenBroken_, mayThrow);
-  } else if (screenFd_ >= 0) {
-    Write(screenFd_, terminalLines_, screenBroken_, mayThrow);
+    Write(screenFd_, outputs_.ScreenBytes(), screenBroken_, mayThrow);
   }
-  if (transcriptWriter_) Write(outputFd_, transcript_, transcriptBroken_, mayThrow);
+  if (outputs_.KeepsTranscript()) {
+    Write(outputFd_, outputs_.TranscriptBytes(), transcriptBroken_, mayThrow);
+  }
 }
 
 void PosixConsole::Write(int fd, std::string& output, bool& broken, bool mayThrow) {

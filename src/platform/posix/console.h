@@ -20,15 +20,11 @@
 
 #include "platform/console.h"
 #include "platform/posix/key_reader.h"
-#include "screen/console_screen.h"
+#include "screen/console_outputs.h"
 #include "screen/keyboard.h"
 #include "text/charset.h"
 
 namespace fmwiden {
-
-class BothWriters;
-class LineWriter;
-class ScreenRenderer;
 
 struct TerminalSettings {
   Charset charset = Charset::kUtf8;
@@ -64,11 +60,11 @@ class PosixConsole final : public Console, public Keyboard {
   void ShowCursor() override;
   void GotoXY(int column, int row) override;
   void PutString(const Text& text) override;
-  TextScreen& Screen() override { return model_.cells(); }
+  TextScreen& Screen() override { return outputs_.model().cells(); }
   void Present() override;
   void Redraw() override;
   void SetSpareRow(int row) override;
-  bool KeepsScreen() const override { return renderer_ != nullptr; }
+  bool KeepsScreen() const override { return keepsScreen_; }
   bool FitsFullScreen() const override { return fitsFullScreen_; }
 
   std::optional<Key> ReadKey() override;
@@ -79,6 +75,19 @@ class PosixConsole final : public Console, public Keyboard {
   // kBackground: the run is not in the terminal's foreground, and nothing is drawn there until
   // it is.
   enum class ScreenState : unsigned char { kShown, kNotice, kGivenBack, kBackground };
+
+  // The terminal that shows the screen or its lines (-1: none), and how it shows them.
+  struct ScreenChoice {
+    int fd = -1;
+    ConsoleOutputs::Screen screen = ConsoleOutputs::Screen::kNone;
+    int rows = 0;
+    bool fits = true;
+  };
+  static ScreenChoice ChooseScreen(int outputFd, const TerminalSettings& settings);
+  PosixConsole(int inputFd, int outputFd, TerminalSettings& settings, const ScreenChoice& choice);
+
+  ScreenRenderer* renderer() { return outputs_.renderer(); }
+  LineWriter* terminalLines() { return outputs_.screenLines(); }
 
   // Carries out Ctrl+Z, the return from a stop and a change of size. At a key wait from a
   // terminal that is too small it waits until the terminal is big enough. These three are in
@@ -92,8 +101,6 @@ class PosixConsole final : public Console, public Keyboard {
   void Stop();
   void TakeScreenAgain();
   void GiveTerminalBack();
-  // Ends the open line of each line writer: what comes next stands at a place of its own.
-  void EndOpenLines();
   // Writes the buffered output; a break request is looked at only when mayThrow.
   void Flush(bool mayThrow);
   void Write(int fd, std::string& output, bool& broken, bool mayThrow);
@@ -101,13 +108,8 @@ class PosixConsole final : public Console, public Keyboard {
   int outputFd_;
   std::string tooSmallNotice_;
   int screenFd_ = -1;  // the terminal that shows the screen or the lines; -1: none
-  ConsoleScreen model_;
-  std::unique_ptr<ScreenRenderer> renderer_;  // screen mode only
-  std::string terminalLines_;                 // line mode on a terminal
-  std::string transcript_;                    // the lines for an output that is no terminal
-  std::unique_ptr<LineWriter> terminalLineWriter_;
-  std::unique_ptr<LineWriter> transcriptWriter_;
-  std::unique_ptr<BothWriters> bothWriters_;
+  ConsoleOutputs outputs_;
+  bool keepsScreen_;
   ScreenState state_ = ScreenState::kShown;
   bool cursorHidden_ = false;
   bool fitsFullScreen_ = true;

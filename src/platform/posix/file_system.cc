@@ -473,7 +473,7 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateAtomically(
   if (outputsExisted_ && ordinaryName) {
     Location at = Locate(path);
     Occupancy occupancy = LookAtName(context.writer, at);
-    if (occupancy.present || occupancy.refusal) {
+    if (occupancy.present || occupancy.look.failure) {
       return CreateAtomicOutput(context, std::string(path), std::move(at), std::move(occupancy),
                                 Absolute(path), source, inputs);
     }

@@ -8,7 +8,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <new>
 #include <optional>
 
@@ -18,6 +17,8 @@
 #include "platform/posix/file_system.h"
 #include "platform/posix/standard_stream.h"
 #include "platform/posix/terminal_events.h"
+#include "platform/shared/breaks.h"
+#include "platform/shared/system_platform.h"
 #include "text/charset.h"
 
 extern char** environ;
@@ -45,67 +46,37 @@ std::vector<std::string> EnvironmentEntries() {
   return environment;
 }
 
-class PosixPlatform final : public Platform {
+class PosixPlatform final : public SystemPlatform<PosixConsole> {
  public:
   PosixPlatform(int argc, char** argv, Charset charset)
-      : arguments_(argv + 1, argv + argc),
-        environment_(EnvironmentEntries()),
+      : SystemPlatform({argv + 1, argv + argc}, EnvironmentEntries(), MessagesLocale),
         charset_(charset),
-        messages_(CatalogueFor(MessageLanguage(ExactEnvValue(environment_, "LANGUAGE"),
-                                               MessagesLocale(environment_)))),
-        files_(charset) {
-    savedOutputBuffer_ = std::cout.rdbuf(&standardOutput_);
-    savedErrorBuffer_ = std::cerr.rdbuf(&standardError_);
-  }
-  ~PosixPlatform() override {
-    Restore();
-    terminal_.reset();
-    std::cout.rdbuf(savedOutputBuffer_);
-    std::cerr.rdbuf(savedErrorBuffer_);
-  }
+        files_(charset) {}
+  ~PosixPlatform() override { ReleaseConsole(); }
   PosixPlatform(const PosixPlatform&) = delete;
   PosixPlatform& operator=(const PosixPlatform&) = delete;
 
-  const std::vector<std::string>& Arguments() const override { return arguments_; }
-  const std::vector<std::string>& Environment() const override { return environment_; }
   Charset NameEncoding() const override { return charset_; }
   std::string ManualReference() const override { return "man fmwiden"; }
-  const Catalogue& Messages() const override { return messages_; }
-  Console& TakeConsole() override {
-    if (!terminal_) {
-      TerminalSettings settings = TerminalSettingsFor(environment_, charset_, STDOUT_FILENO);
-      // Questions and the editor go to the terminal the keys come from, even when the output does
-      // not.
-      settings.screenFd = OpenScreenTerminal(STDIN_FILENO, STDOUT_FILENO);
-      settings.tooSmallNotice = messages_.Translate("８０×２４文字以上が必要です");
-      terminal_.emplace(STDIN_FILENO, STDOUT_FILENO, settings);
-    }
-    return *terminal_;
-  }
-  Keyboard& TakeKeyboard() override {
-    TakeConsole();
-    return *terminal_;
-  }
   FileSystem& files() override { return files_; }
-  void Restore() override {
-    if (terminal_) terminal_->Restore();
-    std::cout.flush();
-    std::cerr.flush();
-  }
   int BreakSignal() const override { return RequestedBreakSignal(); }
 
  private:
-  std::vector<std::string> arguments_;
-  std::vector<std::string> environment_;
+  void OpenConsole(std::optional<PosixConsole>& console) override {
+    TerminalSettings settings = TerminalSettingsFor(Environment(), charset_, STDOUT_FILENO);
+    // Questions and the editor go to the terminal the keys come from, even when the output does
+    // not.
+    settings.screenFd = OpenScreenTerminal(STDIN_FILENO, STDOUT_FILENO);
+    settings.tooSmallNotice = Messages().Translate("８０×２４文字以上が必要です");
+    console.emplace(STDIN_FILENO, STDOUT_FILENO, settings);
+  }
+
   Charset charset_;
-  Catalogue messages_;
   PosixFileSystem files_;
-  std::optional<PosixConsole> terminal_;
   // The C++ streams (the reports, --help, the diagnostics) write through standard_stream.h.
   DescriptorBuffer standardOutput_{STDOUT_FILENO, 16 * 1024};
   DescriptorBuffer standardError_{STDERR_FILENO, 1024};
-  std::streambuf* savedOutputBuffer_ = nullptr;
-  std::streambuf* savedErrorBuffer_ = nullptr;
+  StreamsThrough streams_{standardOutput_, standardError_};
 };
 
 }  // namespace

@@ -132,14 +132,14 @@ void PosixConsole::WaitForForeground() {
 
 void PosixConsole::Stop() {
   keys_.Restore();
-  if (terminalLineWriter_) terminalLineWriter_->BreakOpenLine();
+  if (terminalLines()) terminalLines()->BreakOpenLine();
   GiveTerminalBack();
   Flush(false);
   StopProcess();
   TakeTerminalSignals();  // the return itself, and any change of size meanwhile, are seen to here
   keys_.TakeTerminalAgain();
   TakeScreenAgain();
-  if (terminalLineWriter_) terminalLineWriter_->RepeatOpenLine();
+  if (terminalLines()) terminalLines()->RepeatOpenLine();
 }
 
 void PosixConsole::TakeScreenAgain() {
@@ -147,20 +147,21 @@ void PosixConsole::TakeScreenAgain() {
     state_ = ScreenState::kBackground;  // continued in the background (bg)
     return;
   }
-  if (!renderer_) {
+  if (!renderer()) {
     state_ = ScreenState::kShown;
     return;
   }
   TerminalSize size = TerminalSizeOf(screenFd_);
-  renderer_->SetRows(size.rows);
+  renderer()->SetRows(size.rows);
   fitsFullScreen_ = size.Fits();
   if (size.Fits()) {
-    if (cursorHidden_) renderer_->output() += kHideCursor;
-    renderer_->Redraw();
+    if (cursorHidden_) renderer()->output() += kHideCursor;
+    renderer()->Redraw();
     state_ = ScreenState::kShown;
   } else {
     const std::string notice = Sjis(tooSmallNotice_).Bytes();
-    renderer_->ShowNotice(model_.charset() == Charset::kUtf8 ? SjisToUtf8(notice) : notice);
+    renderer()->ShowNotice(outputs_.model().charset() == Charset::kUtf8 ? SjisToUtf8(notice)
+                                                                        : notice);
     state_ = ScreenState::kNotice;
   }
 }

@@ -101,6 +101,17 @@ bool Writable(const struct stat& status, const Writer& writer) {
   return (status.st_mode & (member ? S_IWGRP : S_IWOTH)) != 0;
 }
 
+OccupantKind KindOf(const struct stat& status) {
+  if (S_ISREG(status.st_mode)) return OccupantKind::kRegular;
+  return S_ISDIR(status.st_mode) ? OccupantKind::kDirectory : OccupantKind::kOther;
+}
+
+// The system's words for a directory and for a file this user may not write, in the language of
+// the moment.
+RefusalWords PosixWords() {
+  return {std::strerror(EISDIR), std::strerror(EACCES)};
+}
+
 }  // namespace
 
 Writer::Writer() {
@@ -121,7 +132,7 @@ Occupancy& Occupancy::operator=(Occupancy&& other) noexcept {
     status = other.status;
     fd = std::exchange(other.fd, -1);
     throughLinks = other.throughLinks;
-    refusal = std::move(other.refusal);
+    look = std::move(other.look);
   }
   return *this;
 }
@@ -129,6 +140,10 @@ Occupancy& Occupancy::operator=(Occupancy&& other) noexcept {
 void Occupancy::Close() noexcept {
   if (fd >= 0) close(fd);
   fd = -1;
+}
+
+std::optional<std::string> Occupancy::Refusal() const {
+  return RefusalOfLook(look, PosixWords());
 }
 
 Occupancy FreeName(const Location& name) {
@@ -147,12 +162,13 @@ Occupancy LookAtName(const Writer& writer, const Location& name) {
     if (fd >= 0) {
       found.present = true;
       if (fstat(fd, &found.status) != 0) {
-        found.refusal = std::strerror(errno);
+        found.look.failure = std::strerror(errno);
         close(fd);
       } else if (S_ISREG(found.status.st_mode)) {
+        found.look.kind = OccupantKind::kRegular;
         found.fd = fd;
       } else {
-        found.refusal = S_ISDIR(found.status.st_mode) ? std::strerror(EISDIR) : kNotRegularFile;
+        found.look.kind = KindOf(found.status);
         close(fd);
       }
       return found;
@@ -164,6 +180,7 @@ Occupancy LookAtName(const Writer& writer, const Location& name) {
         found.at = std::move(lastLink->first);
         found.status = lastLink->second;
         found.present = true;
+        found.look.kind = OccupantKind::kLinkToNothing;
       }
       return found;
     }
@@ -173,13 +190,13 @@ Occupancy LookAtName(const Writer& writer, const Location& name) {
     if (error == ELOOP && looked && S_ISLNK(status.st_mode)) {
       std::optional<Location> target = LinkTarget(found.at, status);
       if (links == kMaxLinks || !target) {
-        found.refusal = std::strerror(ELOOP);
+        found.look.failure = std::strerror(ELOOP);
         return found;
       }
       if (!MayFollow(found.at, status, writer)) {
         found.present = true;
         found.status = status;
-        found.refusal = kForeignLink;
+        found.look.failure = kForeignLink;
         return found;
       }
       lastLink.emplace(std::move(found.at), status);
@@ -189,31 +206,25 @@ Occupancy LookAtName(const Writer& writer, const Location& name) {
     }
     found.present = looked;
     found.status = status;
-    if (looked && S_ISDIR(status.st_mode)) {
-      found.refusal = std::strerror(EISDIR);
-    } else if (looked && !S_ISREG(status.st_mode)) {
-      found.refusal = kNotRegularFile;
-    } else {
-      found.refusal = std::strerror(error);
-    }
+    if (looked) found.look.kind = KindOf(status);
+    found.look.failure = std::strerror(error);
     return found;
   }
 }
 
 std::optional<std::string> RefusalOf(const Writer& writer, const Occupancy& occupant,
                                      const Protected& kept) {
-  if (occupant.refusal) return occupant.refusal;
-  if (!occupant.present || S_ISLNK(occupant.status.st_mode)) return std::nullopt;
+  OccupantLook look = occupant.look;
+  if (occupant.present) look.writable = Writable(occupant.status, writer);
   FileIdentity identity;
   identity.device = static_cast<uint64_t>(occupant.status.st_dev);
   identity.inode = static_cast<uint64_t>(occupant.status.st_ino);
-  const auto same = [&](const FileIdentity& file) {
-    return file == identity || SameByName(occupant, kept.path, file.path, writer.nameEncoding);
-  };
-  if (kept.source && same(*kept.source)) return kLeadsToSource;
-  if (std::any_of(kept.inputs.begin(), kept.inputs.end(), same)) return kLeadsToInput;
-  if (!Writable(occupant.status, writer)) return std::strerror(EACCES);
-  return std::nullopt;
+  return fmwiden::RefusalOf(
+      look, kept.source, kept.inputs,
+      [&](const FileIdentity& file) {
+        return file == identity || SameByName(occupant, kept.path, file.path, writer.nameEncoding);
+      },
+      PosixWords());
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {

@@ -15,6 +15,7 @@
 
 #include "platform/file_system.h"
 #include "platform/posix/location.h"
+#include "platform/shared/occupant_refusal.h"
 #include "text/charset.h"
 
 namespace fmwiden {
@@ -41,9 +42,11 @@ class Occupancy {
   struct stat status {};  // of what stands at `at`, links not followed
   int fd = -1;            // the regular file there, open for reading
   bool throughLinks = false;
-  std::optional<std::string> refusal;  // what keeps it from being replaced
+  OccupantLook look;  // what it is, as the refusal order reads it
 
   bool Regular() const { return fd >= 0; }
+  // What keeps it from being replaced, by the look alone.
+  std::optional<std::string> Refusal() const;
   void Close() noexcept;
 };
 
@@ -63,9 +66,10 @@ struct Protected {
   std::string path;
 };
 
-// Why the occupant may not be replaced (besides its own refusal): it is the source or another
-// input, by identity or, on a directory that finds names without regard to case, by a name
-// equal to its own in all but case; or this user could not write it.
+// Why the occupant may not be replaced (its own refusal first, in the order of
+// occupant_refusal.h): it is the source or another input, by identity or, on a directory that
+// finds names without regard to case, by a name equal to its own in all but case; or this user
+// could not write it.
 std::optional<std::string> RefusalOf(const Writer& writer, const Occupancy& occupant,
                                      const Protected& kept);
 

@@ -9,39 +9,37 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "screen/console_screen.h"
+#include "screen/console_outputs.h"
 #include "screen/keyboard.h"
-#include "screen/line_writer.h"
 
 namespace fmwiden {
 
 // Line mode as for a pipe (screen/line_writer.h), into a text held in memory, in UTF-8.
 class PageConsole final : public Console {
  public:
-  PageConsole();
+  PageConsole() = default;
   PageConsole(const PageConsole&) = delete;
   PageConsole& operator=(const PageConsole&) = delete;
 
-  void ClearScreen() override;
+  void ClearScreen() override { outputs_.Clear(); }
   void HideCursor() override {}
   void ShowCursor() override {}
-  void GotoXY(int column, int row) override;
-  void PutString(const Text& text) override { model_.Write(text); }
-  TextScreen& Screen() override { return model_.cells(); }
+  void GotoXY(int column, int row) override { outputs_.MoveTo(column, row); }
+  void PutString(const Text& text) override { outputs_.Write(text); }
+  TextScreen& Screen() override { return outputs_.model().cells(); }
   void Present() override {}
   void Redraw() override {}
   void SetSpareRow(int) override {}
-  void Restore() override { writer_.EndOpenLine(); }
+  void Restore() override { outputs_.EndOpenLines(); }
   bool KeepsScreen() const override { return false; }
   bool FitsFullScreen() const override { return true; }
 
   // Every line written so far, each ended with LF.
-  const std::string& Lines() const { return lines_; }
+  const std::string& Lines() const { return outputs_.TranscriptBytes(); }
 
  private:
-  std::string lines_;
-  ConsoleScreen model_;
-  LineWriter writer_;
+  // The page shows only the lines, as an output that is no terminal takes them.
+  ConsoleOutputs outputs_{Charset::kUtf8, ConsoleOutputs::Screen::kNone, 0, false, true};
 };
 
 // Answers the questions of a run in order with the answers given (true: Y), and every question

@@ -3,75 +3,83 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/shared/atomic_output.h"
+#include "platform/shared/occupant_refusal.h"
 #include "platform/windows/file_system.h"
+#include "platform/windows/temporary_names.h"
+#include "platform/windows/wide_text.h"
 
 namespace fmwiden {
 namespace {
 
-constexpr size_t kMaxTemporaryStem = 200;
-constexpr unsigned kMaxTemporaryAttempts = 100;
-
-// Beside the target, beginning with "." so that no song search finds it while it grows, and with
-// this process's number so that other runs choose other names.
-std::wstring TemporaryName(const std::wstring& target, unsigned number) {
+// The folder of target, with its trailing "\".
+std::wstring FolderOf(const std::wstring& target) {
   const size_t slash = target.rfind(L'\\');
-  const std::wstring directory = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
-  const std::wstring name = slash == std::wstring::npos ? target : target.substr(slash + 1);
-  return directory + L"." + name.substr(0, kMaxTemporaryStem) + L"." +
-         std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(number) + L".tmp";
+  return slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
 }
 
-// A new file under a temporary name beside target.
-HANDLE CreateTemporary(const std::string& shown, const std::wstring& target, unsigned& sequence,
+// The same error for a name that is taken, whichever of the two the call gives.
+DWORD TakenAsExists(DWORD error) {
+  return error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error;
+}
+
+// A new file under a temporary name beside target, open for writing and shared only with the
+// move that puts it in place. Once per folder, what dead runs left there goes first.
+HANDLE CreateTemporary(const std::string& shown, const std::wstring& target, TemporaryNames& names,
                        std::wstring& temporary) {
-  for (unsigned attempt = 0;; ++attempt) {
-    temporary = TemporaryName(target, sequence++);
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) return file;
-    DWORD error = GetLastError();
-    if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ||
-        attempt >= kMaxTemporaryAttempts) {
-      ThrowSystemError(shown, error, FileAccess::kWrite);
-    }
+  const std::wstring folder = FolderOf(target);
+  if (names.FirstTimeIn(Utf8FromWide(folder))) RemoveDeadTemporaries(folder);
+  HANDLE file = INVALID_HANDLE_VALUE;
+  const DWORD error = names.TryFreshNames(
+      TemporaryKind::kWritten, DWORD{ERROR_FILE_EXISTS}, [&](const std::string& name) {
+        temporary = folder + WideFromUtf8(name);
+        file = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        return file != INVALID_HANDLE_VALUE ? DWORD{ERROR_SUCCESS} : TakenAsExists(GetLastError());
+      });
+  if (error != ERROR_SUCCESS) {
+    temporary.clear();
+    ThrowSystemError(shown, error, FileAccess::kWrite);
   }
+  return file;
 }
 
-// What stands at target must be replaceable by the move: nothing, or a file that is neither
-// read-only nor the source. The reason it is not, or none.
+// What stands at target must be replaceable by the move (occupant_refusal.h): nothing, or a file
+// that is neither read-only nor the source nor another input. The reason it is not, or none.
 std::optional<std::string> Unreplaceable(const std::wstring& target,
                                          const std::optional<FileIdentity>& source,
                                          std::span<const FileIdentity> inputs) {
-  DWORD attributes = GetFileAttributesW(target.c_str());
+  OccupantLook look;
+  const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return std::nullopt;
-    return SystemErrorText(error);
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) look.failure = SystemErrorText(error);
+  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    look.kind = OccupantKind::kDirectory;
+  } else {
+    look.kind = attributes & FILE_ATTRIBUTE_DEVICE ? OccupantKind::kOther : OccupantKind::kRegular;
+    look.writable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
   }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::string(kIsDirectory);
-  if (attributes & FILE_ATTRIBUTE_DEVICE) return std::string(kNotRegularFile);
-  if (source || !inputs.empty()) {
-    std::optional<FileState> state = StateAt(target);
-    if (state && source && state->identity == *source) return std::string(kLeadsToSource);
-    if (state && std::find(inputs.begin(), inputs.end(), state->identity) != inputs.end()) {
-      return std::string(kLeadsToInput);
-    }
-  }
-  if (attributes & FILE_ATTRIBUTE_READONLY) return SystemErrorText(ERROR_ACCESS_DENIED);
-  return std::nullopt;
+  std::optional<std::optional<FileState>> state;  // looked at once, when first asked
+  return RefusalOf(look, source, inputs,
+                   [&](const FileIdentity& file) {
+                     if (!state) state = StateAt(target);
+                     return *state && (*state)->identity == file;
+                   },
+                   {kIsDirectory, SystemErrorText(ERROR_ACCESS_DENIED)});
 }
 
 // The temporary file of an output: beside the target, moved onto it when complete.
 class WindowsTemporaryOutput final : public TemporaryOutput {
  public:
-  WindowsTemporaryOutput(std::string shown, std::wstring target, unsigned& sequence,
+  WindowsTemporaryOutput(std::string shown, std::wstring target, TemporaryNames& names,
                          std::optional<FileIdentity> source, std::span<const FileIdentity> inputs)
       : shown_(std::move(shown)),
         target_(std::move(target)),
-        sequence_(sequence),
+        names_(names),
         source_(source),
         inputs_(inputs.begin(), inputs.end()) {}
   ~WindowsTemporaryOutput() override { Discard(); }
@@ -90,11 +98,9 @@ class WindowsTemporaryOutput final : public TemporaryOutput {
     }
   }
 
+  // The file stays open through the move: a run that sweeps the folder meanwhile finds it held.
   void PutInPlace() override {
     if (file_ == INVALID_HANDLE_VALUE) Open();
-    HANDLE file = file_;
-    file_ = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(file)) Fail(GetLastError());
     // Whatever took the name meanwhile must still be replaceable.
     if (auto reason = Unreplaceable(target_, source_, inputs_)) {
       throw FileError(shown_, *reason, FileAccess::kWrite);
@@ -103,6 +109,7 @@ class WindowsTemporaryOutput final : public TemporaryOutput {
       Fail(GetLastError());
     }
     temporary_.clear();
+    CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE));
   }
 
   void Discard() noexcept override {
@@ -113,13 +120,13 @@ class WindowsTemporaryOutput final : public TemporaryOutput {
   }
 
  private:
-  void Open() { file_ = CreateTemporary(shown_, target_, sequence_, temporary_); }
+  void Open() { file_ = CreateTemporary(shown_, target_, names_, temporary_); }
 
   [[noreturn]] void Fail(DWORD error) { ThrowSystemError(shown_, error, FileAccess::kWrite); }
 
   std::string shown_;
   std::wstring target_;
-  unsigned& sequence_;
+  TemporaryNames& names_;
   std::optional<FileIdentity> source_;
   std::vector<FileIdentity> inputs_;
   HANDLE file_ = INVALID_HANDLE_VALUE;
@@ -129,7 +136,7 @@ class WindowsTemporaryOutput final : public TemporaryOutput {
 }  // namespace
 
 std::unique_ptr<OutputFile> CreateAtomicOutput(std::string shown, const std::wstring& target,
-                                               unsigned& sequence, std::vector<uint8_t>& buffer,
+                                               TemporaryNames& names, std::vector<uint8_t>& buffer,
                                                const InputFile* source,
                                                std::span<const FileIdentity> inputs) {
   const std::optional<FileIdentity> from = source ? source->Identity() : std::nullopt;
@@ -138,12 +145,12 @@ std::unique_ptr<OutputFile> CreateAtomicOutput(std::string shown, const std::wst
   start.replacesSource = start.refusal == kLeadsToSource;
   return MakeAtomicOutput(
       std::move(start),
-      std::make_unique<WindowsTemporaryOutput>(std::move(shown), target, sequence, from, inputs),
+      std::make_unique<WindowsTemporaryOutput>(std::move(shown), target, names, from, inputs),
       buffer);
 }
 
 void ReplaceWithLink(const std::string& shownFrom, const std::wstring& from,
-                     const std::string& shownTo, const std::wstring& to, unsigned& sequence,
+                     const std::string& shownTo, const std::wstring& to, TemporaryNames& names,
                      std::span<const FileIdentity> inputs) {
   DWORD attributes = GetFileAttributesW(from.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -153,20 +160,19 @@ void ReplaceWithLink(const std::string& shownFrom, const std::wstring& from,
   }
   if (auto reason = Unreplaceable(to, std::nullopt, inputs))
     throw FileError(shownTo, *reason, FileAccess::kWrite);
+  // The second name is held by no run, so it is of the kind no sweep removes.
+  const std::wstring folder = FolderOf(to);
   std::wstring temporary;
-  for (unsigned attempt = 0;; ++attempt) {
-    temporary = TemporaryName(to, sequence++);
-    if (CreateHardLinkW(temporary.c_str(), from.c_str(), nullptr)) break;
-    DWORD error = GetLastError();
-    if ((error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) &&
-        attempt < kMaxTemporaryAttempts) {
-      continue;
-    }
-    // No second name to be had (FAT, a share): a copy under the temporary name.
-    if (!CopyFileW(from.c_str(), temporary.c_str(), TRUE))
-      ThrowSystemError(shownTo, GetLastError(), FileAccess::kWrite);
-    break;
-  }
+  const DWORD linked = names.TryFreshNames(
+      TemporaryKind::kSwapped, DWORD{ERROR_FILE_EXISTS}, [&](const std::string& name) {
+        temporary = folder + WideFromUtf8(name);
+        return CreateHardLinkW(temporary.c_str(), from.c_str(), nullptr)
+                   ? DWORD{ERROR_SUCCESS}
+                   : TakenAsExists(GetLastError());
+      });
+  // No second name to be had (FAT, a share): a copy under the temporary name.
+  if (linked != ERROR_SUCCESS && !CopyFileW(from.c_str(), temporary.c_str(), TRUE))
+    ThrowSystemError(shownTo, GetLastError(), FileAccess::kWrite);
   if (!MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     DWORD error = GetLastError();
     DeleteFileW(temporary.c_str());

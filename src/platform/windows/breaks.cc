@@ -1,15 +1,14 @@
 #include "platform/windows/breaks.h"
 
 #include <atomic>
+#include <csignal>
 
 #include "platform/shared/breaks.h"
-#include "screen/interruption.h"
 #include "screen/screen_renderer.h"
 
 namespace fmwiden {
 namespace {
 
-std::atomic<bool> requested{false};
 int exitCodeOfSecondBreak = 0;
 HANDLE breakEvent = nullptr;  // signalled once a break is requested
 
@@ -24,7 +23,7 @@ std::atomic<bool> modesKept{false};
 
 BOOL WINAPI OnControlEvent(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  if (requested.exchange(true)) {
+  if (!RaiseBreak(SIGINT)) {
     if (modesKept) {
       DWORD written = 0;
       WriteConsoleA(keptModes.output, kPlainRestore, sizeof kPlainRestore - 1, &written, nullptr);
@@ -43,14 +42,6 @@ void InstallBreakHandlers(int interruptExitCode) {
   exitCodeOfSecondBreak = interruptExitCode;
   if (breakEvent == nullptr) breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(OnControlEvent, TRUE);
-}
-
-bool BreakRequested() {
-  return requested;
-}
-
-void ThrowIfBreakRequested() {
-  if (requested) throw Interruption{SIGINT};
 }
 
 bool WaitUnlessBreak(HANDLE handle, DWORD milliseconds) {

@@ -1,19 +1,11 @@
 #include "platform/windows/console.h"
 
 #include "platform/environment.h"
-#include "platform/shared/both_writers.h"
 #include "platform/shared/breaks.h"
 #include "platform/windows/breaks.h"
-#include "screen/line_writer.h"
-#include "screen/screen_renderer.h"
 
 namespace fmwiden {
 namespace {
-
-bool NoColour(const std::vector<std::string>& environment) {
-  auto noColour = ExactEnvValue(environment, "NO_COLOR");
-  return noColour && !noColour->empty();
-}
 
 bool IsConsole(HANDLE handle, DWORD* mode = nullptr) {
   DWORD ignored = 0;
@@ -57,44 +49,47 @@ HANDLE OpenScreenConsole(HANDLE input, HANDLE output) {
   return screen;
 }
 
+WindowsConsole::ScreenChoice WindowsConsole::ChooseScreen(HANDLE output, HANDLE screen) {
+  ScreenChoice choice;
+  choice.outputIsConsole = IsConsole(output, &choice.savedMode);
+  if (choice.outputIsConsole) {
+    choice.console = output;
+  } else if (IsConsole(screen, &choice.savedMode)) {
+    choice.console = screen;
+  }
+  if (choice.console == INVALID_HANDLE_VALUE) return choice;
+  const bool sequences =
+      SetConsoleMode(choice.console, choice.savedMode | ENABLE_PROCESSED_OUTPUT |
+                                         ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  const WindowSize size = SizeOf(choice.console);
+  choice.fits = size.columns >= kScreenColumns && size.rows >= kLeastRows;
+  choice.rows = size.rows;
+  const bool full = sequences && size.columns >= kScreenColumns;
+  choice.screen = full ? ConsoleOutputs::Screen::kFull : ConsoleOutputs::Screen::kLines;
+  return choice;
+}
+
 WindowsConsole::WindowsConsole(HANDLE input, HANDLE output, HANDLE screen,
                                const std::vector<std::string>& environment)
-    : model_(Charset::kUtf8), keys_(input) {
-  DWORD mode = 0;
-  const bool outputIsConsole = IsConsole(output, &mode);
-  if (outputIsConsole) {
-    screen_ = output;
-  } else {
-    if (IsConsole(screen, &mode)) screen_ = screen;
+    : WindowsConsole(input, output, ChooseScreen(output, screen), AsksForNoColour(environment)) {}
+
+WindowsConsole::WindowsConsole(HANDLE input, HANDLE output, const ScreenChoice& choice,
+                               bool noColour)
+    : screen_(choice.console),
+      savedScreenMode_(choice.savedMode),
+      outputs_(Charset::kUtf8, choice.screen, choice.rows, noColour, !choice.outputIsConsole),
+      keepsScreen_(choice.screen == ConsoleOutputs::Screen::kFull),
+      fitsFullScreen_(choice.fits),
+      keys_(input) {
+  if (!choice.outputIsConsole) {
     transcriptSink_.emplace(output);
     transcriptText_.emplace(*transcriptSink_, false);
-    transcriptWriter_ = std::make_unique<LineWriter>(transcript_);
   }
-
-  ConsoleObserver* screenObserver = nullptr;
   if (screen_ != INVALID_HANDLE_VALUE) {
-    savedScreenMode_ = mode;
     screenSink_.emplace(screen_);
     screenText_.emplace(*screenSink_, true);
-    const bool sequences = SetConsoleMode(screen_, mode | ENABLE_PROCESSED_OUTPUT |
-                                                       ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-    if (keys_.console()) KeepConsoleModes(keys_.handle(), keys_.savedMode(), screen_, mode);
-    const WindowSize size = SizeOf(screen_);
-    fitsFullScreen_ = size.columns >= kScreenColumns && size.rows >= kLeastRows;
-    if (sequences && size.columns >= kScreenColumns) {
-      renderer_ = std::make_unique<ScreenRenderer>(model_.cells(), Charset::kUtf8,
-                                                   NoColour(environment), size.rows);
-      screenObserver = renderer_.get();
-    } else {
-      screenLineWriter_ = std::make_unique<LineWriter>(screenLines_);
-      screenObserver = screenLineWriter_.get();
-    }
-  }
-  if (screenObserver && transcriptWriter_) {
-    bothWriters_ = std::make_unique<BothWriters>(*screenObserver, *transcriptWriter_);
-    model_.SetObserver(bothWriters_.get());
-  } else {
-    model_.SetObserver(screenObserver ? screenObserver : transcriptWriter_.get());
+    if (keys_.console())
+      KeepConsoleModes(keys_.handle(), keys_.savedMode(), screen_, savedScreenMode_);
   }
 }
 
@@ -106,11 +101,11 @@ void WindowsConsole::Restore() {
   if (restored_) return;
   restored_ = true;
   keys_.Restore();
-  if (renderer_) {
-    renderer_->LeaveScreen();
-    renderer_->output() += kShowCursor;
+  if (renderer()) {
+    renderer()->LeaveScreen();
+    renderer()->output() += kShowCursor;
   }
-  if (screenLineWriter_) screenLineWriter_->EndOpenLine();
+  if (outputs_.screenLines()) outputs_.screenLines()->EndOpenLine();
   Flush();
   if (screenText_) screenText_->Finish();
   if (transcriptText_) transcriptText_->Finish();
@@ -119,57 +114,46 @@ void WindowsConsole::Restore() {
 }
 
 void WindowsConsole::ClearScreen() {
-  model_.Clear();
-  if (renderer_) renderer_->Clear();
-  EndOpenLines();
+  outputs_.Clear();
 }
 
 void WindowsConsole::HideCursor() {
-  if (renderer_) renderer_->output() += kHideCursor;
+  if (renderer()) renderer()->output() += kHideCursor;
 }
 
 void WindowsConsole::ShowCursor() {
-  if (renderer_) renderer_->output() += kShowCursor;
+  if (renderer()) renderer()->output() += kShowCursor;
 }
 
 void WindowsConsole::GotoXY(int column, int row) {
-  model_.MoveTo(column, row);
-  if (renderer_) renderer_->Claim();
-  EndOpenLines();
-}
-
-void WindowsConsole::EndOpenLines() {
-  if (screenLineWriter_) screenLineWriter_->EndOpenLine();
-  if (transcriptWriter_) transcriptWriter_->EndOpenLine();
+  outputs_.MoveTo(column, row);
 }
 
 void WindowsConsole::PutString(const Text& text) {
   ThrowIfBreakRequested();
-  if (renderer_) renderer_->Claim();
-  model_.Write(text);
-  if (renderer_) renderer_->Present();
+  outputs_.Write(text);
   Flush();
 }
 
 void WindowsConsole::Present() {
   ThrowIfBreakRequested();
-  if (renderer_) renderer_->Present();
+  if (renderer()) renderer()->Present();
 }
 
 void WindowsConsole::Redraw() {
-  if (!renderer_ || restored_) return;
-  renderer_->Redraw();
+  if (!renderer() || restored_) return;
+  renderer()->Redraw();
   Flush();
 }
 
 void WindowsConsole::SetSpareRow(int row) {
-  if (renderer_ && renderer_->SetSpareRow(row)) renderer_->Redraw();
+  if (renderer() && renderer()->SetSpareRow(row)) renderer()->Redraw();
 }
 
 std::optional<Key> WindowsConsole::ReadKey() {
   ThrowIfBreakRequested();
   while (true) {
-    if (renderer_) renderer_->Present();
+    if (renderer()) renderer()->Present();
     Flush();
     std::optional<Key> key = keys_.ReadKey();
     if (!key || key->scan != scan::kRedraw) return key;
@@ -181,14 +165,13 @@ std::optional<Key> WindowsConsole::ReadKey() {
 // goes on.
 void WindowsConsole::Flush() {
   if (screenText_) {
-    std::string& output = renderer_ ? renderer_->output() : screenLines_;
-    if (renderer_) renderer_->PlaceCursor(model_.column(), model_.row());
-    screenText_->Write(output);
-    output.clear();
+    outputs_.PlaceCursor();
+    screenText_->Write(outputs_.ScreenBytes());
+    outputs_.ScreenBytes().clear();
   }
   if (transcriptText_) {
-    transcriptText_->Write(transcript_);
-    transcript_.clear();
+    transcriptText_->Write(outputs_.TranscriptBytes());
+    outputs_.TranscriptBytes().clear();
   }
 }
 

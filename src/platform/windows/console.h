@@ -22,14 +22,10 @@
 #include "platform/console.h"
 #include "platform/windows/key_reader.h"
 #include "platform/windows/standard_text.h"
-#include "screen/console_screen.h"
+#include "screen/console_outputs.h"
 #include "screen/keyboard.h"
 
 namespace fmwiden {
-
-class BothWriters;
-class LineWriter;
-class ScreenRenderer;
 
 // Where the screen is shown: on the output when that is a console; on the console window when
 // only the keys come from it (the output is redirected); nowhere when neither is a console.
@@ -61,11 +57,11 @@ class WindowsConsole final : public Console, public Keyboard {
   void ShowCursor() override;
   void GotoXY(int column, int row) override;
   void PutString(const Text& text) override;
-  TextScreen& Screen() override { return model_.cells(); }
+  TextScreen& Screen() override { return outputs_.model().cells(); }
   void Present() override;
   void Redraw() override;
   void SetSpareRow(int row) override;
-  bool KeepsScreen() const override { return renderer_ != nullptr; }
+  bool KeepsScreen() const override { return keepsScreen_; }
   bool FitsFullScreen() const override { return fitsFullScreen_; }
 
   std::optional<Key> ReadKey() override;
@@ -73,7 +69,20 @@ class WindowsConsole final : public Console, public Keyboard {
   void SkipRestOfLine() override { keys_.SkipRestOfLine(); }
 
  private:
-  void EndOpenLines();
+  // The console that shows the screen or its lines, with the mode it had, and how it shows them;
+  // what it takes (VT sequences) is set on the way.
+  struct ScreenChoice {
+    HANDLE console = INVALID_HANDLE_VALUE;
+    DWORD savedMode = 0;
+    bool outputIsConsole = false;
+    ConsoleOutputs::Screen screen = ConsoleOutputs::Screen::kNone;
+    int rows = 0;
+    bool fits = true;
+  };
+  static ScreenChoice ChooseScreen(HANDLE output, HANDLE screen);
+  WindowsConsole(HANDLE input, HANDLE output, const ScreenChoice& choice, bool noColour);
+
+  ScreenRenderer* renderer() { return outputs_.renderer(); }
   void Flush();
 
   HANDLE screen_ = INVALID_HANDLE_VALUE;  // the console that shows the screen or its lines
@@ -82,13 +91,8 @@ class WindowsConsole final : public Console, public Keyboard {
   std::optional<StandardText> screenText_;
   std::optional<HandleSink> transcriptSink_;  // the output, when it is no console
   std::optional<StandardText> transcriptText_;
-  ConsoleScreen model_;
-  std::unique_ptr<ScreenRenderer> renderer_;  // screen mode only
-  std::string screenLines_;                   // line mode on the console
-  std::string transcript_;                    // the lines for an output that is no console
-  std::unique_ptr<LineWriter> screenLineWriter_;
-  std::unique_ptr<LineWriter> transcriptWriter_;
-  std::unique_ptr<BothWriters> bothWriters_;
+  ConsoleOutputs outputs_;
+  bool keepsScreen_;
   bool fitsFullScreen_ = true;
   bool restored_ = false;
   KeyReader keys_;

@@ -311,7 +311,7 @@ std::unique_ptr<OutputFile> WindowsFileSystem::CreateAtomically(
   ThrowIfBreakRequested();
   try {
     std::string resolved = ResolvePath(path);
-    return CreateAtomicOutput(resolved, SystemPath(resolved), temporaryCount_, outputBuffer_,
+    return CreateAtomicOutput(resolved, SystemPath(resolved), temporaryNames_, outputBuffer_,
                               source, inputs);
   } catch (FileError& error) {
     // Its name's look-up too fails the output.
@@ -326,7 +326,7 @@ void WindowsFileSystem::KeepBackup(std::string_view path, std::string_view backu
   try {
     const std::string from = ResolvePath(path);
     const std::string to = ResolvePath(backup);
-    ReplaceWithLink(from, SystemPath(from), to, SystemPath(to), temporaryCount_, inputs);
+    ReplaceWithLink(from, SystemPath(from), to, SystemPath(to), temporaryNames_, inputs);
   } catch (FileError& error) {
     error.access = FileAccess::kWrite;
     throw;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/shared/temporary_names.h"
 
 namespace fmwiden {
 
@@ -40,7 +41,7 @@ class WindowsFileSystem final : public FileSystem {
   int CompareNames(std::string_view a, std::string_view b, Charset nameEncoding) const override;
 
  private:
-  unsigned temporaryCount_ = 0;        // makes the temporary names of one process differ
+  TemporaryNames temporaryNames_;      // of the run's temporary files, drawn once
   std::vector<uint8_t> outputBuffer_;  // lent to the output being written
 };
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
-#include "platform/shared/piped_keys.h"
 #include "screen/key_decoder.h"
 #include "screen/keyboard.h"
+#include "screen/piped_keys.h"
 
 namespace fmwiden {
 

@@ -4,10 +4,10 @@
 // After windows.h, whose types it needs.
 #include <shellapi.h>
 
-#include <iostream>
 #include <optional>
 
 #include "platform/environment.h"
+#include "platform/shared/system_platform.h"
 #include "platform/windows/breaks.h"
 #include "platform/windows/console.h"
 #include "platform/windows/console_window.h"
@@ -80,75 +80,45 @@ std::string ManualBesideProgram() {
 constexpr std::string_view kCloseWindowPrompt = "何かキーを押すとウィンドウを閉じます";
 
 // The language of the user interface: Japanese, or English for any other.
-std::string_view UserInterfaceLanguage() {
+std::optional<std::string_view> UserInterfaceLanguage(const std::vector<std::string>&) {
   return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? "ja" : "en";
 }
 
-class WindowsPlatform final : public Platform {
+class WindowsPlatform final : public SystemPlatform<WindowsConsole> {
  public:
   WindowsPlatform()
-      : arguments_(CommandLineArguments()),
-        environment_(EnvironmentEntries()),
-        messages_(CatalogueFor(
-            MessageLanguage(ExactEnvValue(environment_, "LANGUAGE"), UserInterfaceLanguage()))),
-        standardOutput_(GetStdHandle(STD_OUTPUT_HANDLE)),
-        standardError_(GetStdHandle(STD_ERROR_HANDLE)),
-        ownsConsoleWindow_(fmwiden::OwnsConsoleWindow()) {
-    // The C++ streams (the diagnostics, --help, the reports) write through standard_text.h, so
-    // that the console's code page is never needed nor changed.
-    savedOutputBuffer_ = std::cout.rdbuf(&standardOutput_);
-    savedErrorBuffer_ = std::cerr.rdbuf(&standardError_);
-  }
+      : SystemPlatform(CommandLineArguments(), EnvironmentEntries(), UserInterfaceLanguage),
+        ownsConsoleWindow_(fmwiden::OwnsConsoleWindow()) {}
   ~WindowsPlatform() override {
-    Restore();
-    console_.reset();
-    std::cout.rdbuf(savedOutputBuffer_);
-    std::cerr.rdbuf(savedErrorBuffer_);
+    ReleaseConsole();
     if (screen_ != INVALID_HANDLE_VALUE) CloseHandle(screen_);
   }
 
-  const std::vector<std::string>& Arguments() const override { return arguments_; }
-  const std::vector<std::string>& Environment() const override { return environment_; }
   Charset NameEncoding() const override { return Charset::kUtf8; }
   std::string ManualReference() const override { return ManualBesideProgram(); }
-  const Catalogue& Messages() const override { return messages_; }
-  Console& TakeConsole() override {
-    if (!console_) {
-      HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-      HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-      // Questions and the editor go to the console the keys come from, even when the output
-      // does not.
-      screen_ = OpenScreenConsole(input, output);
-      console_.emplace(input, output, screen_, environment_);
-    }
-    return *console_;
-  }
-  Keyboard& TakeKeyboard() override {
-    TakeConsole();
-    return *console_;
-  }
   FileSystem& files() override { return files_; }
-  void Restore() override {
-    if (console_) console_->Restore();
-    std::cout.flush();
-    std::cerr.flush();
-  }
   bool OwnsConsoleWindow() const override { return ownsConsoleWindow_; }
   void HoldWindowUntilKey() override {
-    if (ownsConsoleWindow_) WaitForKeyToClose(messages_.Translate(kCloseWindowPrompt));
+    if (ownsConsoleWindow_) WaitForKeyToClose(Messages().Translate(kCloseWindowPrompt));
   }
 
  private:
-  std::vector<std::string> arguments_;
-  std::vector<std::string> environment_;
-  Catalogue messages_;
-  StandardStreamBuffer standardOutput_;
-  StandardStreamBuffer standardError_;
-  std::streambuf* savedOutputBuffer_ = nullptr;
-  std::streambuf* savedErrorBuffer_ = nullptr;
+  void OpenConsole(std::optional<WindowsConsole>& console) override {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    // Questions and the editor go to the console the keys come from, even when the output does
+    // not.
+    screen_ = OpenScreenConsole(input, output);
+    console.emplace(input, output, screen_, Environment());
+  }
+
+  // The C++ streams (the diagnostics, --help, the reports) write through standard_text.h, so
+  // that the console's code page is never needed nor changed.
+  StandardStreamBuffer standardOutput_{GetStdHandle(STD_OUTPUT_HANDLE)};
+  StandardStreamBuffer standardError_{GetStdHandle(STD_ERROR_HANDLE)};
+  StreamsThrough streams_{standardOutput_, standardError_};
   WindowsFileSystem files_;
   HANDLE screen_ = INVALID_HANDLE_VALUE;
-  std::optional<WindowsConsole> console_;
   bool ownsConsoleWindow_;  // looked at first, before the program opens anything of the console
 };
 

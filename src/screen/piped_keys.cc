@@ -1,4 +1,4 @@
-#include "platform/shared/piped_keys.h"
+#include "screen/piped_keys.h"
 
 namespace fmwiden {
 
