@@ -31,10 +31,20 @@ inline size_t PlainLength(uint8_t first, uint8_t next) {
 }  // namespace
 
 void CommandStarts::Find(std::span<const uint8_t> stream, uint32_t n) {
+  Walk<true>(stream, n);
+}
+
+void CommandStarts::Check(std::span<const uint8_t> stream, uint32_t n) {
+  Walk<false>(stream, n);
+}
+
+template <bool kMarks>
+void CommandStarts::Walk(std::span<const uint8_t> stream, uint32_t n) {
   const size_t size = stream.size();
   if (size > kCapacity) throw std::invalid_argument("a command stream longer than a header allows");
-  words_ = (size + 63) / 64;
-  bits_.assign(words_, 0);
+  marked_ = kMarks;
+  words_ = kMarks ? (size + 63) / 64 : 0;
+  if constexpr (kMarks) bits_.assign(words_, 0);
   size_t position = kChannelHeadSize;
   // Plain commands two at a time, from the four bytes that hold them: the place after both comes
   // from one load and a few shifts, where a walk command by command waits for one load after
@@ -47,24 +57,24 @@ void CommandStarts::Find(std::span<const uint8_t> stream, uint32_t n) {
     if (first == 0) [[unlikely]] {
       const size_t next = position + CommandLength(stream, position, n);
       if (next > size) break;
-      Mark(position);
+      MarkIf<kMarks>(position);
       position = next;
       continue;
     }
-    Mark(position);
+    MarkIf<kMarks>(position);
     const size_t second = PlainLength(byte(first), byte(first + 1));
     if (second == 0) [[unlikely]] {
       position += first;
       continue;
     }
-    Mark(position + first);
+    MarkIf<kMarks>(position + first);
     position += first + second;
   }
   while (position < size) {
     const size_t next = position + CommandLength(stream, position, n);
     // A last command that runs past the end is not one of the stream's commands.
     if (next > size) break;
-    Mark(position);
+    MarkIf<kMarks>(position);
     position = next;
   }
   complete_ = position >= size;

@@ -24,6 +24,11 @@ class CommandStarts {
   // Finds the commands that WalkStream visits in stream (at most kCapacity bytes), n being the
   // entry count of its label commands.
   void Find(std::span<const uint8_t> stream, uint32_t n);
+  // The same walk, for a stream whose commands nobody looks up: only whether the stream is
+  // complete and where its commands end. IsStart, Count and ForEachOf then know no command.
+  void Check(std::span<const uint8_t> stream, uint32_t n);
+  // Whether the commands were found (Find), not only checked.
+  bool marked() const { return marked_; }
 
   // The last command ends where the stream ends, as WalkStream's kComplete.
   bool complete() const { return complete_; }
@@ -56,12 +61,19 @@ class CommandStarts {
 
  private:
   void Mark(size_t position) { bits_[position / 64] |= uint64_t{1} << (position % 64); }
+  template <bool kMarks>
+  void MarkIf(size_t position) {
+    if constexpr (kMarks) Mark(position);
+  }
+  template <bool kMarks>
+  void Walk(std::span<const uint8_t> stream, uint32_t n);
 
   // On the heap: the set for the longest stream (8 KiB) would take most of a small stack.
   std::vector<uint64_t> bits_;
   size_t words_ = 0;  // the words that cover the stream
   size_t end_ = 0;
   bool complete_ = false;
+  bool marked_ = false;
 };
 
 }  // namespace fmwiden

@@ -180,9 +180,20 @@ SongRefusal SongConversion::CheckStreams() {
       refusal != SongRefusal::kNone) {
     return refusal;
   }
+  // A stream that no added channel copies is only checked: nothing looks up its commands but a
+  // look into the song, which finds them when it asks (MarkedStarts).
+  const auto copied = [&](int channel) {
+    return std::any_of(
+        plan_.targets.begin(), plan_.targets.end(),
+        [&](const TargetSettings& target) { return SourceChannelOf(target) == channel; });
+  };
   for (int channel = kFm2Channel; channel < kSourceChannelCount; ++channel) {
     if (header_.StreamLength(channel) == 0) continue;
-    starts[channel].Find(InputStream(channel), WalkEntries(channel));
+    if (copied(channel)) {
+      starts[channel].Find(InputStream(channel), WalkEntries(channel));
+    } else {
+      starts[channel].Check(InputStream(channel), WalkEntries(channel));
+    }
     if (SongRefusal refusal = CheckCommandStream(InputStream(channel), starts[channel]);
         refusal != SongRefusal::kNone) {
       return refusal;
@@ -234,10 +245,16 @@ void SongConversion::RequirePrepared() const {
   if (!prepared_) throw std::logic_error("a song is described only after Prepare accepted it");
 }
 
+const CommandStarts& SongConversion::MarkedStarts(int channel) const {
+  CommandStarts& starts = areas_->starts[channel];
+  if (!starts.marked()) starts.Find(InputStream(channel), WalkEntries(channel));
+  return starts;
+}
+
 size_t SongConversion::CommandCount(int channel) const {
   RequirePrepared();
   // A channel without data is not walked, and its starts are those of an earlier song.
-  return header_.StreamLength(channel) == 0 ? 0 : areas_->starts[channel].Count();
+  return header_.StreamLength(channel) == 0 ? 0 : MarkedStarts(channel).Count();
 }
 
 std::vector<uint8_t> SongConversion::LabelIds() const {
@@ -258,7 +275,7 @@ std::vector<uint8_t> SongConversion::SsgVoices(int channel) const {
   used[stream[kHeadVoice]] = true;
   CommandSet voiceChange{};
   voiceChange[command::kSsgVoice] = true;
-  areas_->starts[channel].ForEachOf(stream, voiceChange, [&](size_t position) {
+  MarkedStarts(channel).ForEachOf(stream, voiceChange, [&](size_t position) {
     used[stream[position + 1]] = true;
     return true;
   });

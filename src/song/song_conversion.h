@@ -156,6 +156,8 @@ class SongConversion {
   // The entry count a stream's label commands are walked by.
   uint32_t WalkEntries(int channel) const;
   std::span<const uint8_t> InputStream(int channel) const;
+  // The commands of an input stream that holds data, found now if CheckStreams only checked it.
+  const CommandStarts& MarkedStarts(int channel) const;
   void RequirePrepared() const;
 
   const ConversionPlan& plan_;

@@ -160,6 +160,36 @@ Charset CharsetForCodeset(std::string_view codeset) {
   return Charset::kUtf8;
 }
 
+namespace {
+
+bool IsSet(const char* value) {
+  return value != nullptr && *value != '\0';
+}
+
+// The locale of one category as setlocale(category, "") reads it: the first of LC_ALL, the
+// category's own variable and LANG that is set and not empty.
+std::string_view CategoryLocale(const LocaleVariables& variables, const char* category) {
+  for (const char* value : {variables.lcAll, category, variables.lang}) {
+    if (IsSet(value)) return value;
+  }
+  return {};
+}
+
+bool ShowsAsTheCLocale(std::string_view locale) {
+  for (std::string_view plain : {"", "C", "POSIX", "C.UTF-8", "C.utf8"}) {
+    if (locale == plain) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool LocaleMayMatter(const LocaleVariables& variables) {
+  if (IsSet(variables.language) || IsSet(variables.locpath)) return true;
+  return !ShowsAsTheCLocale(CategoryLocale(variables, variables.lcCtype)) ||
+         !ShowsAsTheCLocale(CategoryLocale(variables, variables.lcMessages));
+}
+
 bool IsLeadByte(uint8_t byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }

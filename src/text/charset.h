@@ -19,6 +19,24 @@ enum class Charset : unsigned char { kUtf8, kShiftJis };
 // Charset for a codeset name as nl_langinfo(CODESET) reports it.
 Charset CharsetForCodeset(std::string_view codeset);
 
+// The environment variables that choose the system's locale (nothing for one that is not set).
+struct LocaleVariables {
+  const char* lcAll = nullptr;
+  const char* lcCtype = nullptr;
+  const char* lcMessages = nullptr;
+  const char* lang = nullptr;
+  const char* language = nullptr;  // gettext's list of languages for the system's error texts
+  const char* locpath = nullptr;   // a folder of locales of one's own
+};
+
+// Whether loading the locale these variables name could change anything the program takes from
+// it (the encoding of names and texts, the language of the system's error texts). It cannot when
+// both LC_CTYPE and LC_MESSAGES come out as the C locale (nothing set, "C", "POSIX") or as
+// C.UTF-8: texts in UTF-8 and the system's error texts in English either way, so that a run
+// spares reading the locale's files. LANGUAGE and LOCPATH, which could bring translations or a
+// C.UTF-8 of their own, make it worth loading.
+bool LocaleMayMatter(const LocaleVariables& variables);
+
 // Shift-JIS to UTF-8. ASCII passes unchanged (so "\" stays a backslash and "~" a tilde);
 // 8160h becomes U+301C. A byte sequence without a character becomes "?".
 std::string SjisToUtf8(std::string_view sjis);

@@ -9,11 +9,6 @@
 
 namespace fmwiden {
 
-// Opens this system's conversion tables now, while descriptors are to be had (iconv loads a module
-// for them): 0, or the system's error number when they cannot be opened. A table that failed to
-// open is tried again at its next use.
-int OpenSjisTables();
-
 // One Shift-JIS character (one byte, or a lead and a trail byte) to UTF-8; 8160h is U+301C.
 // Nothing when the bytes have no character.
 std::optional<std::string> SjisCharacterToUtf8(std::string_view character);

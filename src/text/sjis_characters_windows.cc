@@ -52,11 +52,6 @@ std::optional<std::string> WideToUtf8(const wchar_t* wide, int length) {
 
 }  // namespace
 
-// Code page 932 is the system's own: there is nothing to open.
-int OpenSjisTables() {
-  return 0;
-}
-
 std::optional<std::string> SjisCharacterToUtf8(std::string_view character) {
   if (character.empty() || character.size() > 2) return std::nullopt;
   auto lead = static_cast<unsigned char>(character[0]);

@@ -30,6 +30,13 @@ void ExpectSameAsTheWalk(const SongBytes& stream, uint32_t n) {
   ASSERT_EQ(found, walked) << "stream of " << stream.size() << " bytes, n " << n;
   EXPECT_EQ(starts.complete(), walk == WalkEnd::kComplete);
   EXPECT_EQ(starts.end(), end);
+  // Checked only, over what a Find left: the same end, and no command known.
+  starts.Check(stream, n);
+  EXPECT_FALSE(starts.marked());
+  EXPECT_EQ(starts.complete(), walk == WalkEnd::kComplete);
+  EXPECT_EQ(starts.end(), end);
+  EXPECT_EQ(starts.Count(), 0u);
+  for (size_t position : walked) EXPECT_FALSE(starts.IsStart(position));
 }
 
 SongBytes Stream(std::initializer_list<uint8_t> head, size_t size, uint8_t fill) {

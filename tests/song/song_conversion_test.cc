@@ -747,6 +747,27 @@ TEST(SongConversion, TheOneCallConvertsWhatItHasConsentFor) {
   }
 }
 
+// A stream that no added channel copies is only checked; a look into the song still finds its
+// commands and voices, as it does where the stream is copied.
+TEST(SongConversion, ALookFindsTheCommandsOfStreamsThatAreNotCopied) {
+  const std::string demo = testing::DemoSong();
+  const SongBytes song(demo.begin(), demo.end());
+  ConversionSettings copiesSsg;
+  copiesSsg.targets = {TargetSettings{.source = 4}, TargetSettings{.source = 5},
+                       TargetSettings{.source = 6}};
+  ConverterState checkedState, copiedState;
+  const ConversionPlan checkedPlan = PlanOf(ConversionSettings{}), copiedPlan = PlanOf(copiesSsg);
+  SongConversion checked(checkedPlan, checkedState), copied(copiedPlan, copiedState);
+  MemoryInputFile checkedInput(song), copiedInput(song);
+  ASSERT_EQ(checked.Prepare(checkedInput, SongKind::kOpnSong), SongRefusal::kNone);
+  ASSERT_EQ(copied.Prepare(copiedInput, SongKind::kOpnSong), SongRefusal::kNone);
+  for (int channel = kSsg1Channel; channel <= kSsg3Channel; ++channel) {
+    EXPECT_GT(copied.CommandCount(channel), 0u);
+    EXPECT_EQ(checked.CommandCount(channel), copied.CommandCount(channel)) << channel;
+    EXPECT_EQ(checked.SsgVoices(channel), copied.SsgVoices(channel)) << channel;
+  }
+}
+
 TEST(SongConversion, RefusesToWriteASongItDidNotAccept) {
   ConverterState state;
   const ConversionPlan plan = PlanOf(ConversionSettings{});

@@ -130,6 +130,35 @@ TEST(CharsetTest, CharsetOfTheLocalesCodeset) {
   }
 }
 
+// The C locale and C.UTF-8 show everything alike, so the run does not load them; any other
+// locale, and LANGUAGE or LOCPATH beside them, is loaded.
+TEST(CharsetTest, OnlyALocaleThatMayChangeTheTextsIsLoaded) {
+  struct Case {
+    LocaleVariables variables;
+    bool loaded;
+  } cases[] = {
+      {{}, false},
+      {{.lang = "C.UTF-8"}, false},
+      {{.lang = ""}, false},
+      {{.lcAll = "POSIX", .lang = "ja_JP.SJIS"}, false},  // LC_ALL wins over LANG
+      {{.lcCtype = "C.utf8", .lcMessages = "C", .lang = "de_DE.UTF-8"}, false},
+      {{.lcAll = "", .lang = "C"}, false},  // an empty value counts as not set
+      {{.lang = "ja_JP.SJIS"}, true},
+      {{.lang = "en_US.UTF-8"}, true},
+      {{.lcCtype = "C.UTF-8", .lang = "ja_JP.UTF-8"}, true},  // LC_MESSAGES comes from LANG
+      {{.lcMessages = "de_DE.UTF-8", .lang = "C.UTF-8"}, true},
+      {{.lcCtype = "ja_JP.SJIS"}, true},
+      {{.lang = "C.UTF-8", .language = "de"}, true},
+      {{.lang = "C.UTF-8", .locpath = "/home/user/locales"}, true},
+      {{.lang = "c.utf8"}, true},  // not a spelling that is known to be C.UTF-8
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LocaleMayMatter(c.variables), c.loaded)
+        << (c.variables.lang ? c.variables.lang : "-") << " "
+        << (c.variables.lcCtype ? c.variables.lcCtype : "-");
+  }
+}
+
 TEST(CharsetTest, NamesForTheCells) {
   struct Case {
     const char* name;

@@ -6,8 +6,8 @@
 #   end_to_end.sh CASE WINE FMWIDEN_EXE LINUX_BUILD SOURCE_DIR WORK_DIR [OWN_CONSOLE_EXE]
 #
 # CASE is one of: demo batch response environment japanese damaged answers driveroot usage texts
-# line_ends redirected names english utf16 drives own_console. WINEPREFIX and WINEDEBUG come from
-# the environment. LINUX_BUILD holds the Linux fmwiden and songgen; OWN_CONSOLE_EXE
+# line_ends redirected names english utf16 drives own_console closed_pipe. WINEPREFIX and WINEDEBUG
+# come from the environment. LINUX_BUILD holds the Linux fmwiden and songgen; OWN_CONSOLE_EXE
 # (tests/windows/own_console.cc) starts a program in a console window of its own.
 set -euo pipefail
 
@@ -402,6 +402,43 @@ case $case_name in
     cmp -s "$root/songs/_EMO.KIV" "$root/linux/_EMO.KIV" || fail "no _EMO.KIV beside the song: $(ls "$root/songs")"
     [ -f "$root/songs/DEMO.RES" ] || fail "no DEMO.RES beside the song: $(ls "$root/songs")"
     [ -z "$(ls "$root/cwd")" ] || fail "files in the current folder: $(ls "$root/cwd")"
+    ;;
+  closed_pipe)
+    # Standard output a shell's pipe whose reader has gone (wine's form of such a pipe, as
+    # `| head` leaves it): both programs end alike and without a word, and leave no file. A look
+    # whose reader goes while it writes (more reports than the pipe holds) ends with 0; a
+    # conversion whose reader went before it wrote, with 141 and nothing converted.
+    for i in $(seq 10 99); do demo "S$i.KIV"; done
+    rm -rf "$root/linux" "$root/windows"
+    cp -r "$root/songs" "$root/linux"
+    cp -r "$root/songs" "$root/windows"
+    # Runs the program in its folder with the arguments, its output a pipe whose reader ended
+    # before it started, and checks that it ends with 141 and says nothing.
+    without_reader() {
+      local gone code=0
+      exec {gone}> >(true)
+      wait $!
+      (cd "$root/$system" && "${program[@]}" "$@" >&$gone 2>"$root/$system.err") || code=$?
+      exec {gone}>&-
+      [ "$code" = 141 ] || fail "$system: fmwiden $* ends with $code, not 141"
+      [ ! -s "$root/$system.err" ] || fail "$system: fmwiden $* says $(cat "$root/$system.err")"
+    }
+    for system in linux windows; do
+      program=("$linux_fmwiden")
+      [ "$system" = linux ] || program=("$wine" "$exe")
+      (
+        cd "$root/$system"
+        code=0
+        "${program[@]}" --info '*' 2>"$root/$system.err" || code=$?
+        echo "$code" >"$root/$system.code"
+      ) | head -c 100 >/dev/null
+      [ "$(cat "$root/$system.code")" = 0 ] || fail "$system: --info ends with $(cat "$root/$system.code")"
+      [ ! -s "$root/$system.err" ] || fail "$system: --info says $(cat "$root/$system.err")"
+      without_reader S10.KIV
+      without_reader '*' /P
+    done
+    diff -rq "$root/songs" "$root/linux" >&2 || fail "the Linux program changed the folder"
+    diff -rq "$root/songs" "$root/windows" >&2 || fail "the Windows program changed the folder"
     ;;
   *)
     echo "no such case: $case_name" >&2

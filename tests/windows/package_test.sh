@@ -39,7 +39,7 @@ grep -qF "Drag one or more .KIV files onto fmwiden.exe" "$folder/README-Windows.
 html=$folder/fmwiden.html
 grep -qF 'charset=UTF-8' "$html" || fail "fmwiden.html does not say UTF-8"
 for windows in '%ERRORLEVEL%' '$LASTEXITCODE' 'Explorer' 'splits a word at its commas' \
-  'Drive letters' 'CONOUT$' 'README-Windows.txt' 'LICENSE.txt'; do
+  'Drive letters' 'CONOUT$' 'README-Windows.txt' 'LICENSE.txt' '--info * | more'; do
   grep -qF -- "$windows" "$html" || fail "fmwiden.html lacks the Windows text: $windows"
 done
 for linux in '/dev/tty' 'dpkg' 'There are no drive letters' 'SIGTERM' 'echo $?' 'locale(7)'; do

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,55 @@ TEST(StandardTextTest, AfterAFailedWriteNothingMoreIsWritten) {
   sink.works = true;
   EXPECT_FALSE(text.Write("also lost\n"));
   EXPECT_EQ(sink.byteWrites, 1);
+}
+
+// What a failed write into `handle` tells: whether the sink took it for a reader that has gone,
+// and the errno a stream over the handle leaves.
+struct FailedWrite {
+  bool readerGone;
+  int streamErrno;
+};
+FailedWrite WriteInto(HANDLE handle) {
+  HandleSink sink(handle);
+  EXPECT_FALSE(sink.WriteBytes("report\n"));
+  StandardStreamBuffer buffer(handle);
+  std::ostream output(&buffer);
+  errno = 0;
+  EXPECT_FALSE(output << "report\n" << std::flush);
+  return {sink.readerGone(), errno};
+}
+
+// A pipe whose reading end is closed answers a write with an error, not a signal: the sink says
+// so, and the stream leaves errno at EPIPE as POSIX's write does. Another failure is none of it.
+TEST(StandardTextTest, AWriteIntoAPipeWithoutReaderSaysTheReaderHasGone) {
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+  ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
+  CloseHandle(read);
+  const FailedWrite intoPipe = WriteInto(write);
+  CloseHandle(write);
+  EXPECT_TRUE(intoPipe.readerGone);
+  EXPECT_EQ(intoPipe.streamErrno, EPIPE);
+
+  // A handle open for reading only refuses the write for another reason.
+  wchar_t folder[MAX_PATH];
+  wchar_t name[MAX_PATH];
+  ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
+  ASSERT_NE(GetTempFileNameW(folder, L"fmw", 0, name), 0u);
+  HANDLE readOnly = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
+  const FailedWrite intoReadOnly = WriteInto(readOnly);
+  CloseHandle(readOnly);
+  DeleteFileW(name);
+  EXPECT_FALSE(intoReadOnly.readerGone);
+  EXPECT_NE(intoReadOnly.streamErrno, EPIPE);
+
+  // What Windows answers for a closed pipe, besides ERROR_NO_DATA that the pipe above gave:
+  // ERROR_BROKEN_PIPE, and ERROR_PIPE_NOT_CONNECTED, as wine gives for a POSIX pipe.
+  EXPECT_TRUE(MeansReaderGone(ERROR_BROKEN_PIPE));
+  EXPECT_TRUE(MeansReaderGone(ERROR_PIPE_NOT_CONNECTED));
+  EXPECT_FALSE(MeansReaderGone(ERROR_DISK_FULL));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -19,7 +20,7 @@
 #include "platform/posix/worker_threads.h"
 #include "platform/shared/breaks.h"
 #include "platform/shared/system_platform.h"
-#include "text/sjis_characters.h"
+#include "text/charset.h"
 
 extern char** environ;
 
@@ -88,16 +89,18 @@ std::unique_ptr<Platform> StartPlatform(int argc, char** argv, int interruptExit
   InstallBreakHandlers(interruptExitCode);
   FillClosedStandardDescriptors();
   // The encoding of names and texts, and the language of the system's error texts: nothing else
-  // of the locale is used, and loading all of it costs more than converting a small song.
-  std::setlocale(LC_CTYPE, "");
-  std::setlocale(LC_MESSAGES, "");
-  Charset charset = CharsetForCodeset(nl_langinfo(CODESET));
-  // Before any file of the run is opened: iconv needs a descriptor for its module, and a run under
-  // a low limit of descriptors (ulimit -n) would find none free later.
-  if (const int error = OpenSjisTables(); error == EMFILE || error == ENFILE) {
-    throw FileError("the Shift-JIS tables of iconv", std::strerror(error));
-  } else if (error == ENOMEM) {
-    throw std::bad_alloc();
+  // of the locale is used, and loading all of it costs more than converting a small song. The C
+  // locale and C.UTF-8 are not loaded at all: they would change neither (LocaleMayMatter).
+  Charset charset = Charset::kUtf8;
+  if (LocaleMayMatter({.lcAll = std::getenv("LC_ALL"),
+                       .lcCtype = std::getenv("LC_CTYPE"),
+                       .lcMessages = std::getenv("LC_MESSAGES"),
+                       .lang = std::getenv("LANG"),
+                       .language = std::getenv("LANGUAGE"),
+                       .locpath = std::getenv("LOCPATH")})) {
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
+    charset = CharsetForCodeset(nl_langinfo(CODESET));
   }
   InstallTerminalEventHandlers();
   return std::make_unique<PosixPlatform>(argc, argv, charset);

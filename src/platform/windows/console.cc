@@ -3,6 +3,7 @@
 #include "platform/environment.h"
 #include "platform/shared/breaks.h"
 #include "platform/windows/breaks.h"
+#include "screen/interruption.h"
 
 namespace fmwiden {
 namespace {
@@ -27,6 +28,10 @@ WindowSize SizeOf(HANDLE output) {
   if (columns <= 0 || rows <= 0) return {};
   return {columns, rows};
 }
+
+// Windows has no SIGPIPE: a run whose output pipe lost its reader ends with the exit code the
+// signal gives on POSIX (128 + 13 = 141), so that a script reads the same code on both systems.
+constexpr int kClosedPipeSignal = 13;
 
 }  // namespace
 
@@ -106,7 +111,7 @@ void WindowsConsole::Restore() {
     renderer()->output() += kShowCursor;
   }
   if (outputs_.screenLines()) outputs_.screenLines()->EndOpenLine();
-  Flush();
+  Flush(false);
   if (screenText_) screenText_->Finish();
   if (transcriptText_) transcriptText_->Finish();
   if (screen_ != INVALID_HANDLE_VALUE) SetConsoleMode(screen_, savedScreenMode_);
@@ -132,7 +137,7 @@ void WindowsConsole::GotoXY(int column, int row) {
 void WindowsConsole::PutString(const Text& text) {
   ThrowIfBreakRequested();
   outputs_.Write(text);
-  Flush();
+  Flush(true);
 }
 
 void WindowsConsole::Present() {
@@ -143,7 +148,7 @@ void WindowsConsole::Present() {
 void WindowsConsole::Redraw() {
   if (!renderer() || restored_) return;
   renderer()->Redraw();
-  Flush();
+  Flush(true);
 }
 
 void WindowsConsole::SetSpareRow(int row) {
@@ -154,7 +159,7 @@ std::optional<Key> WindowsConsole::ReadKey() {
   ThrowIfBreakRequested();
   while (true) {
     if (renderer()) renderer()->Present();
-    Flush();
+    Flush(true);
     std::optional<Key> key = keys_.ReadKey();
     if (!key || key->scan != scan::kRedraw) return key;
     Redraw();
@@ -163,15 +168,21 @@ std::optional<Key> WindowsConsole::ReadKey() {
 
 // A console or output that fails (a closed pipe, a console gone) takes nothing more; the other
 // goes on.
-void WindowsConsole::Flush() {
+void WindowsConsole::Flush(bool mayThrow) {
   if (screenText_) {
     outputs_.PlaceCursor();
     screenText_->Write(outputs_.ScreenBytes());
     outputs_.ScreenBytes().clear();
   }
   if (transcriptText_) {
-    transcriptText_->Write(outputs_.TranscriptBytes());
+    const bool written = transcriptText_->Write(outputs_.TranscriptBytes());
     outputs_.TranscriptBytes().clear();
+    // The reader has gone (fmwiden ... | more, a reader that quit): the run ends quietly, as the
+    // signal of a closed pipe ends it on POSIX. The text takes nothing more, so this comes once.
+    if (!written && mayThrow && transcriptSink_->readerGone() && !readerGoneSaid_) {
+      readerGoneSaid_ = true;
+      throw Interruption{kClosedPipeSignal, true};
+    }
   }
 }
 

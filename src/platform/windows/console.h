@@ -83,7 +83,9 @@ class WindowsConsole final : public Console, public Keyboard {
   WindowsConsole(HANDLE input, HANDLE output, const ScreenChoice& choice, bool noColour);
 
   ScreenRenderer* renderer() { return outputs_.renderer(); }
-  void Flush();
+  // Writes the buffered output; a reader of the output that has gone ends the run (Interruption)
+  // only when mayThrow.
+  void Flush(bool mayThrow);
 
   HANDLE screen_ = INVALID_HANDLE_VALUE;  // the console that shows the screen or its lines
   DWORD savedScreenMode_ = 0;
@@ -95,6 +97,7 @@ class WindowsConsole final : public Console, public Keyboard {
   bool keepsScreen_;
   bool fitsFullScreen_ = true;
   bool restored_ = false;
+  bool readerGoneSaid_ = false;  // the run was told once that the output's reader has gone
   KeyReader keys_;
 };
 

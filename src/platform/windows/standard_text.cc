@@ -1,5 +1,7 @@
 #include "platform/windows/standard_text.h"
 
+#include <cerrno>
+
 #include "platform/windows/wide_text.h"
 
 namespace fmwiden {
@@ -25,6 +27,13 @@ size_t CompleteEnd(std::string_view text) {
 
 }  // namespace
 
+bool MeansReaderGone(DWORD error) {
+  // ERROR_NO_DATA: an anonymous pipe whose reading end was closed ("The pipe is being closed");
+  // ERROR_BROKEN_PIPE: the pipe ended; ERROR_PIPE_NOT_CONNECTED: no process on the other end, as
+  // wine answers for a POSIX pipe whose reader has gone.
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
 HandleSink::HandleSink(HANDLE handle) : handle_(handle) {
   DWORD mode = 0;
   console_ =
@@ -46,10 +55,11 @@ bool HandleSink::WriteWide(std::wstring_view text) {
 bool HandleSink::WriteBytes(std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD count = 0;
-    if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) ||
-        count == 0) {
+    if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr)) {
+      readerGone_ = MeansReaderGone(GetLastError());
       return false;
     }
+    if (count == 0) return false;
     bytes.remove_prefix(count);
   }
   return true;
@@ -114,7 +124,7 @@ std::streamsize StandardStreamBuffer::xsputn(const char* text, std::streamsize c
   if (count >= epptr() - pptr()) {
     if (sync() != 0) return 0;
     if (count >= epptr() - pptr()) {
-      return text_.Write(std::string_view(text, static_cast<size_t>(count))) ? count : 0;
+      return Written(text_.Write(std::string_view(text, static_cast<size_t>(count)))) ? count : 0;
     }
   }
   traits_type::copy(pptr(), text, static_cast<size_t>(count));
@@ -125,7 +135,12 @@ std::streamsize StandardStreamBuffer::xsputn(const char* text, std::streamsize c
 int StandardStreamBuffer::sync() {
   const std::string_view held(pbase(), static_cast<size_t>(pptr() - pbase()));
   setp(buffer_, buffer_ + sizeof buffer_);
-  return text_.Write(held) ? 0 : -1;
+  return Written(text_.Write(held)) ? 0 : -1;
+}
+
+bool StandardStreamBuffer::Written(bool written) {
+  if (!written && sink_.readerGone()) errno = EPIPE;
+  return written;
 }
 
 }  // namespace fmwiden

@@ -19,6 +19,10 @@ class TextSink {
   virtual bool WriteBytes(std::string_view bytes) = 0;  // a file or a pipe: WriteFile
 };
 
+// True for the errors of a write into a pipe whose reading end is closed: Windows has no signal
+// for it, only the write's error.
+bool MeansReaderGone(DWORD error);
+
 // A console handle takes WriteWide, any other WriteBytes. A write that fails or writes nothing
 // (a closed pipe, a console gone) answers false.
 class HandleSink final : public TextSink {
@@ -27,10 +31,14 @@ class HandleSink final : public TextSink {
   bool WriteWide(std::wstring_view text) override;
   bool WriteBytes(std::string_view bytes) override;
   bool console() const { return console_; }
+  // True once a write failed because the reader of the pipe has gone (fmwiden ... | more, a
+  // reader that quit early).
+  bool readerGone() const { return readerGone_; }
 
  private:
   HANDLE handle_;
   bool console_ = false;
+  bool readerGone_ = false;
 };
 
 class StandardText {
@@ -55,7 +63,9 @@ class StandardText {
 };
 
 // std::cout and std::cerr on Windows: a stream buffer that hands what is written to a
-// StandardText of the handle.
+// StandardText of the handle. A write that fails because the reader of the pipe has gone leaves
+// errno at EPIPE, as the same write does on POSIX, so that the caller tells it from other
+// failures alike on both systems.
 class StandardStreamBuffer final : public std::streambuf {
  public:
   explicit StandardStreamBuffer(HANDLE handle);
@@ -67,6 +77,9 @@ class StandardStreamBuffer final : public std::streambuf {
   int sync() override;
 
  private:
+  // `written`, as Write answered; errno EPIPE when it failed for a reader that has gone.
+  bool Written(bool written);
+
   HandleSink sink_;
   StandardText text_;
   char buffer_[1024];
