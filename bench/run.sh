@@ -177,20 +177,29 @@ echo "  $songs files                    $(column_median 2 "${fm_fresh[@]}") KiB"
 if ! command -v strace >/dev/null && command -v apt-get >/dev/null; then
   apt-get install -y strace >/dev/null 2>&1 || true
 fi
+# "calls futex" of a traced run: every call, and of them the waits of the run's threads for each
+# other (futex), which strace's own slowness makes more of.
 calls() {
   local log="$work/strace.log"
   (cd "$work/songs" && strace -f -c -o "$log" "$@" >/dev/null 2>&1)
-  awk '$NF == "total" { print $4 }' "$log"
+  awk '$NF == "futex" { futex = $4 } $NF == "total" { total = $4 } END { print total + 0, futex + 0 }' "$log"
 }
+# Per file, from the figures of a run over every song and of a run over one (column $3 of both:
+# 1 every call, 2 the waits).
 per_file() {
-  awk -v all="$1" -v one="$2" -v n="$songs" 'BEGIN { printf "%5.1f", (all - one) / (n - 1) }'
+  awk -v all="$1" -v one="$2" -v n="$songs" -v column="${3:-1}" 'BEGIN {
+    split(all, a, " "); split(one, b, " ")
+    printf "%5.1f", (a[column] - b[column]) / (n - 1)
+  }'
 }
 if command -v strace >/dev/null; then
   mkdir "$work/fm" "$work/fm1" "$work/fl" "$work/fl1"
-  fresh=$(per_file "$(calls "$fmwiden" '*.KIV' /NM /P /X "/O$work/fm")" \
-    "$(calls "$fmwiden" "$small" /NM /P /X "/O$work/fm1")")
-  over=$(per_file "$(calls "$fmwiden" '*.KIV' /NM /P /X "/O$work/fm")" \
-    "$(calls "$fmwiden" "$small" /NM /P /X "/O$work/fm1")")
+  all=$(calls "$fmwiden" '*.KIV' /NM /P /X "/O$work/fm")
+  one=$(calls "$fmwiden" "$small" /NM /P /X "/O$work/fm1")
+  fresh=$(per_file "$all" "$one") freshWaits=$(per_file "$all" "$one" 2)
+  all=$(calls "$fmwiden" '*.KIV' /NM /P /X "/O$work/fm")
+  one=$(calls "$fmwiden" "$small" /NM /P /X "/O$work/fm1")
+  over=$(per_file "$all" "$one") overWaits=$(per_file "$all" "$one" 2)
   floorFresh=$(per_file "$(calls bash -c 'exec "$0" "$1" *.KIV' "$floor" "$work/fl")" \
     "$(calls "$floor" "$work/fl1" "$small")")
   floorOver=$(per_file "$(calls bash -c 'exec "$0" --replace "$1" *.KIV' "$floor" "$work/fl")" \
@@ -198,6 +207,7 @@ if command -v strace >/dev/null; then
   echo "system calls per file (strace -f -c, start-up not counted):"
   echo "  batch into a fresh folder    $fresh   (target: at most 10; the floor: $floorFresh)"
   echo "  batch over existing outputs  $over   (target: at most 12; the floor: $floorOver)"
+  echo "  of them waits between the run's threads (futex): $freshWaits fresh, $overWaits over outputs"
   rm -rf "$work/fm" "$work/fm1" "$work/fl" "$work/fl1"
 else
   echo "system calls per file: strace is not installed"

@@ -45,6 +45,8 @@ fmwiden_linux_probe(FMWIDEN_HAVE_UNNAMED_FILES fcntl.h O_TMPFILE AT_EMPTY_PATH)
 fmwiden_linux_probe(FMWIDEN_HAVE_RENAMEAT2 stdio.h renameat2 RENAME_NOREPLACE RENAME_EXCHANGE)
 # The system's random source as a call (else /dev/urandom).
 fmwiden_linux_probe(FMWIDEN_HAVE_GETRANDOM sys/random.h getrandom)
+# The cores this process may run on (else the cores the system has online).
+fmwiden_linux_probe(FMWIDEN_HAVE_SCHED_GETAFFINITY sched.h sched_getaffinity CPU_COUNT)
 # /proc/self/fd, where the paths of open directories are read (else F_GETPATH on macOS, or none).
 if(EXISTS /proc/self/fd AND NOT FMWIDEN_PORTABLE_POSIX)
   set(FMWIDEN_HAVE_PROC_FD ON)
@@ -87,7 +89,7 @@ endif()
 unset(CMAKE_REQUIRED_QUIET)
 
 set(fmwiden_linux_calls)
-foreach(probe PPOLL O_PATH INOTIFY UNNAMED_FILES RENAMEAT2 GETRANDOM PROC_FD)
+foreach(probe PPOLL O_PATH INOTIFY UNNAMED_FILES RENAMEAT2 GETRANDOM PROC_FD SCHED_GETAFFINITY)
   if(FMWIDEN_HAVE_${probe})
     list(APPEND fmwiden_linux_calls ${probe})
   endif()
@@ -104,7 +106,7 @@ endif()
 set(FMWIDEN_POSIX_SYSTEM_SOURCES src/platform/posix/rename_by_linking.cc)
 foreach(pair "PPOLL;signal_wait" "O_PATH;directory_handle" "INOTIFY;directory_changes"
     "UNNAMED_FILES;unnamed_files" "RENAMEAT2;renames" "GETRANDOM;random_bytes"
-    "PROC_FD;open_paths")
+    "PROC_FD;open_paths" "SCHED_GETAFFINITY;usable_cores")
   list(GET pair 0 probe)
   list(GET pair 1 concern)
   if(FMWIDEN_HAVE_${probe})

@@ -1,10 +1,12 @@
 // The conversion's side of the road: the questions on the screen and their answers from the
 // keyboard, the output written and put in place, and what the user is shown at the end.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "driver/conversion_run.h"
 #include "driver/exit_status.h"
 #include "driver/run_actions.h"
 #include "messages/messages.h"
@@ -72,11 +74,13 @@ void ConvertActions::TellHiddenWait() {
 }
 
 void ConvertActions::Pause() {
+  if (settings_.keyWait) ++run_.keyWaits;
   if (!settings_.showMessages && settings_.keyWait) TellHiddenWait();
   PauseForKey(settings_.keyWait, settings_.showMessages, services_.console, services_.keyboard);
 }
 
 Answer ConvertActions::ReadAnswer(std::optional<Question> question) {
+  ++run_.keyWaits;
   const YesNoAnswer answer = ReadYesNoAnswer(services_.keyboard);
   if (answer == YesNoAnswer::kYes) return Answer::kYes;
   if (answer == YesNoAnswer::kNo) return Answer::kNo;
@@ -116,8 +120,7 @@ std::optional<Refusal> RefusalOfSongAtOutput(OutputFile& output, const FileNames
   return std::nullopt;
 }
 
-SongOutput* ConvertActions::OutputOf(const SongConversion& /*conversion*/, OutputFile& output,
-                                     LargeSong /*largeSong*/) {
+SongOutput* ConvertActions::OutputOf(SongOutput& output) {
   if (settings_.showMessages) {
     ShowFreshMessageScreen(services_.console);
     auto [before, after] = services_.catalogue.Around("%s を８６データに変換中です・・・");
@@ -141,10 +144,20 @@ std::optional<Refusal> ConvertActions::PutInPlace(InputFile& input, OutputFile& 
     }
   }
   bool songAtOutput = false;
-  output.SetOccupantRule([&songAtOutput](InputFile& occupant) -> std::optional<std::string> {
-    if (!IsSongNotConverted(occupant)) return std::nullopt;
-    songAtOutput = true;
-    return "a song not converted yet";
+  output.SetOccupantRule([&](InputFile& occupant) -> std::optional<std::string> {
+    if (IsSongNotConverted(occupant)) {
+      songAtOutput = true;
+      return "a song not converted yet";
+    }
+    // A file that took a name found free, where the inputs were not known yet: known now, it may
+    // be none of them.
+    if (!run_.inputsKnown) KnowInputs(run_, settings_, services_);
+    const std::optional<FileIdentity> identity = occupant.Identity();
+    if (identity && std::find(run_.inputsToRead.begin(), run_.inputsToRead.end(), *identity) !=
+                        run_.inputsToRead.end()) {
+      return kLeadsToInput;
+    }
+    return std::nullopt;
   });
   try {
     output.Commit();

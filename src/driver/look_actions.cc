@@ -46,6 +46,15 @@ void LookActions::NotePrepared(const SongConversion& conversion, SongRefusal pre
   DescribePreparedSong(conversion, prepared, plan_, report_);
 }
 
+// What NotePrepared, Ask and NoteOutput would have noted.
+void LookActions::NoteAhead(const SongReport& noted) {
+  report_.header = noted.header;
+  report_.trailingSize = noted.trailingSize;
+  report_.prepared = noted.prepared;
+  report_.questions = noted.questions;
+  report_.output = noted.output;
+}
+
 Answer LookActions::Ask(Question question) {
   report_.questions.push_back(question);
   return Answer::kYes;
@@ -57,9 +66,11 @@ Answer LookActions::AskAboutThisFile() {
 }
 
 // Described instead of written.
-SongOutput* LookActions::OutputOf(const SongConversion& conversion, OutputFile& /*output*/,
-                                  LargeSong largeSong) {
+void LookActions::NoteOutput(const SongConversion& conversion, LargeSong largeSong) {
   DescribeOutput(conversion, largeSong, report_);
+}
+
+SongOutput* LookActions::OutputOf(SongOutput& /*output*/) {
   return nullptr;
 }
 

@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
                              platform->NameEncoding(),
                              platform->Messages(),
                              platform->OwnsConsoleWindow(),
-                             &std::cerr};
+                             &std::cerr,
+                             platform->Workers()};
   // Every end: the screen given back, the held lines and what ended the run written below it,
   // then the rest of the console; a window of the program's own waits for a key.
   const auto finish = [&](const std::string& ending) {

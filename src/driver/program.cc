@@ -13,6 +13,7 @@
 #include "driver/conversion_run.h"
 #include "driver/exit_status.h"
 #include "driver/long_options.h"
+#include "driver/read_ahead.h"
 #include "driver/run_context.h"
 #include "driver/run_ends.h"
 #include "driver/song_files.h"
@@ -123,18 +124,17 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
                Services& services) {
   BatchSummary summary;
   int exitCode = kExitOk;
-  // Every input is known before the first write: no output or response file replaces a song that
-  // is still to come.
-  for (const SongFile& song : songs) {
-    if (std::optional<FileIdentity> identity = services.files.IdentityOf(song.path)) {
-      if (!IsConvertedIntoItself(song.path, settings, services))
-        run.inputsToRead.push_back(*identity);
-      run.inputs.push_back(std::move(*identity));
-    }
-  }
+  // Known when first needed, before the first write that could replace one: no output or
+  // response file replaces a song that is still to come.
+  for (const SongFile& song : songs) run.inputPaths.push_back(song.path);
+  run.inputsKnown = false;
   try {
-    for (const SongFile& song : songs) {
-      const FileOutcome outcome = ConvertSongFile(song.path, settings, run, services);
+    ReadAhead ahead(songs, settings, false, run, services);
+    for (size_t i = 0; i < songs.size(); ++i) {
+      const int keyWaits = run.keyWaits;
+      const FileOutcome outcome =
+          ConvertSongFile(songs[i].path, settings, run, services, ahead.Take(i));
+      if (run.keyWaits != keyWaits) ahead.Forget();
       summary.Count(outcome);
       // A song kept at an output's name is a file the run could not write, as a file error is.
       if (outcome == FileOutcome::kFailed || outcome == FileOutcome::kOutputIsSong) {
@@ -177,11 +177,12 @@ int LookIntoAll(const std::vector<SongFile>& songs, const ConversionSettings& se
   // Each file is reported as a run of it alone would go.
   RunContext run(services.files, services.nameEncoding);
   int exitCode = kExitOk;
+  ReadAhead ahead(songs, settings, true, run, services);
   // One document: the reports are the items of an array.
   const bool array = format == ReportFormat::kJson;
   if (array) output << "[\n";
   for (size_t i = 0; i < songs.size(); ++i) {
-    SongReport report = LookIntoSongFile(songs[i].path, settings, run, services);
+    SongReport report = LookIntoSongFile(songs[i].path, settings, run, services, ahead.Take(i));
     if (!report.readable()) exitCode = kExitFileError;
     if (format == ReportFormat::kText) {
       // The text goes to the terminal as it is: no byte of a name in it may drive the terminal.
@@ -255,6 +256,7 @@ int ConvertFound(ConversionSettings& settings, Services& services) {
                                      ? last.dir
                                      : settings.outputDirectory;
   try {
+    if (!run.inputsKnown) KnowInputs(run, settings, services);
     WriteResponseFile(directory, last.name, last.ext, settings, SettingsServicesOf(services),
                       run.inputs);
   } catch (const FileError& error) {

@@ -3,6 +3,8 @@
 // it asks, puts the output in place or ends, it turns to RunActions. ConvertActions asks the user,
 // writes the output and shows how the file went; LookActions writes nothing, notes each question
 // and answers it as the conversion would with someone there to answer Y, and fills a report.
+// The user's word on the song while it is converted (RunConsent) turns to the part of them that a
+// worker converting the song ahead of its turn has too (SongActions, read_ahead.h).
 #pragma once
 
 #include <cstdint>
@@ -36,10 +38,59 @@ struct FileNames {
 std::optional<Refusal> RefusalOfSongAtOutput(OutputFile& output, const FileNames& names,
                                              Services& services);
 
-class RunActions {
+// What the user's word on a song turns to while the song is converted (RunConsent): the
+// questions, and where the accepted song goes.
+class SongActions {
  public:
-  virtual ~RunActions() = default;
+  virtual ~SongActions() = default;
 
+  // A question about the song, put only when messages are on.
+  virtual Answer Ask(Question question) = 0;
+  // The question of a batch with pauses, put to each song that is no 86 data, shown or not.
+  virtual Answer AskAboutThisFile() = 0;
+
+  // The output the accepted song would be, for a report; a conversion notes nothing.
+  virtual void NoteOutput(const SongConversion& /*conversion*/, LargeSong /*largeSong*/) {}
+  // Where the accepted song is written: output, or nowhere.
+  virtual SongOutput* OutputOf(SongOutput& output) = 0;
+};
+
+// The run's word on one song, given as the settings want it: asked of the actions (questions only
+// with messages on, the batch's question in a batch with pauses), or given unasked.
+class RunConsent final : public SongConsent {
+ public:
+  RunConsent(const ConversionSettings& settings, bool multipleFiles, SongActions& actions,
+             SongOutput& output)
+      : settings_(settings), multipleFiles_(multipleFiles), actions_(actions), output_(output) {}
+
+  bool ConvertAgain() override;
+  bool ConvertLarge() override;
+  SongOutput* OutputOf(const SongConversion& conversion, LargeSong largeSong) override;
+
+  // To the last question the conversion asked.
+  Answer answer() const { return answer_; }
+  // The batch's question, answered otherwise than Y.
+  const std::optional<Answer>& withheld() const { return withheld_; }
+  // Accepted, and handed to the actions for its output.
+  bool reachedOutput() const { return reachedOutput_; }
+  LargeSong largeSong() const { return largeSong_; }
+
+ private:
+  // With messages off nobody could see the question: the answer is N.
+  Answer Ask(Question question);
+
+  const ConversionSettings& settings_;
+  bool multipleFiles_;
+  SongActions& actions_;
+  SongOutput& output_;
+  Answer answer_ = Answer::kYes;
+  std::optional<Answer> withheld_;
+  bool reachedOutput_ = false;
+  LargeSong largeSong_ = LargeSong::kNo;
+};
+
+class RunActions : public SongActions {
+ public:
   // What the road met, for a report; a conversion notes nothing. The names as far as they are
   // known; the input before its output is weighed; what Prepare found.
   virtual void NoteNames() {}
@@ -47,15 +98,9 @@ class RunActions {
   // Instead of NoteInput, for a file too large to be a song: its size.
   virtual void NoteTooLarge(uint64_t /*size*/) {}
   virtual void NotePrepared(const SongConversion& /*conversion*/, SongRefusal /*prepared*/) {}
-
-  // A question about the song, put only when messages are on.
-  virtual Answer Ask(Question question) = 0;
-  // The question of a batch with pauses, put to each song that is no 86 data, shown or not.
-  virtual Answer AskAboutThisFile() = 0;
-
-  // Where the accepted song is written: output, or nowhere.
-  virtual SongOutput* OutputOf(const SongConversion& conversion, OutputFile& output,
-                               LargeSong largeSong) = 0;
+  // What a worker's look noted of the song's conversion ahead of its turn (song_ahead.h), in
+  // place of NotePrepared and NoteOutput.
+  virtual void NoteAhead(const SongReport& /*noted*/) {}
   // Puts the output of the song written in place, unless a song not converted yet has taken its
   // name by then (RefusalOfSongAtOutput).
   virtual std::optional<Refusal> PutInPlace(InputFile& input, OutputFile& output) = 0;
@@ -74,8 +119,7 @@ class ConvertActions final : public RunActions {
 
   Answer Ask(Question question) override;
   Answer AskAboutThisFile() override;
-  SongOutput* OutputOf(const SongConversion& conversion, OutputFile& output,
-                       LargeSong largeSong) override;
+  SongOutput* OutputOf(SongOutput& output) override;
   std::optional<Refusal> PutInPlace(InputFile& input, OutputFile& output) override;
   FileOutcome Converted() override;
   FileOutcome Refused(const Refusal& refusal) override;
@@ -112,10 +156,11 @@ class LookActions final : public RunActions {
   void NoteInput(InputFile& input) override;
   void NoteTooLarge(uint64_t size) override;
   void NotePrepared(const SongConversion& conversion, SongRefusal prepared) override;
+  void NoteAhead(const SongReport& noted) override;
   Answer Ask(Question question) override;
   Answer AskAboutThisFile() override;
-  SongOutput* OutputOf(const SongConversion& conversion, OutputFile& output,
-                       LargeSong largeSong) override;
+  void NoteOutput(const SongConversion& conversion, LargeSong largeSong) override;
+  SongOutput* OutputOf(SongOutput& output) override;
   std::optional<Refusal> PutInPlace(InputFile& input, OutputFile& output) override;
   FileOutcome Converted() override;
   FileOutcome Refused(const Refusal& refusal) override;

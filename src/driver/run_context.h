@@ -4,6 +4,7 @@
 // file.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "driver/written_outputs.h"
@@ -27,8 +28,13 @@ struct RunContext {
   // An output among them is never replaced by a later file of the run.
   WrittenOutputs written;
   ConverterState converter;
-  // The song files of the run, known before its first write: no response file or backup it
-  // writes replaces one.
+  // The song files of the run, whose identities are taken when first needed (KnowInputs,
+  // conversion_run.h): at the first output whose name a file stands at, before anything could
+  // replace it, else before the response file. An output given a free name replaces nothing, so a
+  // batch into a fresh folder looks at no input twice. inputsKnown: taken, or nothing to take.
+  std::vector<std::string> inputPaths;
+  bool inputsKnown = true;
+  // Known, no response file or backup the run writes replaces one of them.
   std::vector<FileIdentity> inputs;
   // Those of them that are read when their turn comes: no output replaces one. A song whose
   // output takes its own name (_ONG.KIV of an earlier run, matched again) is refused before it is
@@ -46,6 +52,8 @@ struct RunContext {
   bool already86QuestionUnanswered = false;
   // A wait for keys that the screen does not show (/NM in a batch) has been told.
   bool hiddenWaitTold = false;
+  // The waits for a key so far: what was read ahead before one is read again (read_ahead.h).
+  int keyWaits = 0;
 };
 
 }  // namespace fmwiden

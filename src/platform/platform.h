@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/worker_threads.h"
 #include "screen/keyboard.h"
 #include "text/catalogue.h"
 #include "text/charset.h"
@@ -35,6 +36,8 @@ class Platform {
   virtual Console& TakeConsole() = 0;
   virtual Keyboard& TakeKeyboard() = 0;
   virtual FileSystem& files() = 0;
+  // The threads the run may start beside its own; none where it keeps to one.
+  virtual WorkerThreads* Workers() { return nullptr; }
   // Gives the console back as it was found. Safe to call more than once; never throws.
   virtual void Restore() = 0;
   // The signal of a break that came during the run (SIGINT for Ctrl+C); 0 when none came.

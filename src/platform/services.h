@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/worker_threads.h"
 #include "screen/keyboard.h"
 #include "text/catalogue.h"
 #include "text/charset.h"
@@ -27,6 +28,9 @@ struct Services {
   // Standard error itself, for a line the user needs while the run still waits (diagnostics holds
   // its lines until the end); none where nobody waits, as in runs in memory.
   std::ostream* standardError = nullptr;
+  // Threads the run may start beside its own; none where it keeps to one (runs in memory, the page
+  // in the browser, a system that offers none).
+  WorkerThreads* workers = nullptr;
 };
 
 }  // namespace fmwiden

@@ -40,14 +40,15 @@ TEST(PortableCalls, ABatchMakesNoneOfLinuxsOwnCalls) {
   ASSERT_TRUE(dir.Exists("out/SONGC.RES"));
 
   // glibc makes fstat of newfstatat with AT_EMPTY_PATH: that is the C library's own way, not
-  // the program's call.
+  // the program's call. A call that another thread's cut in two ends on a line of its own.
   std::istringstream calls(ReadFile(trace));
   for (std::string call; std::getline(calls, call);) {
     for (const char* linuxOnly : {"inotify_", "ppoll(", "O_TMPFILE", "AT_EMPTY_PATH", "O_PATH",
                                   "/proc/", "RENAME_NOREPLACE", "RENAME_EXCHANGE"}) {
       if (call.find(linuxOnly) == std::string::npos) continue;
       if (linuxOnly == std::string_view("AT_EMPTY_PATH") &&
-          call.find("newfstatat(") != std::string::npos) {
+          (call.find("newfstatat(") != std::string::npos ||
+           call.find("<... newfstatat resumed>") != std::string::npos)) {
         continue;
       }
       ADD_FAILURE() << linuxOnly << ": " << call;

@@ -153,8 +153,8 @@ TEST(RunBounds, TheFileSizeLimitFailsOneFile) {
 // turn back, SIGSEGV ends it before the program's first line, which installs the handlers that
 // name every crash: a SIGSEGV without a word (a larger binary, a Release build's, meets it first).
 TEST(RunBounds, OutOfMemoryIsALimitNotAFault) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer's shadow memory needs more address space than any limit here";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory needs more address space than any limit here";
 #endif
   TempDir dir;
   dir.Write("SONG.KIV", DemoSong());

@@ -17,6 +17,7 @@
 #include "platform/posix/file_system.h"
 #include "platform/posix/standard_stream.h"
 #include "platform/posix/terminal_events.h"
+#include "platform/posix/worker_threads.h"
 #include "platform/shared/breaks.h"
 #include "platform/shared/system_platform.h"
 #include "text/charset.h"
@@ -59,6 +60,7 @@ class PosixPlatform final : public SystemPlatform<PosixConsole> {
   Charset NameEncoding() const override { return charset_; }
   std::string ManualReference() const override { return "man fmwiden"; }
   FileSystem& files() override { return files_; }
+  WorkerThreads* Workers() override { return &workers_; }
   int BreakSignal() const override { return RequestedBreakSignal(); }
 
  private:
@@ -73,6 +75,7 @@ class PosixPlatform final : public SystemPlatform<PosixConsole> {
 
   Charset charset_;
   PosixFileSystem files_;
+  PosixWorkerThreads workers_;
   // The C++ streams (the reports, --help, the diagnostics) write through standard_stream.h.
   DescriptorBuffer standardOutput_{STDOUT_FILENO, 16 * 1024};
   DescriptorBuffer standardError_{STDERR_FILENO, 1024};

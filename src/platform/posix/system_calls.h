@@ -71,6 +71,10 @@ bool SystemExchangesNames();
 // gives none. Linux: getrandom. POSIX: /dev/urandom.
 bool RandomBytes(void* into, size_t size);
 
+// The cores this process may run on, at least 1. Linux: sched_getaffinity, which taskset and
+// cgroups' cpusets narrow. POSIX: the cores online.
+unsigned UsableCores();
+
 // The path the system has now for the directory open at fd (absolute), where it keeps one to
 // tell; none otherwise. Linux: /proc/self/fd. macOS: F_GETPATH. POSIX has no such call.
 std::optional<std::string> PathOfOpenDirectory(int fd);
