@@ -9,8 +9,8 @@
 // converted bytes, each worker its work areas). A song whose turn comes before the worker has
 // taken it is read by the turn itself, so the run never waits for a worker that is not at work.
 // A run of one song, a batch that waits for keys, a single core and a build without the worker
-// (FMWIDEN_READ_AHEAD off, the default; the page in the browser) read nothing ahead. The worker
-// is stopped and joined on every way out, a break among them.
+// (FMWIDEN_READ_AHEAD off; Windows, the page in the browser) read nothing ahead. The worker is
+// stopped and joined on every way out, a break among them.
 #pragma once
 
 #include <array>
