@@ -160,12 +160,14 @@ int ConvertAll(const std::vector<SongFile>& songs, ConversionSettings& settings,
 
 // Writes a part of the reports: nothing when it was written, else the look's exit code. A reader
 // of the pipe that has gone (fmwiden --info ... | head) ends the look quietly, as it ends other
-// tools, with the code so far; any other failure is said.
+// tools, with the code so far; a break that cut the write short ends it quietly too, as the
+// break ends a run; any other failure is said.
 std::optional<int> WriteFailure(std::ostream& output, std::string_view text, int exitCode,
                                 Services& services) {
   errno = 0;
   if (output << text << std::flush) return std::nullopt;
   if (errno == EPIPE) return exitCode;
+  if (errno == EINTR) return kExitFileError;  // main gives the break's code for it
   Warn(services, "the report could not be written to standard output");
   return kExitFileError;
 }

@@ -219,11 +219,14 @@ TEST(RunBounds, OneSignalEndsARunBlockedOnAFullPipe) {
     fcntl(pipeFds[0], F_SETPIPE_SZ, 4096);  // full after a few files' lines
 #endif
     ChildCommand command(FMWIDEN_BINARY, c.arguments, {{"TERM", std::nullopt}});
+    TempDir said;
+    const std::string errors = (said.path() / "stderr").string();
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       const int null = open("/dev/null", O_RDWR);
-      if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0 ||
+      const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (null < 0 || err < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
           dup2(pipeFds[1], STDOUT_FILENO) < 0 || chdir(dir.str().c_str()) != 0) {
         _exit(127);
       }
@@ -243,6 +246,9 @@ TEST(RunBounds, OneSignalEndsARunBlockedOnAFullPipe) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_EQ(ExitCodeOf(status), c.exitCode);
+    // The break cut the write short: that is no failure of the output to be said.
+    EXPECT_EQ(said.Read("stderr").find("could not be written"), std::string::npos)
+        << said.Read("stderr");
     close(pipeFds[0]);
     for (const std::string& name : dir.List()) {
       if (std::find(songs.begin(), songs.end(), name) != songs.end()) continue;

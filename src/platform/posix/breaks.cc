@@ -232,7 +232,10 @@ size_t WriteUnlessBreak(int fd, std::string_view bytes) {
     pollfd request{fd, POLLOUT, 0};
     const int ready =
         BreakRequested() ? poll(&request, 1, 0) : PollHoldingSignals(request, -1, false);
-    if (ready == 0) return written;  // the run is ending, and the descriptor takes nothing now
+    if (ready == 0) {
+      errno = EINTR;  // the run is ending, and the descriptor takes nothing now
+      return written;
+    }
     if (ready < 0) {
       if (errno == EINTR) continue;
       return written;
