@@ -1,4 +1,4 @@
-// A build without the worker (FMWIDEN_READ_AHEAD off; the page in the browser): nothing is read
+// A build without the worker (FMWIDEN_READ_AHEAD off; Windows; the page in the browser): nothing is
 // ahead, and every song's turn reads it.
 #include "driver/read_ahead.h"
 
