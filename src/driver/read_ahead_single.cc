@@ -1,5 +1,5 @@
-// A build without the worker (FMWIDEN_READ_AHEAD off; Windows; the page in the browser): nothing is
-// ahead, and every song's turn reads it.
+// A build without the worker (FMWIDEN_READ_AHEAD off; Windows; the page in the browser):
+// nothing is read ahead, and every song's turn reads it.
 #include "driver/read_ahead.h"
 
 namespace fmwiden {
