@@ -77,6 +77,9 @@ Outcome RunOn(const TempDir& dir, const ProgramRun& run) {
   return outcome;
 }
 
+// The cores a process may use are Linux's to set (sched_setaffinity); elsewhere these tests skip
+// before they would hold a run to one.
+#ifdef CPU_SETSIZE
 // The same run held to one core, where the program reads nothing ahead: the process's cores are
 // the child's.
 Outcome RunOnOneCore(const TempDir& dir, const ProgramRun& run) {
@@ -94,6 +97,11 @@ Outcome RunOnOneCore(const TempDir& dir, const ProgramRun& run) {
   EXPECT_EQ(sched_setaffinity(0, sizeof former, &former), 0);
   return outcome;
 }
+#else
+Outcome RunOnOneCore(const TempDir& dir, const ProgramRun& run) {
+  return RunOn(dir, run);
+}
+#endif
 
 // Where two texts part, for a failure that does not print both whole.
 std::string Parting(const std::string& a, const std::string& b) {
@@ -115,8 +123,12 @@ void ExpectSame(const Outcome& cores, const Outcome& one) {
 }
 
 bool SeveralCores() {
+#ifdef CPU_SETSIZE
   cpu_set_t cores;
   return sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 1;
+#else
+  return false;
+#endif
 }
 
 TEST(ReadAhead, AMixedBatchGoesAsOnOneCore) {
