@@ -1,6 +1,7 @@
 // Path texts as the user types them: "/" and "\" both separate directories, and letter case does
 // not matter when a name is looked up (file_system.h). These rules know no drive letters: a file
-// system with drives makes its absolute paths itself (FileSystem::MakeAbsolute). In a
+// system with drives makes its absolute paths itself (FileSystem::MakeAbsolute), Windows's by
+// windows_paths.h. In a
 // Shift-JIS charset a lead byte protects the byte after it, so a trail byte 5Ch is no separator.
 //
 // The file services take native paths instead: only "/" separates, and "\" is a byte of a name

@@ -8,10 +8,10 @@
 
 #include "platform/shared/breaks.h"
 #include "platform/windows/atomic_output_file.h"
-#include "platform/windows/paths.h"
 #include "platform/windows/wide_text.h"
 #include "text/path_characters.h"
 #include "text/paths.h"
+#include "text/windows_paths.h"
 
 namespace fmwiden {
 namespace {

@@ -1,5 +1,5 @@
 // The file services on Windows, through the wide-character calls with paths in their long form
-// (paths.h). Names are looked up without regard to case, as Windows does; ResolvePath
+// (text/windows_paths.h). Names are looked up without regard to case, as Windows does; ResolvePath
 // spells every existing component as on disk. Output is written atomically: into a temporary file
 // in the output folder, moved onto the target only when complete.
 #pragma once
@@ -69,7 +69,7 @@ struct FileState {
   bool operator==(const FileState& other) const = default;
 };
 
-// The state of whatever stands at a long path (paths.h), a folder too, opened for no
+// The state of whatever stands at a long path (text/windows_paths.h), a folder too, opened for no
 // access; nothing when there is none or the system tells nothing of it.
 std::optional<FileState> StateAt(const std::wstring& longPath);
 

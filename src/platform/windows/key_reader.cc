@@ -8,7 +8,7 @@
 
 #include "platform/shared/breaks.h"
 #include "platform/windows/breaks.h"
-#include "platform/windows/console_keys.h"
+#include "screen/windows_console_keys.h"
 
 namespace fmwiden {
 

@@ -9,7 +9,7 @@
 
 namespace fmwiden {
 
-// folder: its long form (paths.h), with a trailing "\".
+// folder: its long form (text/windows_paths.h), with a trailing "\".
 void RemoveDeadTemporaries(const std::wstring& folder);
 
 }  // namespace fmwiden

@@ -1,4 +1,4 @@
-#include "platform/windows/paths.h"
+#include "text/windows_paths.h"
 
 #include <vector>
 

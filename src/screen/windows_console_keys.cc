@@ -1,4 +1,4 @@
-#include "platform/windows/console_keys.h"
+#include "screen/windows_console_keys.h"
 
 namespace fmwiden {
 namespace {
