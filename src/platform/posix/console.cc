@@ -65,14 +65,10 @@ PosixConsole::PosixConsole(int inputFd, int outputFd, TerminalSettings settings)
 
 PosixConsole::PosixConsole(int inputFd, int outputFd, TerminalSettings& settings,
                            const ScreenChoice& choice)
-    : outputFd_(outputFd),
+    : SystemConsole(settings.charset, choice, settings.noColour, isatty(outputFd) != 1, inputFd),
+      outputFd_(outputFd),
       tooSmallNotice_(std::move(settings.tooSmallNotice)),
-      screenFd_(choice.fd),
-      outputs_(settings.charset, choice.screen, choice.rows, settings.noColour,
-               isatty(outputFd) != 1),
-      keepsScreen_(choice.screen == ConsoleOutputs::Screen::kFull),
-      fitsFullScreen_(choice.fits),
-      keys_(inputFd) {
+      screenFd_(choice.fd) {
   // A job started in the background draws over nothing the user does meanwhile.
   if (screenFd_ >= 0 && !InForeground()) state_ = ScreenState::kBackground;
   keys_.EnterKeyModeInForeground();
@@ -109,60 +105,17 @@ void PosixConsole::GiveTerminalBack() {
   state_ = ScreenState::kGivenBack;
 }
 
-void PosixConsole::ClearScreen() {
-  outputs_.Clear();
-}
-
-void PosixConsole::HideCursor() {
-  cursorHidden_ = true;
-  if (renderer() && state_ == ScreenState::kShown) renderer()->output() += kHideCursor;
-}
-
-void PosixConsole::ShowCursor() {
-  cursorHidden_ = false;
-  if (renderer() && state_ == ScreenState::kShown) renderer()->output() += kShowCursor;
-}
-
-void PosixConsole::GotoXY(int column, int row) {
-  outputs_.MoveTo(column, row);
-}
-
-void PosixConsole::PutString(const Text& text) {
-  ThrowIfBreakRequested();
+void PosixConsole::AnswerEvents() {
   if (TerminalSignalsPending()) AnswerTerminalEvents(false);
-  outputs_.Write(text);
-  Flush(true);
 }
 
-void PosixConsole::Present() {
-  ThrowIfBreakRequested();
-  if (TerminalSignalsPending()) AnswerTerminalEvents(false);
-  if (renderer()) renderer()->Present();
-}
-
-void PosixConsole::Redraw() {
-  if (!renderer() || restored_) return;
-  TakeScreenAgain();
-  Flush(true);
-}
-
-void PosixConsole::SetSpareRow(int row) {
-  if (!renderer()) return;
-  if (renderer()->SetSpareRow(row) && state_ == ScreenState::kShown) renderer()->Redraw();
-}
-
-std::optional<Key> PosixConsole::ReadKey() {
-  ThrowIfBreakRequested();
-  // Keys are read at the terminal: the question must stand there first.
+void PosixConsole::BeforeKeyWait() {
   if (state_ == ScreenState::kBackground) WaitForForeground();
   AnswerTerminalEvents(true);
-  while (true) {
-    if (renderer()) renderer()->Present();
-    Flush(true);
-    std::optional<Key> key = keys_.ReadKey([&] { AnswerTerminalEvents(true); });
-    if (!key || key->scan != scan::kRedraw) return key;
-    Redraw();
-  }
+}
+
+std::optional<Key> PosixConsole::WaitForKey() {
+  return keys_.ReadKey([&] { AnswerTerminalEvents(true); });
 }
 
 void PosixConsole::Flush(bool mayThrow) {

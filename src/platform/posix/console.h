@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/posix/key_reader.h"
+#include "platform/shared/system_console.h"
 #include "screen/console_outputs.h"
 #include "screen/keyboard.h"
 #include "text/charset.h"
@@ -46,7 +46,7 @@ TerminalSettings TerminalSettingsFor(const std::vector<std::string>& environment
 // closes it.
 int OpenScreenTerminal(int inputFd, int outputFd);
 
-class PosixConsole final : public Console, public Keyboard {
+class PosixConsole final : public SystemConsole<KeyReader> {
  public:
   PosixConsole(int inputFd, int outputFd, TerminalSettings settings);
   ~PosixConsole() override;
@@ -55,39 +55,26 @@ class PosixConsole final : public Console, public Keyboard {
 
   void Restore() override;
 
-  void ClearScreen() override;
-  void HideCursor() override;
-  void ShowCursor() override;
-  void GotoXY(int column, int row) override;
-  void PutString(const Text& text) override;
-  TextScreen& Screen() override { return outputs_.model().cells(); }
-  void Present() override;
-  void Redraw() override;
-  void SetSpareRow(int row) override;
-  bool KeepsScreen() const override { return keepsScreen_; }
-  bool FitsFullScreen() const override { return fitsFullScreen_; }
-
-  std::optional<Key> ReadKey() override;
-  bool FromScript() const override { return keys_.FromScript(); }
-  void SkipRestOfLine() override { keys_.SkipRestOfLine(); }
-
  private:
   // kBackground: the run is not in the terminal's foreground, and nothing is drawn there until
   // it is.
   enum class ScreenState : unsigned char { kShown, kNotice, kGivenBack, kBackground };
 
   // The terminal that shows the screen or its lines (-1: none), and how it shows them.
-  struct ScreenChoice {
+  struct ScreenChoice : ScreenShape {
     int fd = -1;
-    ConsoleOutputs::Screen screen = ConsoleOutputs::Screen::kNone;
-    int rows = 0;
-    bool fits = true;
   };
   static ScreenChoice ChooseScreen(int outputFd, const TerminalSettings& settings);
   PosixConsole(int inputFd, int outputFd, TerminalSettings& settings, const ScreenChoice& choice);
 
-  ScreenRenderer* renderer() { return outputs_.renderer(); }
   LineWriter* terminalLines() { return outputs_.screenLines(); }
+
+  bool Shown() const override { return state_ == ScreenState::kShown; }
+  void AnswerEvents() override;
+  // Keys are read at the terminal: the question must stand there first.
+  void BeforeKeyWait() override;
+  std::optional<Key> WaitForKey() override;
+  void DrawAgain() override { TakeScreenAgain(); }
 
   // Carries out Ctrl+Z, the return from a stop and a change of size. At a key wait from a
   // terminal that is too small it waits until the terminal is big enough. These three are in
@@ -101,22 +88,15 @@ class PosixConsole final : public Console, public Keyboard {
   void Stop();
   void TakeScreenAgain();
   void GiveTerminalBack();
-  // Writes the buffered output; a break request is looked at only when mayThrow.
-  void Flush(bool mayThrow);
+  void Flush(bool mayThrow) override;
   void Write(int fd, std::string& output, bool& broken, bool mayThrow);
 
   int outputFd_;
   std::string tooSmallNotice_;
   int screenFd_ = -1;  // the terminal that shows the screen or the lines; -1: none
-  ConsoleOutputs outputs_;
-  bool keepsScreen_;
   ScreenState state_ = ScreenState::kShown;
-  bool cursorHidden_ = false;
-  bool fitsFullScreen_ = true;
   bool screenBroken_ = false;
   bool transcriptBroken_ = false;
-  bool restored_ = false;
-  KeyReader keys_;
 };
 
 }  // namespace fmwiden

@@ -36,8 +36,8 @@ class StreamsThrough {
   std::streambuf* savedError_;
 };
 
-// SystemConsole: the system's Console and Keyboard in one.
-template <typename SystemConsole>
+// PlatformConsole: the system's Console and Keyboard in one (system_console.h).
+template <typename PlatformConsole>
 class SystemPlatform : public Platform {
  public:
   const std::vector<std::string>& Arguments() const override { return arguments_; }
@@ -67,7 +67,7 @@ class SystemPlatform : public Platform {
         messages_(CatalogueFor(MessageLanguage(ExactEnvValue(environment_, "LANGUAGE"),
                                                systemLanguage(environment_)))) {}
   // Opens the console into console: once, at the first call for it.
-  virtual void OpenConsole(std::optional<SystemConsole>& console) = 0;
+  virtual void OpenConsole(std::optional<PlatformConsole>& console) = 0;
   // Gives the console back and lets it go, before what it writes to is closed.
   void ReleaseConsole() {
     Restore();
@@ -78,7 +78,7 @@ class SystemPlatform : public Platform {
   std::vector<std::string> arguments_;
   std::vector<std::string> environment_;
   Catalogue messages_;
-  std::optional<SystemConsole> console_;
+  std::optional<PlatformConsole> console_;
 };
 
 }  // namespace fmwiden

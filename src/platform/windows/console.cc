@@ -80,12 +80,9 @@ WindowsConsole::WindowsConsole(HANDLE input, HANDLE output, HANDLE screen,
 
 WindowsConsole::WindowsConsole(HANDLE input, HANDLE output, const ScreenChoice& choice,
                                bool noColour)
-    : screen_(choice.console),
-      savedScreenMode_(choice.savedMode),
-      outputs_(Charset::kUtf8, choice.screen, choice.rows, noColour, !choice.outputIsConsole),
-      keepsScreen_(choice.screen == ConsoleOutputs::Screen::kFull),
-      fitsFullScreen_(choice.fits),
-      keys_(input) {
+    : SystemConsole(Charset::kUtf8, choice, noColour, !choice.outputIsConsole, input),
+      screen_(choice.console),
+      savedScreenMode_(choice.savedMode) {
   if (!choice.outputIsConsole) {
     transcriptSink_.emplace(output);
     transcriptText_.emplace(*transcriptSink_, false);
@@ -116,54 +113,6 @@ void WindowsConsole::Restore() {
   if (transcriptText_) transcriptText_->Finish();
   if (screen_ != INVALID_HANDLE_VALUE) SetConsoleMode(screen_, savedScreenMode_);
   ForgetConsoleModes();
-}
-
-void WindowsConsole::ClearScreen() {
-  outputs_.Clear();
-}
-
-void WindowsConsole::HideCursor() {
-  if (renderer()) renderer()->output() += kHideCursor;
-}
-
-void WindowsConsole::ShowCursor() {
-  if (renderer()) renderer()->output() += kShowCursor;
-}
-
-void WindowsConsole::GotoXY(int column, int row) {
-  outputs_.MoveTo(column, row);
-}
-
-void WindowsConsole::PutString(const Text& text) {
-  ThrowIfBreakRequested();
-  outputs_.Write(text);
-  Flush(true);
-}
-
-void WindowsConsole::Present() {
-  ThrowIfBreakRequested();
-  if (renderer()) renderer()->Present();
-}
-
-void WindowsConsole::Redraw() {
-  if (!renderer() || restored_) return;
-  renderer()->Redraw();
-  Flush(true);
-}
-
-void WindowsConsole::SetSpareRow(int row) {
-  if (renderer() && renderer()->SetSpareRow(row)) renderer()->Redraw();
-}
-
-std::optional<Key> WindowsConsole::ReadKey() {
-  ThrowIfBreakRequested();
-  while (true) {
-    if (renderer()) renderer()->Present();
-    Flush(true);
-    std::optional<Key> key = keys_.ReadKey();
-    if (!key || key->scan != scan::kRedraw) return key;
-    Redraw();
-  }
 }
 
 // A console or output that fails (a closed pipe, a console gone) takes nothing more; the other

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/shared/system_console.h"
 #include "platform/windows/key_reader.h"
 #include "platform/windows/standard_text.h"
 #include "screen/console_outputs.h"
@@ -36,7 +36,7 @@ ScreenPlace ScreenPlaceFor(bool inputIsConsole, bool outputIsConsole);
 // who closes it; INVALID_HANDLE_VALUE otherwise.
 HANDLE OpenScreenConsole(HANDLE input, HANDLE output);
 
-class WindowsConsole final : public Console, public Keyboard {
+class WindowsConsole final : public SystemConsole<KeyReader> {
  public:
   // `screen`: the console window when the output is none (OpenScreenConsole), or
   // INVALID_HANDLE_VALUE. `environment` holds NAME=VALUE entries: NO_COLOR set and not empty
@@ -52,40 +52,18 @@ class WindowsConsole final : public Console, public Keyboard {
   // never throws.
   void Restore() override;
 
-  void ClearScreen() override;
-  void HideCursor() override;
-  void ShowCursor() override;
-  void GotoXY(int column, int row) override;
-  void PutString(const Text& text) override;
-  TextScreen& Screen() override { return outputs_.model().cells(); }
-  void Present() override;
-  void Redraw() override;
-  void SetSpareRow(int row) override;
-  bool KeepsScreen() const override { return keepsScreen_; }
-  bool FitsFullScreen() const override { return fitsFullScreen_; }
-
-  std::optional<Key> ReadKey() override;
-  bool FromScript() const override { return keys_.FromScript(); }
-  void SkipRestOfLine() override { keys_.SkipRestOfLine(); }
-
  private:
   // The console that shows the screen or its lines, with the mode it had, and how it shows them;
   // what it takes (VT sequences) is set on the way.
-  struct ScreenChoice {
+  struct ScreenChoice : ScreenShape {
     HANDLE console = INVALID_HANDLE_VALUE;
     DWORD savedMode = 0;
     bool outputIsConsole = false;
-    ConsoleOutputs::Screen screen = ConsoleOutputs::Screen::kNone;
-    int rows = 0;
-    bool fits = true;
   };
   static ScreenChoice ChooseScreen(HANDLE output, HANDLE screen);
   WindowsConsole(HANDLE input, HANDLE output, const ScreenChoice& choice, bool noColour);
 
-  ScreenRenderer* renderer() { return outputs_.renderer(); }
-  // Writes the buffered output; a reader of the output that has gone ends the run (Interruption)
-  // only when mayThrow.
-  void Flush(bool mayThrow);
+  void Flush(bool mayThrow) override;
 
   HANDLE screen_ = INVALID_HANDLE_VALUE;  // the console that shows the screen or its lines
   DWORD savedScreenMode_ = 0;
@@ -93,12 +71,7 @@ class WindowsConsole final : public Console, public Keyboard {
   std::optional<StandardText> screenText_;
   std::optional<HandleSink> transcriptSink_;  // the output, when it is no console
   std::optional<StandardText> transcriptText_;
-  ConsoleOutputs outputs_;
-  bool keepsScreen_;
-  bool fitsFullScreen_ = true;
-  bool restored_ = false;
   bool readerGoneSaid_ = false;  // the run was told once that the output's reader has gone
-  KeyReader keys_;
 };
 
 }  // namespace fmwiden
