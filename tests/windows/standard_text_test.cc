@@ -101,7 +101,7 @@ struct FailedWrite {
 FailedWrite WriteInto(HANDLE handle) {
   HandleSink sink(handle);
   EXPECT_FALSE(sink.WriteBytes("report\n"));
-  StandardStreamBuffer buffer(handle);
+  HandleBuffer buffer(handle);
   std::ostream output(&buffer);
   errno = 0;
   EXPECT_FALSE(output << "report\n" << std::flush);

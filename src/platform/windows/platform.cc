@@ -114,8 +114,8 @@ class WindowsPlatform final : public SystemPlatform<WindowsConsole> {
 
   // The C++ streams (the diagnostics, --help, the reports) write through standard_text.h, so
   // that the console's code page is never needed nor changed.
-  StandardStreamBuffer standardOutput_{GetStdHandle(STD_OUTPUT_HANDLE)};
-  StandardStreamBuffer standardError_{GetStdHandle(STD_ERROR_HANDLE)};
+  HandleBuffer standardOutput_{GetStdHandle(STD_OUTPUT_HANDLE)};
+  HandleBuffer standardError_{GetStdHandle(STD_ERROR_HANDLE)};
   StreamsThrough streams_{standardOutput_, standardError_};
   WindowsFileSystem files_;
   HANDLE screen_ = INVALID_HANDLE_VALUE;

@@ -102,45 +102,10 @@ bool StandardText::Put(std::string_view utf8) {
   return written;
 }
 
-StandardStreamBuffer::StandardStreamBuffer(HANDLE handle)
-    : sink_(handle), text_(sink_, sink_.console()) {
-  setp(buffer_, buffer_ + sizeof buffer_);
-}
-
-StandardStreamBuffer::~StandardStreamBuffer() {
-  sync();
-  text_.Finish();
-}
-
-StandardStreamBuffer::int_type StandardStreamBuffer::overflow(int_type c) {
-  if (sync() != 0) return traits_type::eof();
-  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-  *pptr() = traits_type::to_char_type(c);
-  pbump(1);
-  return c;
-}
-
-std::streamsize StandardStreamBuffer::xsputn(const char* text, std::streamsize count) {
-  if (count >= epptr() - pptr()) {
-    if (sync() != 0) return 0;
-    if (count >= epptr() - pptr()) {
-      return Written(text_.Write(std::string_view(text, static_cast<size_t>(count)))) ? count : 0;
-    }
-  }
-  traits_type::copy(pptr(), text, static_cast<size_t>(count));
-  pbump(static_cast<int>(count));
-  return count;
-}
-
-int StandardStreamBuffer::sync() {
-  const std::string_view held(pbase(), static_cast<size_t>(pptr() - pbase()));
-  setp(buffer_, buffer_ + sizeof buffer_);
-  return Written(text_.Write(held)) ? 0 : -1;
-}
-
-bool StandardStreamBuffer::Written(bool written) {
-  if (!written && sink_.readerGone()) errno = EPIPE;
-  return written;
+size_t HandleBuffer::WriteOut(std::string_view bytes) {
+  if (text_.Write(bytes)) return bytes.size();
+  if (sink_.readerGone()) errno = EPIPE;
+  return 0;
 }
 
 }  // namespace fmwiden

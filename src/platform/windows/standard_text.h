@@ -5,9 +5,10 @@
 
 #include <windows.h>
 
-#include <streambuf>
 #include <string>
 #include <string_view>
+
+#include "platform/shared/standard_stream.h"
 
 namespace fmwiden {
 
@@ -62,27 +63,24 @@ class StandardText {
   bool broken_ = false;
 };
 
-// std::cout and std::cerr on Windows: a stream buffer that hands what is written to a
-// StandardText of the handle. A write that fails because the reader of the pipe has gone leaves
-// errno at EPIPE, as the same write does on POSIX, so that the caller tells it from other
-// failures alike on both systems.
-class StandardStreamBuffer final : public std::streambuf {
+// std::cout and std::cerr on Windows: a stream buffer (shared/standard_stream.h) that hands what
+// is written to a StandardText of the handle. A write that fails because the reader of the pipe
+// has gone leaves errno at EPIPE, as the same write does on POSIX, so that the caller tells it
+// from other failures alike on both systems.
+class HandleBuffer final : public StandardStreamBuffer {
  public:
-  explicit StandardStreamBuffer(HANDLE handle);
-  ~StandardStreamBuffer() override;
-
- protected:
-  int_type overflow(int_type c) override;
-  std::streamsize xsputn(const char* text, std::streamsize count) override;
-  int sync() override;
+  explicit HandleBuffer(HANDLE handle)
+      : StandardStreamBuffer(1024), sink_(handle), text_(sink_, sink_.console()) {}
+  ~HandleBuffer() override {
+    Drain();
+    text_.Finish();
+  }
 
  private:
-  // `written`, as Write answered; errno EPIPE when it failed for a reader that has gone.
-  bool Written(bool written);
+  size_t WriteOut(std::string_view bytes) override;
 
   HandleSink sink_;
   StandardText text_;
-  char buffer_[1024];
 };
 
 }  // namespace fmwiden
