@@ -84,14 +84,8 @@ PosixConsole::~PosixConsole() {
   Restore();
 }
 
-void PosixConsole::Restore() {
-  if (restored_) return;
-  restored_ = true;
-  keys_.Restore();
-  GiveTerminalBack();
-  if (terminalLines()) terminalLines()->EndOpenLine();
-  Flush(false);
-  if (renderer()) KeepScreenRestore(screenFd_, "");  // nothing left to put right
+void PosixConsole::Released() {
+  if (renderer()) KeepScreenRestore(screenFd_, "");
 }
 
 void PosixConsole::GiveTerminalBack() {

@@ -53,8 +53,6 @@ class PosixConsole final : public SystemConsole<KeyReader> {
   PosixConsole(const PosixConsole&) = delete;
   PosixConsole& operator=(const PosixConsole&) = delete;
 
-  void Restore() override;
-
  private:
   // kBackground: the run is not in the terminal's foreground, and nothing is drawn there until
   // it is.
@@ -75,6 +73,9 @@ class PosixConsole final : public SystemConsole<KeyReader> {
   void BeforeKeyWait() override;
   std::optional<Key> WaitForKey() override;
   void DrawAgain() override { TakeScreenAgain(); }
+  void GiveScreenBack() override { GiveTerminalBack(); }
+  // Nothing is left for a second break to put right.
+  void Released() override;
 
   // Carries out Ctrl+Z, the return from a stop and a change of size. At a key wait from a
   // terminal that is too small it waits until the terminal is big enough. These three are in

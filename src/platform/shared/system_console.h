@@ -63,6 +63,18 @@ class SystemConsole : public Console, public Keyboard {
   bool FromScript() const override { return keys_.FromScript(); }
   void SkipRestOfLine() override { keys_.SkipRestOfLine(); }
 
+  // The keys' modes first, then the screen left with the cursor shown and the open line ended,
+  // what is left written out, and last what the system keeps (Released). Once.
+  void Restore() override {
+    if (restored_) return;
+    restored_ = true;
+    keys_.Restore();
+    GiveScreenBack();
+    if (outputs_.screenLines()) outputs_.screenLines()->EndOpenLine();
+    Flush(false);
+    Released();
+  }
+
  protected:
   // How the screen is shown (none, lines, screen mode), on how many rows, and whether it fits
   // (console.h's FitsFullScreen).
@@ -93,6 +105,14 @@ class SystemConsole : public Console, public Keyboard {
   virtual std::optional<Key> WaitForKey() { return keys_.ReadKey(); }
   // Draws the whole screen again (Redraw, Ctrl+L).
   virtual void DrawAgain() { renderer()->Redraw(); }
+  // Leaves screen mode with the cursor shown, before the last bytes are written.
+  virtual void GiveScreenBack() {
+    if (!renderer()) return;
+    renderer()->LeaveScreen();
+    renderer()->output() += kShowCursor;
+  }
+  // Puts back what the system changed, once the last bytes are written; never throws.
+  virtual void Released() {}
 
   ScreenRenderer* renderer() { return outputs_.renderer(); }
 

@@ -99,16 +99,7 @@ WindowsConsole::~WindowsConsole() {
   Restore();
 }
 
-void WindowsConsole::Restore() {
-  if (restored_) return;
-  restored_ = true;
-  keys_.Restore();
-  if (renderer()) {
-    renderer()->LeaveScreen();
-    renderer()->output() += kShowCursor;
-  }
-  if (outputs_.screenLines()) outputs_.screenLines()->EndOpenLine();
-  Flush(false);
+void WindowsConsole::Released() {
   if (screenText_) screenText_->Finish();
   if (transcriptText_) transcriptText_->Finish();
   if (screen_ != INVALID_HANDLE_VALUE) SetConsoleMode(screen_, savedScreenMode_);

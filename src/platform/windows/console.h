@@ -47,11 +47,6 @@ class WindowsConsole final : public SystemConsole<KeyReader> {
   WindowsConsole(const WindowsConsole&) = delete;
   WindowsConsole& operator=(const WindowsConsole&) = delete;
 
-  // Puts the console back as it was: attributes off, cursor visible, the modes of input and
-  // output restored, the cursor on a fresh line under the screen. Safe to call more than once;
-  // never throws.
-  void Restore() override;
-
  private:
   // The console that shows the screen or its lines, with the mode it had, and how it shows them;
   // what it takes (VT sequences) is set on the way.
@@ -64,6 +59,8 @@ class WindowsConsole final : public SystemConsole<KeyReader> {
   WindowsConsole(HANDLE input, HANDLE output, const ScreenChoice& choice, bool noColour);
 
   void Flush(bool mayThrow) override;
+  // The texts' last characters, and the modes of the screen console as they were.
+  void Released() override;
 
   HANDLE screen_ = INVALID_HANDLE_VALUE;  // the console that shows the screen or its lines
   DWORD savedScreenMode_ = 0;
