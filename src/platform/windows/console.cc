@@ -8,12 +8,6 @@
 namespace fmwiden {
 namespace {
 
-bool IsConsole(HANDLE handle, DWORD* mode = nullptr) {
-  DWORD ignored = 0;
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
-         GetConsoleMode(handle, mode != nullptr ? mode : &ignored) != 0;
-}
-
 struct WindowSize {
   int columns = kScreenColumns;
   int rows = kScreenRows;

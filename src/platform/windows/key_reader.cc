@@ -8,13 +8,14 @@
 
 #include "platform/shared/breaks.h"
 #include "platform/windows/breaks.h"
+#include "platform/windows/standard_text.h"
 #include "screen/windows_console_keys.h"
 
 namespace fmwiden {
 
 KeyReader::KeyReader(HANDLE input) : input_(input) {
   DWORD mode = 0;
-  console_ = input_ != INVALID_HANDLE_VALUE && GetConsoleMode(input_, &mode) != 0;
+  console_ = IsConsole(input_, &mode);
   if (!console_) return;
   savedMode_ = mode;
   // Single keys without echo; Ctrl+C stays with the control handler.

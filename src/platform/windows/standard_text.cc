@@ -34,11 +34,13 @@ bool MeansReaderGone(DWORD error) {
   return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
 }
 
-HandleSink::HandleSink(HANDLE handle) : handle_(handle) {
-  DWORD mode = 0;
-  console_ =
-      handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE && GetConsoleMode(handle_, &mode) != 0;
+bool IsConsole(HANDLE handle, DWORD* mode) {
+  DWORD ignored = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         GetConsoleMode(handle, mode != nullptr ? mode : &ignored) != 0;
 }
+
+HandleSink::HandleSink(HANDLE handle) : handle_(handle), console_(IsConsole(handle)) {}
 
 bool HandleSink::WriteWide(std::wstring_view text) {
   while (!text.empty()) {

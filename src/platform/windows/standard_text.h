@@ -20,6 +20,9 @@ class TextSink {
   virtual bool WriteBytes(std::string_view bytes) = 0;  // a file or a pipe: WriteFile
 };
 
+// True for a handle of a console; mode, when given, gets its mode.
+bool IsConsole(HANDLE handle, DWORD* mode = nullptr);
+
 // True for the errors of a write into a pipe whose reading end is closed: Windows has no signal
 // for it, only the write's error.
 bool MeansReaderGone(DWORD error);
