@@ -192,14 +192,20 @@ per_file() {
     printf "%5.1f", (a[column] - b[column]) / (n - 1)
   }'
 }
+# Per file with start-up counted: every call of the run over every song, over the songs.
+with_start() {
+  awk -v all="$1" -v n="$songs" 'BEGIN { split(all, a, " "); printf "%.1f", a[1] / n }'
+}
 if command -v strace >/dev/null; then
   mkdir "$work/fm" "$work/fm1" "$work/fl" "$work/fl1"
   all=$(calls "$fmwiden" '*.KIV' /NM /P /X "/O$work/fm")
   one=$(calls "$fmwiden" "$small" /NM /P /X "/O$work/fm1")
   fresh=$(per_file "$all" "$one") freshWaits=$(per_file "$all" "$one" 2)
+  freshWhole=$(with_start "$all")
   all=$(calls "$fmwiden" '*.KIV' /NM /P /X "/O$work/fm")
   one=$(calls "$fmwiden" "$small" /NM /P /X "/O$work/fm1")
   over=$(per_file "$all" "$one") overWaits=$(per_file "$all" "$one" 2)
+  overWhole=$(with_start "$all")
   floorFresh=$(per_file "$(calls bash -c 'exec "$0" "$1" *.KIV' "$floor" "$work/fl")" \
     "$(calls "$floor" "$work/fl1" "$small")")
   floorOver=$(per_file "$(calls bash -c 'exec "$0" --replace "$1" *.KIV' "$floor" "$work/fl")" \
@@ -208,6 +214,7 @@ if command -v strace >/dev/null; then
   echo "  batch into a fresh folder    $fresh   (target: at most 10; the floor: $floorFresh)"
   echo "  batch over existing outputs  $over   (target: at most 12; the floor: $floorOver)"
   echo "  of them waits between the run's threads (futex): $freshWaits fresh, $overWaits over outputs"
+  echo "  with start-up counted: $freshWhole fresh, $overWhole over outputs"
   rm -rf "$work/fm" "$work/fm1" "$work/fl" "$work/fl1"
 else
   echo "system calls per file: strace is not installed"
