@@ -1,8 +1,9 @@
 // What the console of every system does alike, on the outputs it picked (screen/console_outputs.h):
 // the operations that only write into the model, a break looked at before every output and key
 // wait, the screen drawn before a key is waited for, and Ctrl+L at a key wait drawing it all
-// again. Each system's console gives how its bytes reach the terminal or console window (Flush),
-// how it gives them back (Restore), and what it answers between (the terminal's events on POSIX).
+// again, and the order in which it is given back. Each system's console gives how its bytes reach
+// the terminal or console window (Flush), what it puts back at the end (Released), and what it
+// answers between (the terminal's events on POSIX).
 #pragma once
 
 #include <optional>
