@@ -85,16 +85,17 @@ crlf_only() {
 # Runs a program on a console, the folder to run in first: wine makes the pseudo-terminal of
 # script(1) its console, and standard input (the keys) goes to that terminal. The capture goes to
 # $root/console without its escape sequences and its white space (wine's terminal mode breaks long
-# writes into lines of its own and drops the spaces at the end of a line); $console_code is the
-# program's exit code.
+# writes into lines of its own, wherever the count of bytes falls, inside an escape sequence too,
+# and drops the spaces at the end of a line): the lines are joined before the sequences go.
+# $console_code is the program's exit code.
 on_console() {
   local folder=$1
   shift
   console_code=0
   (cd "$folder" && script -qec "$(printf '%q ' "$@")" /dev/null) >"$root/console.raw" ||
     console_code=$?
-  sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g; s/\x1b[()][0-9A-Z]//g' "$root/console.raw" | tr -d ' \r\n' \
-    >"$root/console"
+  tr -d '\r\n' <"$root/console.raw" | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g; s/\x1b[()][0-9A-Z]//g' |
+    tr -d ' ' >"$root/console"
 }
 
 # Fails unless the console capture holds the text, its white space left out.
