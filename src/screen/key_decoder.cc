@@ -6,8 +6,6 @@ namespace fmwiden {
 namespace {
 
 constexpr uint8_t kEscByte = 0x1B;
-constexpr uint8_t kCtrlC = 0x03;
-constexpr uint8_t kCtrlL = 0x0C;
 // Longer than any key a terminal sends: a runaway sequence is given up.
 constexpr size_t kLongestSequence = 32;
 
@@ -82,7 +80,7 @@ Key KeyOfSequence(std::string_view sequence) {
 
 void KeyDecoder::Feed(uint8_t byte) {
   atLineStart_ = false;
-  if (byte == kCtrlC) {
+  if (byte == typed::kCtrlC) {
     sequence_.clear();  // a break goes before whatever a sequence would have become
     Emit(ScanKey(scan::kBreak, byte));
     return;
@@ -129,7 +127,7 @@ void KeyDecoder::FeedPlain(uint8_t byte) {
     case '-':
       Emit(ScanKey(scan::kLeft, 0, shift::kCtrl));
       return;
-    case kCtrlL:
+    case typed::kCtrlL:
       if (source_ == KeySource::kTerminal) {
         Emit(ScanKey(scan::kRedraw, byte));
         return;

@@ -22,6 +22,12 @@ inline constexpr uint8_t kBreak = 0xFE;   // Ctrl+C: no key to answer with but t
 inline constexpr uint8_t kOther = 0xFF;   // any key the program gives no meaning
 }  // namespace scan
 
+// The characters that Ctrl+C and Ctrl+L type, from a terminal and in a console alike.
+namespace typed {
+inline constexpr uint8_t kCtrlC = 0x03;
+inline constexpr uint8_t kCtrlL = 0x0C;
+}  // namespace typed
+
 namespace shift {
 inline constexpr uint8_t kShift = 0x01;
 inline constexpr uint8_t kCtrl = 0x10;

@@ -3,9 +3,6 @@
 namespace fmwiden {
 namespace {
 
-constexpr uint8_t kCtrlC = 0x03;
-constexpr uint8_t kCtrlL = 0x0C;
-
 // The virtual-key codes of the keys with a meaning here.
 constexpr uint16_t kVkReturn = 0x0D;
 constexpr uint16_t kVkShift = 0x10;
@@ -87,10 +84,10 @@ std::optional<Key> KeyForConsoleEvent(const ConsoleKeyEvent& event) {
       return Key{scan::kRight, 0, shift::kCtrl};
     case '-':
       return Key{scan::kLeft, 0, shift::kCtrl};
-    case kCtrlC:
-      return Key{scan::kBreak, kCtrlC, 0};
-    case kCtrlL:
-      return Key{scan::kRedraw, kCtrlL, 0};
+    case typed::kCtrlC:
+      return Key{scan::kBreak, typed::kCtrlC, 0};
+    case typed::kCtrlL:
+      return Key{scan::kRedraw, typed::kCtrlL, 0};
   }
   return Key{scan::kOther, character, 0};
 }
